@@ -1,0 +1,57 @@
+// The field list of a behaviour: visited once, in declaration order, by the scenario
+// runner (print / expect / set), a debug inspector and scene files.
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class GameObject;
+class Component;
+
+/// A link to a scene object or component, shown by the target's name; read-only to tools.
+struct LinkRef {
+    std::function<std::string()> describe;
+};
+
+using FieldRef = std::variant<bool*, int32_t*, float*, double*, std::string*, Vec2*, Vec3*, LinkRef>;
+
+class Fields {
+public:
+    virtual ~Fields() = default;
+    virtual void field(const char* name, FieldRef ref) = 0;
+
+    void operator()(const char* n, bool& v) { field(n, &v); }
+    void operator()(const char* n, int32_t& v) { field(n, &v); }
+    void operator()(const char* n, float& v) { field(n, &v); }
+    void operator()(const char* n, double& v) { field(n, &v); }
+    void operator()(const char* n, std::string& v) { field(n, &v); }
+    void operator()(const char* n, Vec2& v) { field(n, &v); }
+    void operator()(const char* n, Vec3& v) { field(n, &v); }
+    template <class T> void operator()(const char* n, Handle<T>& h);
+};
+
+/// The public operations of a behaviour, by name, for buttons and the scenario runner.
+class Operations {
+public:
+    virtual ~Operations() = default;
+    virtual void op(const char* name, std::function<void()> fn) = 0;
+    /// Operations taking one boolean (the menu's two sound toggles).
+    virtual void opBool(const char* name, std::function<void(bool)> fn) = 0;
+    void operator()(const char* name, std::function<void()> fn) { op(name, std::move(fn)); }
+};
+
+std::string describeLink(const GameObject* obj);
+std::string describeLink(const Component* c);
+
+template <class T> void Fields::operator()(const char* n, Handle<T>& h) {
+    field(n, LinkRef{[&h] { return describeLink(h.get()); }});
+}
+
+} // namespace engine

@@ -1,0 +1,145 @@
+// Scene objects and their transforms.
+//
+// A GameObject has a name, a tag, its own active flag and an active-in-hierarchy flag
+// (active only when it and every parent are). It owns its components. Positions are
+// world units, angles degrees (see Math.h for the axes).
+#pragma once
+
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class Component;
+class World;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    Transform* find(std::string_view childName) const;
+    Transform* root();
+
+    /// Reparent. With worldPositionStays the world pose is kept (also when detaching).
+    void setParent(Transform* parent, bool worldPositionStays = true);
+
+    Vec3 localPosition{};
+    Quat localRotation{};
+    Vec3 localScale{1, 1, 1};
+
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 lossyScale() const;
+
+    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 e) { localRotation = Quat::euler(e); }
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+
+    /// Move by `d`, along own axes (Space::Self) or world axes.
+    void translate(Vec3 d, Space space = Space::Self);
+    /// Rotate by Euler angles in degrees about own axes (Space::Self) or world axes.
+    void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+    void rotateAround(Vec3 point, Vec3 axis, float degrees);
+    /// Turn so that forward points at `target` (world position).
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(Vec3 world) const { return rotation().inverse() * world; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+class GameObject : public Handled {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    /// Free-form layer number, used by cameras and ray casts to filter.
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World& world() const { return *world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    /// Switch the object on or off. Behaviours below it get onEnable/onDisable at once.
+    void setActive(bool active);
+    bool compareTag(std::string_view t) const { return tag == t; }
+    bool destroyed() const { return destroyed_; }
+
+    template <class T, class... Args> T& add(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    /// First component of type T on this object, or nullptr.
+    template <class T> T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    /// First component of type T on this object or its descendants (active or not).
+    template <class T> T* getInChildren() const {
+        if (auto* t = get<T>()) return t;
+        for (Transform* ch : transform_.children_)
+            if (auto* t = ch->gameObject().getInChildren<T>()) return t;
+        return nullptr;
+    }
+    template <class T> T* getInParent() const {
+        for (const GameObject* o = this; o; o = o->transform_.parent_ ? &o->transform_.parent_->gameObject() : nullptr)
+            if (auto* t = o->get<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* attach(std::unique_ptr<Component> c);
+
+private:
+    friend class World;
+    friend class Transform;
+    void refreshHierarchy(bool parentActive);
+    void propagateActive(bool parentActive);
+
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    bool persistent_ = false;
+};
+
+using ObjectRef = Handle<GameObject>;
+
+} // namespace engine

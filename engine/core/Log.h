@@ -1,0 +1,28 @@
+// One logger for the whole program. Lines are plain English texts; the texts the game
+// specification gives are written exactly. Tests read the kept lines back.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+public:
+    static void info(std::string_view text) { write(LogLevel::Info, text); }
+    static void warning(std::string_view text) { write(LogLevel::Warning, text); }
+    static void error(std::string_view text) { write(LogLevel::Error, text); }
+    static void write(LogLevel level, std::string_view text);
+
+    /// Lines written since the last clear(); kept in memory for the scenario runner and tests.
+    static const std::vector<std::string>& lines();
+    static bool contains(std::string_view fragment);
+    static void clear();
+    /// Echo lines to stderr (on by default; the scenario runner keeps it on, tests may turn it off).
+    static void setEcho(bool echo);
+};
+
+} // namespace engine

@@ -1,0 +1,170 @@
+#include "engine/core/Math.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+
+float angleBetween(Vec3 a, Vec3 b) {
+    float d = std::sqrt(a.sqrLength() * b.sqrLength());
+    if (d < 1e-15f) return 0;
+    return std::acos(clamp(dot(a, b) / d, -1.0f, 1.0f)) * kRad2Deg;
+}
+
+Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta) {
+    Vec3 d = target - current;
+    float l = d.length();
+    if (l <= maxDelta || l < 1e-12f) return target;
+    return current + d / l * maxDelta;
+}
+
+Quat Quat::axisAngle(Vec3 axis, float degrees) {
+    Vec3 n = axis.normalized();
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+}
+
+Quat Quat::euler(float x, float y, float z) {
+    return axisAngle({0, 1, 0}, y) * axisAngle({1, 0, 0}, x) * axisAngle({0, 0, 1}, z);
+}
+
+Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::operator*(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = cross(u, v) * 2.0f;
+    return v + t * w + cross(u, t);
+}
+
+Quat Quat::normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-12f) return {};
+    return {x / l, y / l, z / l, w / l};
+}
+
+static float wrap360(float a) {
+    a = std::fmod(a, 360.0f);
+    if (a < 0) a += 360.0f;
+    if (a >= 360.0f) a -= 360.0f;
+    return a;
+}
+
+Vec3 Quat::eulerAngles() const {
+    // Rotation matrix entries for q = Ry * Rx * Rz.
+    Quat q = normalized();
+    float m12 = 2 * (q.y * q.z - q.w * q.x); // row 1 col 2
+    float sx = clamp(-m12, -1.0f, 1.0f);
+    float ex, ey, ez;
+    ex = std::asin(sx);
+    if (std::fabs(sx) < 0.9999f) {
+        float m02 = 2 * (q.x * q.z + q.w * q.y);
+        float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+        float m10 = 2 * (q.x * q.y + q.w * q.z);
+        float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+        ey = std::atan2(m02, m22);
+        ez = std::atan2(m10, m11);
+    } else {
+        // Gimbal lock: fold the bank into the heading.
+        float m01 = 2 * (q.x * q.y - q.w * q.z);
+        float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+        ey = std::atan2(-m01, m00);
+        ez = 0;
+    }
+    return {wrap360(ex * kRad2Deg), wrap360(ey * kRad2Deg), wrap360(ez * kRad2Deg)};
+}
+
+Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
+    Vec3 f = forward.normalized();
+    if (f.sqrLength() < 1e-12f) return {};
+    Vec3 r = cross(up, f);
+    if (r.sqrLength() < 1e-12f) r = cross(Vec3{1, 0, 0}, f).sqrLength() > 1e-12f ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    r = r.normalized();
+    Vec3 u = cross(f, r);
+    // Columns r, u, f form the rotation matrix.
+    float m00 = r.x, m01 = u.x, m02 = f.x;
+    float m10 = r.y, m11 = u.y, m12 = f.y;
+    float m20 = r.z, m21 = u.z, m22 = f.z;
+    float trace = m00 + m11 + m22;
+    Quat q;
+    if (trace > 0) {
+        float s = std::sqrt(trace + 1.0f) * 2;
+        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
+    } else if (m00 > m11 && m00 > m22) {
+        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
+        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+    } else if (m11 > m22) {
+        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
+        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+    } else {
+        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
+        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+    }
+    return q.normalized();
+}
+
+Quat slerp(const Quat& a, const Quat& b0, float t) {
+    t = clamp01(t);
+    Quat b = b0;
+    float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (d < 0) {
+        d = -d;
+        b = {-b.x, -b.y, -b.z, -b.w};
+    }
+    if (d > 0.9995f) {
+        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+            .normalized();
+    }
+    float th = std::acos(d);
+    float s = std::sin(th);
+    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
+
+float DeltaAngle(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * clamp01(t); }
+
+float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+
+float Round(float v) { return std::nearbyint(v); } // default FE_TONEAREST: halves to even
+
+int32_t RoundToInt(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+static std::string padded(float v, int digits) {
+    long long n = static_cast<long long>(std::nearbyint(static_cast<double>(v)));
+    char buf[32];
+    if (n < 0) std::snprintf(buf, sizeof buf, "-%0*lld", digits, -n);
+    else std::snprintf(buf, sizeof buf, "%0*lld", digits, n);
+    return buf;
+}
+
+std::string format00(float v) { return padded(v, 2); }
+std::string format000(float v) { return padded(v, 3); }
+
+std::string format0_000(float v) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+    return buf;
+}
+
+std::string toString(Vec3 v) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%g %g %g", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return buf;
+}
+
+} // namespace engine

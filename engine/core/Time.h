@@ -1,0 +1,28 @@
+// Frame time. All values are seconds.
+//
+// deltaTime is the real frame time (capped at 1/3 s) times timeScale, and 0 while the
+// time scale is 0. Inside fixedUpdate and physics event handlers it is the fixed step.
+// Headless runs use a fixed real frame time of 1/60 s, so they are exact and repeatable.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+struct Time {
+    static inline float deltaTime = 0;          ///< scaled frame time
+    static inline float unscaledDeltaTime = 0;  ///< real frame time
+    static inline float smoothDeltaTime = 0;    ///< scaled, smoothed over recent frames
+    static inline float timeScale = 1;          ///< 1 normal, 0 paused
+    static inline float fixedDeltaTime = 0.02f; ///< physics step, scaled seconds
+    static inline double time = 0;              ///< scaled seconds since start
+    static inline double unscaledTime = 0;      ///< real seconds since start
+    static inline int64_t frameCount = 0;
+    static inline int targetFrameRate = -1;     ///< requested frames per second; -1 platform default
+    static inline bool inFixedStep = false;
+
+    static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+    static void reset();
+};
+
+} // namespace engine
