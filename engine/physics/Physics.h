@@ -1,0 +1,174 @@
+// Rigid bodies, colliders, trigger and contact events, ray casts (on Bullet).
+//
+// A body (Rigidbody) sits on an object; colliders on that object or its children belong
+// to it. Objects with colliders and no body are static scenery. Kinematic bodies follow
+// their transform; dynamic ones (isKinematic false) are moved by the simulation and write
+// their pose back to the transform after each step. Kinematic bodies report triggers and
+// contacts against static scenery too.
+//
+// Events: onTriggerEnter/Stay/Exit(Collider& other) and onCollisionEnter(Collision&)
+// reach the behaviours of the object whose collider took part, and of the object holding
+// its body when that is another one, on the physics step (see Behaviour.h). A trigger
+// is a collider with isTrigger set; a pair is touching while their shapes overlap.
+// Contact enter fires once per pair when two solid colliders start touching, if at least
+// one of them has a body.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Rigidbody;
+class PhysicsWorld;
+
+class Collider : public Component {
+public:
+    Collider() = default;
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    ~Collider() override;
+
+    /// Set before the first frame, or call refresh() after changing.
+    bool isTrigger = false;
+    Vec3 center{}; ///< local offset of the shape, object units
+
+    /// The body this collider moves with (on its object or a parent), or nullptr.
+    Rigidbody* attachedRigidbody() const;
+    /// Rebuild the shape after changing size, centre or isTrigger.
+    void refresh();
+    /// World-space axis-aligned bounds of the shape.
+    void worldBounds(Vec3& min, Vec3& max) const;
+
+    // Bullet-side bookkeeping, owned by PhysicsWorld.
+    void* internal = nullptr;
+
+protected:
+    void onLiveChanged(bool live) override;
+    void onDestroyed() override;
+};
+
+class BoxCollider : public Collider {
+    ENGINE_COMPONENT(BoxCollider)
+public:
+    BoxCollider() = default;
+    explicit BoxCollider(Vec3 s, Vec3 c = {}, bool trigger = false) : size(s) {
+        center = c;
+        isTrigger = trigger;
+    }
+    Vec3 size{1, 1, 1}; ///< full extents, object units
+};
+
+class CapsuleCollider : public Collider {
+    ENGINE_COMPONENT(CapsuleCollider)
+public:
+    float radius = 0.5f;
+    float height = 2.0f; ///< full height including the caps
+    int direction = 1;   ///< 0 x, 1 y, 2 z
+};
+
+class Rigidbody : public Component {
+    ENGINE_COMPONENT(Rigidbody)
+public:
+    Rigidbody() = default;
+    Rigidbody(const Rigidbody& o)
+        : Component(o), mass(o.mass), isKinematic_(o.isKinematic_), useGravity_(o.useGravity_),
+          freezeRotation(o.freezeRotation), drag(o.drag) {}
+    ~Rigidbody() override;
+
+    float mass = 1;
+    bool isKinematic() const { return isKinematic_; }
+    void setKinematic(bool k);
+    bool useGravity() const { return useGravity_; }
+    void setUseGravity(bool g);
+    bool freezeRotation = false;
+    float drag = 0;
+
+    /// World units per second.
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(Vec3 v);
+    /// A continuous force over the next step: velocity changes by force * dt / mass.
+    void addForce(Vec3 force);
+    /// Teleport (also for dynamic bodies): the next step starts from this pose.
+    void movePosition(Vec3 p);
+
+    void* internal = nullptr;
+
+protected:
+    void onLiveChanged(bool live) override;
+    void onDestroyed() override;
+
+private:
+    friend class PhysicsWorld;
+    bool isKinematic_ = true;
+    bool useGravity_ = false;
+    Vec3 velocity_{};
+    Vec3 angularVelocity_{};
+    Vec3 pendingForce_{};
+};
+
+struct ContactPoint {
+    Vec3 point{};
+    Vec3 normal{};
+};
+
+/// What a behaviour learns about a new contact.
+struct Collision {
+    GameObject* gameObject = nullptr; ///< the other object
+    Collider* collider = nullptr;     ///< the other collider
+    Rigidbody* rigidbody = nullptr;   ///< the other body, if any
+    Vec3 relativeVelocity{};
+    ContactPoint contact{};
+    const std::string& tag() const { return gameObject->tag; }
+};
+
+struct RaycastHit {
+    Vec3 point{};
+    Vec3 normal{};
+    float distance = 0;
+    Collider* collider = nullptr;
+    GameObject* gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+};
+
+class PhysicsWorld : public System {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    static PhysicsWorld* current() { return World::current() ? World::current()->system<PhysicsWorld>() : nullptr; }
+
+    Vec3 gravity{0, -9.81f, 0};
+
+    /// First solid or trigger collider along the ray (direction need not be unit), up to
+    /// maxDistance world units. Colliders of objects in `ignore` (and its children) are skipped.
+    bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
+                 bool hitTriggers = false, const GameObject* ignore = nullptr) const;
+
+    void fixedStep(float dt) override;
+    void componentRemoved(Component& c) override;
+
+    // Used by Collider and Rigidbody.
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+namespace Physics {
+inline bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f) {
+    PhysicsWorld* p = PhysicsWorld::current();
+    return p && p->raycast(origin, direction, hit, maxDistance);
+}
+} // namespace Physics
+
+} // namespace engine

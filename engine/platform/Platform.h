@@ -1,0 +1,117 @@
+// The platform: the local clock and its date-and-time text, random numbers, the share
+// sheet, opening links, quitting, the platform's kind, and the waypoint mover.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// A local date and time to whole seconds (no time zone arithmetic: it is what the
+/// device's clock shows).
+struct DateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    /// Seconds since 1970-01-01 00:00:00 of the same local calendar.
+    int64_t toSeconds() const;
+    static DateTime fromSeconds(int64_t s);
+    /// The text the store keeps: "MM/DD/YYYY HH:MM:SS" (the default culture's general format).
+    std::string toText() const;
+    /// Parse toText()'s format back; nullopt for anything else.
+    static std::optional<DateTime> parse(std::string_view text);
+    bool operator==(const DateTime&) const = default;
+};
+
+class Clock {
+public:
+    /// The local date and time now, plus the test offset.
+    static DateTime now();
+    static int64_t nowSeconds();
+    /// Move the clock (tests and scripts); negative moves it back.
+    static void advance(double seconds) { offset_ += seconds; }
+    static void resetOffset() { offset_ = 0; }
+    /// Scripted runs: the clock starts at the machine's time and then advances only with
+    /// the frames (and advance()), so runs are repeatable.
+    static void freezeAtMachineTime();
+    static void tick(double realSeconds);
+    static bool frozen() { return frozen_; }
+
+private:
+    static inline double offset_ = 0;
+    static inline bool frozen_ = false;
+    static inline double frozenAt_ = 0;
+};
+
+class Random {
+public:
+    static void seed(uint64_t s);
+    /// Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    static int range(int minInclusive, int maxExclusive);
+    /// Float in [minInclusive, maxInclusive].
+    static float range(float minInclusive, float maxInclusive);
+    static float value(); ///< [0, 1]
+
+private:
+    static std::mt19937_64& engine();
+};
+
+enum class PlatformKind { Desktop, Android, IPhone, Editor };
+
+class Platform {
+public:
+    static PlatformKind kind() { return kind_; }
+    static void setKind(PlatformKind k) { kind_ = k; }
+    /// Share sheet with a title and text. Desktop: a log line (and the clipboard in the window build).
+    static void share(std::string_view title, std::string_view text);
+    /// Open a web link with the platform's browser (never through a shell). Only http(s)
+    /// links are opened; anything else is refused with a log line.
+    static bool openUrl(std::string_view url);
+    static void quit();
+    static bool quitRequested() { return quitRequested_; }
+    static void clearQuit() { quitRequested_ = false; }
+
+    /// Hooks the window build installs (headless: none, only log lines).
+    static inline std::function<void(std::string_view)> clipboardHook;
+    static inline std::function<bool(const std::string&)> openUrlHook;
+    /// Last link and share text, for tests.
+    static inline std::string lastUrl, lastShare;
+
+private:
+    static inline PlatformKind kind_ = PlatformKind::Desktop;
+    static inline bool quitRequested_ = false;
+};
+
+/// Moves its object along a path of waypoints at a settable speed.
+class WaypointMover : public Behaviour {
+    ENGINE_COMPONENT(WaypointMover)
+public:
+    std::vector<Vec3> waypoints; ///< world positions
+    float speed = 10;            ///< world units per second (scaled time)
+    bool loop = false;
+    bool faceDirection = true;
+    bool moveOnStart = false;
+
+    void startMoving();
+    void stopMoving() { moving_ = false; }
+    void changeSpeed(float s) { speed = s; }
+    bool moving() const { return moving_; }
+    /// Index of the waypoint being moved toward; waypoints.size() once the end is reached.
+    int currentWaypoint() const { return current_; }
+    bool finished() const { return current_ >= static_cast<int>(waypoints.size()); }
+
+    void start() override;
+    void update() override;
+    void fields(Fields& f) override;
+
+private:
+    bool moving_ = false;
+    int32_t current_ = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,55 @@
+// The saved-progress store: 32-bit integers and texts under case-sensitive keys.
+//
+// Reading a missing integer gives 0, a missing text "". An integer and a text may live
+// under the same name: they are separate values (has-key is true when either exists).
+// Every write is visible at once and committed at once; flush() makes it durable. Values
+// are stored as given: nothing is validated on read.
+//
+// The back end is chosen at start-up: open(path) for the SQLite file, openMemory() for
+// none. A damaged file is moved aside (its name gets ".damaged-<time>"), reported in one
+// log line, and play goes on with a fresh store.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PrefsBackend {
+public:
+    virtual ~PrefsBackend() = default;
+    virtual bool hasKey(std::string_view key) = 0;
+    virtual bool getInt(std::string_view key, int32_t& out) = 0;
+    virtual bool getString(std::string_view key, std::string& out) = 0;
+    virtual void setInt(std::string_view key, int32_t v) = 0;
+    virtual void setString(std::string_view key, std::string_view v) = 0;
+    virtual void flush() = 0;
+};
+
+class Prefs {
+public:
+    static bool hasKey(std::string_view key);
+    static int32_t getInt(std::string_view key, int32_t missing = 0);
+    static void setInt(std::string_view key, int32_t v);
+    static std::string getString(std::string_view key, std::string_view missing = "");
+    static void setString(std::string_view key, std::string_view v);
+    static void flush();
+
+    /// Open (or create) the SQLite store at `path`; ":memory:" keeps everything in memory.
+    /// Returns false only when no store at all could be opened (then memory is used).
+    static bool open(const std::string& path);
+    static void openMemory();
+    static void close();
+    /// The default location: $XDG_DATA_HOME/vantorel/progress.db or ~/.local/share/vantorel/progress.db.
+    static std::string defaultPath();
+    static const std::string& path();
+
+private:
+    static PrefsBackend& backend();
+    static inline std::unique_ptr<PrefsBackend> backend_;
+    static inline std::string path_;
+};
+
+} // namespace engine

@@ -1,0 +1,100 @@
+// What the renderer draws: cameras, meshes built in code, particle effects, the sun.
+// These hold state in every build; the window build's renderer (render/gl) draws them.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+#include "engine/ui/Ui.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Camera : public Component {
+    ENGINE_COMPONENT(Camera)
+public:
+    float fieldOfView = 60; ///< vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 5000;
+    float depth = 0;        ///< cameras draw in rising depth order
+    Rect viewport{0, 0, 1, 1}; ///< normalised
+    bool clearSky = true;   ///< draw the sky gradient first (else draw over)
+
+    /// Screen pixels from the bottom left; z is the distance in front of the camera
+    /// (negative behind it).
+    Vec3 worldToScreenPoint(Vec3 world) const;
+    Vec3 screenToWorldDirection(Vec2 pixels) const;
+    /// The first live camera tagged "MainCamera", or nullptr.
+    static Camera* main();
+    /// Every live camera, in draw order.
+    static void allLive(std::vector<Camera*>& out);
+};
+
+enum class MeshKind { Box, Wedge, Cylinder, Cone, Sphere, Plane, Ring, Capsule };
+
+/// A coloured low-poly shape of `size` (object units) centred at `offset`.
+class MeshRenderer : public Component {
+    ENGINE_COMPONENT(MeshRenderer)
+public:
+    MeshRenderer() = default;
+    MeshRenderer(MeshKind k, Vec3 s, Color c, Vec3 o = {}) : mesh(k), size(s), color(c), offset(o) {}
+    MeshKind mesh = MeshKind::Box;
+    Vec3 size{1, 1, 1};
+    Color color = Color::white();
+    Vec3 offset{};
+    Vec3 rotation{}; ///< extra local Euler angles of the shape, degrees
+    bool unlit = false;
+    bool castsShadow = false; ///< a blob shadow on the ground below
+};
+
+/// Simple particles: smoke, explosion, splash, speed lines.
+class ParticleSystem : public Component {
+    ENGINE_COMPONENT(ParticleSystem)
+public:
+    enum class Kind { Smoke, Explosion, Splash, SpeedLines, Sparkle };
+    Kind kind = Kind::Smoke;
+    Color color = Color::white();
+    float rate = 30;      ///< particles per second while emitting
+    float lifetime = 1.2f;
+    float size = 1;
+    bool loop = true;
+    bool playOnAwake = true;
+
+    void play();
+    void stop();
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return playing_; }
+    int playCount() const { return playCount_; }
+
+    /// The window renderer keeps the live particles here.
+    struct Particle {
+        Vec3 position, velocity;
+        float age, life, size;
+    };
+    std::vector<Particle> particles;
+    float emitDebt = 0;
+    float playTime = 0;
+
+protected:
+    void onAttached() override {
+        if (playOnAwake) playing_ = true;
+    }
+
+private:
+    bool playing_ = false;
+    int playCount_ = 0;
+};
+
+/// One directional light and the look of the sky.
+struct Environment {
+    static inline Vec3 sunDirection{-0.4f, -1.0f, 0.3f};
+    static inline Color skyTop = Color::rgb(70, 130, 210);
+    static inline Color skyHorizon = Color::rgb(190, 220, 245);
+    static inline Color fog = Color::rgb(190, 215, 235);
+    static inline float fogStart = 400;
+    static inline float fogEnd = 2500;
+    static inline Color ground = Color::rgb(90, 150, 70);
+};
+
+} // namespace engine
