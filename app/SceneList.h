@@ -1,0 +1,21 @@
+// The scenes in build order: 0 splash, 1 "Menu", 2 "Level1" ... 6 "Level5".
+#pragma once
+
+#include "engine/scenes/Scenes.h"
+
+#include <vector>
+
+namespace app {
+
+std::vector<engine::SceneEntry> buildList();
+
+// One builder per scene, in app/scenes/.
+void buildSplash(engine::World& w);
+void buildMenu(engine::World& w);
+void buildLevel1(engine::World& w);
+void buildLevel2(engine::World& w);
+void buildLevel3(engine::World& w);
+void buildLevel4(engine::World& w);
+void buildLevel5(engine::World& w);
+
+} // namespace app
