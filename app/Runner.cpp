@@ -1,0 +1,818 @@
+#include "app/Runner.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scenes/Scenes.h"
+#include "engine/ui/Ui.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <variant>
+
+namespace app {
+
+using engine::FieldRef;
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+// ---- values --------------------------------------------------------------------------
+
+struct Value {
+    enum class Kind { None, Bool, Int, Float, Text, Vector } kind = Kind::None;
+    bool b = false;
+    long long i = 0;
+    double f = 0;
+    std::string s;
+    Vec3 v{};
+
+    static Value ofBool(bool x) { return {Kind::Bool, x, 0, 0, {}, {}}; }
+    static Value ofInt(long long x) { return {Kind::Int, false, x, static_cast<double>(x), {}, {}}; }
+    static Value ofFloat(double x) { return {Kind::Float, false, 0, x, {}, {}}; }
+    static Value ofText(std::string x) { return {Kind::Text, false, 0, 0, std::move(x), {}}; }
+    static Value ofVector(Vec3 x) { return {Kind::Vector, false, 0, 0, {}, x}; }
+    bool numeric() const { return kind == Kind::Int || kind == Kind::Float; }
+    double number() const { return kind == Kind::Int ? static_cast<double>(i) : f; }
+};
+
+std::string show(const Value& v) {
+    char buf[128];
+    switch (v.kind) {
+    case Value::Kind::None: return "(nothing)";
+    case Value::Kind::Bool: return v.b ? "true" : "false";
+    case Value::Kind::Int: return std::to_string(v.i);
+    case Value::Kind::Float: std::snprintf(buf, sizeof buf, "%.6g", v.f); return buf;
+    case Value::Kind::Text: return "\"" + v.s + "\"";
+    case Value::Kind::Vector:
+        std::snprintf(buf, sizeof buf, "%.6g %.6g %.6g", static_cast<double>(v.v.x), static_cast<double>(v.v.y),
+                      static_cast<double>(v.v.z));
+        return buf;
+    }
+    return "?";
+}
+
+bool parseNumber(const std::string& t, double& out, bool& isInt) {
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(out)) return false;
+    isInt = t.find_first_of(".eE") == std::string::npos;
+    return true;
+}
+
+/// A value written in a script: true/false, a number, a "text" or three numbers.
+std::optional<Value> parseValue(const std::vector<std::string>& toks, const std::vector<bool>& quoted, size_t from,
+                                size_t count) {
+    if (count == 1) {
+        const std::string& t = toks[from];
+        if (quoted[from]) return Value::ofText(t);
+        if (t == "true") return Value::ofBool(true);
+        if (t == "false") return Value::ofBool(false);
+        double d;
+        bool isInt;
+        if (!parseNumber(t, d, isInt)) return std::nullopt;
+        if (isInt && std::fabs(d) < 9.2e18) return Value::ofInt(std::llround(d));
+        return Value::ofFloat(d);
+    }
+    if (count == 3) {
+        float c[3];
+        for (size_t k = 0; k < 3; ++k) {
+            double d;
+            bool isInt;
+            if (quoted[from + k] || !parseNumber(toks[from + k], d, isInt)) return std::nullopt;
+            c[k] = static_cast<float>(d);
+        }
+        return Value::ofVector({c[0], c[1], c[2]});
+    }
+    return std::nullopt;
+}
+
+// ---- targets -------------------------------------------------------------------------
+
+enum class TargetKind { Field, Pref, Scene, SceneIndex, TimeScale, Active, Shown, Enabled, Position, Text, Log };
+
+struct Target {
+    TargetKind kind;
+    std::string a, b; // field: class, field path; pref: key; objects: name, class
+    bool aQuoted = false;
+};
+
+/// Reads a target starting at toks[i]; advances i. Returns an error text on failure.
+std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t& i, Target& t) {
+    const auto& a = c.args;
+    if (i >= a.size()) return "a target is missing";
+    const std::string& w = a[i];
+    auto obj = [&](TargetKind k) -> std::optional<std::string> {
+        if (i + 1 >= a.size()) return "'" + w + "' needs an object name";
+        t = {k, a[i + 1], {}, c.quoted[i + 1]};
+        i += 2;
+        return std::nullopt;
+    };
+    if (c.quoted[i]) return "a target cannot be a quoted text";
+    if (w == "pref") {
+        if (i + 1 >= a.size()) return "'pref' needs a key";
+        t = {TargetKind::Pref, a[i + 1], {}, c.quoted[i + 1]};
+        i += 2;
+        return std::nullopt;
+    }
+    if (w == "scene") return t = {TargetKind::Scene, {}, {}}, ++i, std::nullopt;
+    if (w == "sceneindex") return t = {TargetKind::SceneIndex, {}, {}}, ++i, std::nullopt;
+    if (w == "timescale") return t = {TargetKind::TimeScale, {}, {}}, ++i, std::nullopt;
+    if (w == "active") return obj(TargetKind::Active);
+    if (w == "shown") return obj(TargetKind::Shown);
+    if (w == "position") return obj(TargetKind::Position);
+    if (w == "text") return obj(TargetKind::Text);
+    if (w == "log") {
+        if (i + 1 >= a.size() || !c.quoted[i + 1]) return "'log' needs a \"quoted text\"";
+        t = {TargetKind::Log, a[i + 1], {}, true};
+        i += 2;
+        return std::nullopt;
+    }
+    if (w == "enabled") {
+        if (i + 2 >= a.size()) return "'enabled' needs an object name and a class";
+        t = {TargetKind::Enabled, a[i + 1], a[i + 2], c.quoted[i + 1]};
+        i += 3;
+        return std::nullopt;
+    }
+    size_t dot = w.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= w.size())
+        return "unknown target '" + w + "' (expected Class.field, pref, scene, sceneindex, timescale, active, shown, "
+                                        "enabled, position, text or log)";
+    t = {TargetKind::Field, w.substr(0, dot), w.substr(dot + 1)};
+    ++i;
+    return std::nullopt;
+}
+
+struct FieldLookup : engine::Fields {
+    std::string want;
+    std::optional<FieldRef> found;
+    void field(const char* n, FieldRef r) override {
+        if (!found && want == n) found = std::move(r);
+    }
+};
+
+struct OpLookup : engine::Operations {
+    std::string want;
+    std::function<void()> fn;
+    std::function<void(bool)> fnBool;
+    void op(const char* n, std::function<void()> f) override {
+        if (!fn && want == n) fn = std::move(f);
+    }
+    void opBool(const char* n, std::function<void(bool)> f) override {
+        if (!fnBool && want == n) fnBool = std::move(f);
+    }
+};
+
+engine::Component* findInstance(engine::World& w, const std::string& cls) {
+    engine::Component* any = nullptr;
+    for (engine::Behaviour* b : w.behaviours()) {
+        if (!b || b->destroyed() || cls != b->className()) continue;
+        if (b->isActiveAndEnabled()) return b;
+        if (!any) any = b;
+    }
+    for (auto& o : w.objects())
+        for (auto& c : o->components()) {
+            if (c->destroyed() || cls != c->className()) continue;
+            if (c->isActiveAndEnabled()) return c.get();
+            if (!any) any = c.get();
+        }
+    return any;
+}
+
+GameObject* findObject(engine::World& w, const std::string& spec) {
+    if (spec.rfind("tag:", 0) == 0) return w.findWithTag(spec.substr(4));
+    if (GameObject* o = w.find(spec)) return o;
+    return w.findAny(spec);
+}
+
+Value readRef(const FieldRef& r) {
+    return std::visit(
+        [](auto&& p) -> Value {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, bool*>) return Value::ofBool(*p);
+            else if constexpr (std::is_same_v<P, int32_t*>) return Value::ofInt(*p);
+            else if constexpr (std::is_same_v<P, float*>) return Value::ofFloat(*p);
+            else if constexpr (std::is_same_v<P, double*>) return Value::ofFloat(*p);
+            else if constexpr (std::is_same_v<P, std::string*>) return Value::ofText(*p);
+            else if constexpr (std::is_same_v<P, engine::Vec2*>) return Value::ofVector({p->x, p->y, 0});
+            else if constexpr (std::is_same_v<P, engine::Vec3*>) return Value::ofVector(*p);
+            else return Value::ofText(p.describe());
+        },
+        r);
+}
+
+std::optional<std::string> writeRef(const FieldRef& r, const Value& v) {
+    return std::visit(
+        [&v](auto&& p) -> std::optional<std::string> {
+            using P = std::decay_t<decltype(p)>;
+            if constexpr (std::is_same_v<P, bool*>) {
+                if (v.kind != Value::Kind::Bool) return "needs true or false";
+                *p = v.b;
+            } else if constexpr (std::is_same_v<P, int32_t*>) {
+                if (v.kind != Value::Kind::Int) return "needs an integer";
+                *p = static_cast<int32_t>(v.i);
+            } else if constexpr (std::is_same_v<P, float*> || std::is_same_v<P, double*>) {
+                if (!v.numeric()) return "needs a number";
+                *p = static_cast<std::remove_pointer_t<P>>(v.number());
+            } else if constexpr (std::is_same_v<P, std::string*>) {
+                if (v.kind != Value::Kind::Text) return "needs a \"text\"";
+                *p = v.s;
+            } else if constexpr (std::is_same_v<P, engine::Vec2*>) {
+                if (v.kind != Value::Kind::Vector) return "needs three numbers";
+                *p = {v.v.x, v.v.y};
+            } else if constexpr (std::is_same_v<P, engine::Vec3*>) {
+                if (v.kind != Value::Kind::Vector) return "needs three numbers";
+                *p = v.v;
+            } else {
+                return "is a link and cannot be set";
+            }
+            return std::nullopt;
+        },
+        r);
+}
+
+/// Finds Class.field (class-level first, then the first enabled instance). `sub` is the
+/// component of a vector field (".x", ".y", ".z") or 0.
+std::optional<FieldRef> lookupField(engine::World& w, const Target& t, char& sub, std::string& error) {
+    std::string path = t.b;
+    sub = 0;
+    if (path.size() > 2 && path[path.size() - 2] == '.' && (path.back() == 'x' || path.back() == 'y' || path.back() == 'z')) {
+        sub = path.back();
+        path.resize(path.size() - 2);
+    }
+    FieldLookup look;
+    look.want = path;
+    if (auto st = engine::ClassRegistry::find(t.a)) st(look);
+    if (look.found) return look.found;
+    engine::Component* c = findInstance(w, t.a);
+    if (!c) {
+        error = "no " + t.a + " in scene \"" + engine::SceneManager::activeSceneName() + "\"";
+        return std::nullopt;
+    }
+    c->fields(look);
+    if (!look.found) error = t.a + " has no field '" + path + "'";
+    return look.found;
+}
+
+Value component(const Value& v, char sub) {
+    if (!sub || v.kind != Value::Kind::Vector) return v;
+    return Value::ofFloat(sub == 'x' ? v.v.x : (sub == 'y' ? v.v.y : v.v.z));
+}
+
+engine::Component* componentByClass(GameObject& o, const std::string& cls) {
+    for (auto& c : o.components())
+        if (!c->destroyed() && cls == c->className()) return c.get();
+    return nullptr;
+}
+
+/// Reads a target; nullopt with `error` when it names nothing.
+std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bool forExpect, const Value* expected) {
+    engine::World& w = g.world();
+    switch (t.kind) {
+    case TargetKind::Field: {
+        char sub;
+        auto ref = lookupField(w, t, sub, error);
+        if (!ref) return std::nullopt;
+        return component(readRef(*ref), sub);
+    }
+    case TargetKind::Pref: {
+        bool text = expected ? expected->kind == Value::Kind::Text : false;
+        if (!forExpect && !engine::Prefs::getString(t.a).empty()) text = true;
+        if (text) return Value::ofText(engine::Prefs::getString(t.a));
+        return Value::ofInt(engine::Prefs::getInt(t.a));
+    }
+    case TargetKind::Scene: return Value::ofText(engine::SceneManager::activeSceneName());
+    case TargetKind::SceneIndex: return Value::ofInt(engine::SceneManager::activeSceneIndex());
+    case TargetKind::TimeScale: return Value::ofFloat(engine::Time::timeScale);
+    case TargetKind::Log: return Value::ofBool(engine::Log::contains(t.a));
+    default: break;
+    }
+    GameObject* o = findObject(w, t.a);
+    if (!o) {
+        // A missing object is simply not active or shown.
+        if (t.kind == TargetKind::Active || t.kind == TargetKind::Shown) return Value::ofBool(false);
+        error = "no object \"" + t.a + "\"";
+        return std::nullopt;
+    }
+    switch (t.kind) {
+    case TargetKind::Active: return Value::ofBool(o->activeSelf());
+    case TargetKind::Shown: return Value::ofBool(o->activeInHierarchy());
+    case TargetKind::Position: return Value::ofVector(o->transform().position());
+    case TargetKind::Text: {
+        auto* tx = o->getInChildren<engine::Text>();
+        if (!tx) {
+            error = "object \"" + t.a + "\" has no text";
+            return std::nullopt;
+        }
+        return Value::ofText(tx->text);
+    }
+    case TargetKind::Enabled: {
+        engine::Component* c = componentByClass(*o, t.b);
+        if (!c) {
+            error = "object \"" + t.a + "\" has no " + t.b;
+            return std::nullopt;
+        }
+        return Value::ofBool(c->enabled());
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v) {
+    engine::World& w = g.world();
+    switch (t.kind) {
+    case TargetKind::Field: {
+        char sub;
+        std::string error;
+        auto ref = lookupField(w, t, sub, error);
+        if (!ref) return error;
+        if (sub) {
+            Value cur = readRef(*ref);
+            if (cur.kind != Value::Kind::Vector || !v.numeric()) return "needs a number";
+            float f = static_cast<float>(v.number());
+            (sub == 'x' ? cur.v.x : (sub == 'y' ? cur.v.y : cur.v.z)) = f;
+            return writeRef(*ref, cur);
+        }
+        return writeRef(*ref, v);
+    }
+    case TargetKind::Pref:
+        if (v.kind == Value::Kind::Text) engine::Prefs::setString(t.a, v.s);
+        else if (v.kind == Value::Kind::Int) engine::Prefs::setInt(t.a, static_cast<int32_t>(v.i));
+        else return "a saved value is an integer or a \"text\"";
+        return std::nullopt;
+    case TargetKind::TimeScale:
+        if (!v.numeric()) return "needs a number";
+        engine::Time::timeScale = static_cast<float>(v.number());
+        return std::nullopt;
+    case TargetKind::Scene:
+    case TargetKind::SceneIndex:
+    case TargetKind::Log: return "cannot be set (use the 'scene' or 'log clear' commands)";
+    default: break;
+    }
+    GameObject* o = findObject(w, t.a);
+    if (!o) return "no object \"" + t.a + "\"";
+    switch (t.kind) {
+    case TargetKind::Active:
+    case TargetKind::Shown:
+        if (v.kind != Value::Kind::Bool) return "needs true or false";
+        o->setActive(v.b);
+        return std::nullopt;
+    case TargetKind::Position:
+        if (v.kind != Value::Kind::Vector) return "needs three numbers";
+        o->transform().setPosition(v.v);
+        return std::nullopt;
+    case TargetKind::Text: {
+        auto* tx = o->getInChildren<engine::Text>();
+        if (!tx || v.kind != Value::Kind::Text) return "needs a text object and a \"text\"";
+        tx->text = v.s;
+        return std::nullopt;
+    }
+    case TargetKind::Enabled: {
+        engine::Component* c = componentByClass(*o, t.b);
+        if (!c || v.kind != Value::Kind::Bool) return "needs an existing component and true or false";
+        c->setEnabled(v.b);
+        return std::nullopt;
+    }
+    default: return "cannot be set";
+    }
+}
+
+bool sameValue(const Value& expected, const Value& actual, double tol) {
+    if (expected.kind == Value::Kind::Vector || actual.kind == Value::Kind::Vector) {
+        if (expected.kind != actual.kind) return false;
+        return std::fabs(expected.v.x - actual.v.x) <= tol && std::fabs(expected.v.y - actual.v.y) <= tol &&
+               std::fabs(expected.v.z - actual.v.z) <= tol;
+    }
+    if (expected.numeric() && actual.numeric()) {
+        if (expected.kind == Value::Kind::Int && actual.kind == Value::Kind::Int && tol <= 1e-4) return expected.i == actual.i;
+        return std::fabs(expected.number() - actual.number()) <= tol;
+    }
+    if (expected.kind != actual.kind) return false;
+    if (expected.kind == Value::Kind::Bool) return expected.b == actual.b;
+    if (expected.kind == Value::Kind::Text) return expected.s == actual.s;
+    return false;
+}
+
+// ---- parsing -------------------------------------------------------------------------
+
+/// Splits a line into words; "quoted texts" are one word (\" and \\ escape). A # outside
+/// quotes starts a comment.
+bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vector<bool>& quoted, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char ch = line[i];
+        if (ch == ' ' || ch == '\t' || ch == '\r') {
+            ++i;
+            continue;
+        }
+        if (ch == '#') break;
+        if (ch == '"') {
+            std::string s;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char q = line[i++];
+                if (q == '\\' && i < line.size()) s += line[i++];
+                else if (q == '"') {
+                    closed = true;
+                    break;
+                } else s += q;
+            }
+            if (!closed) {
+                error = "a quoted text is not closed";
+                return false;
+            }
+            toks.push_back(std::move(s));
+            quoted.push_back(true);
+            continue;
+        }
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != '#') ++j;
+        toks.push_back(line.substr(i, j - i));
+        quoted.push_back(false);
+        i = j;
+    }
+    return true;
+}
+
+bool parseKey(const std::string& name, engine::Key& k) {
+    static const std::pair<const char*, engine::Key> keys[] = {
+        {"Escape", engine::Key::Escape}, {"Space", engine::Key::Space}, {"Return", engine::Key::Return},
+        {"G", engine::Key::G},           {"B", engine::Key::B},         {"C", engine::Key::C},
+        {"Up", engine::Key::Up},         {"Down", engine::Key::Down},   {"Left", engine::Key::Left},
+        {"Right", engine::Key::Right},
+    };
+    for (auto& [n, key] : keys)
+        if (name == n) {
+            k = key;
+            return true;
+        }
+    return false;
+}
+
+bool parsePhase(const std::string& p, engine::TouchPhase& out) {
+    using engine::TouchPhase;
+    static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
+                                                                {"moved", TouchPhase::Moved},
+                                                                {"stationary", TouchPhase::Stationary},
+                                                                {"ended", TouchPhase::Ended},
+                                                                {"cancelled", TouchPhase::Canceled}};
+    for (auto& [n, ph] : phases)
+        if (p == n) {
+            out = ph;
+            return true;
+        }
+    return false;
+}
+
+/// Checks a command's shape; returns an error text or nullopt.
+std::optional<std::string> validate(const ScenarioRunner::Command& c) {
+    const auto& a = c.args;
+    auto number = [&](size_t i, const char* what) -> std::optional<std::string> {
+        double d;
+        bool isInt;
+        if (i >= a.size() || c.quoted[i] || !parseNumber(a[i], d, isInt)) return std::string(what) + " must be a number";
+        return std::nullopt;
+    };
+    auto count = [&](size_t n) -> std::optional<std::string> {
+        if (a.size() != n)
+            return "'" + c.verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
+                   std::to_string(a.size());
+        return std::nullopt;
+    };
+    const std::string& v = c.verb;
+    if (v == "scene") return count(1);
+    if (v == "wait") {
+        if (auto e = count(1)) return e;
+        if (auto e = number(0, "the time")) return e;
+        if (std::strtod(a[0].c_str(), nullptr) < 0) return "the time must not be negative";
+        return std::nullopt;
+    }
+    if (v == "frames") {
+        if (auto e = count(1)) return e;
+        double d;
+        bool isInt;
+        if (!parseNumber(a[0], d, isInt) || !isInt || d < 0) return "the frame count must be a whole number, 0 or more";
+        return std::nullopt;
+    }
+    if (v == "tap" || v == "press" || v == "release") return count(1);
+    if (v == "call") {
+        if (a.empty() || a.size() > 2) return "'call' takes Class.operation and an optional true/false";
+        if (a[0].find('.') == std::string::npos) return "'call' needs Class.operation";
+        if (a.size() == 2 && a[1] != "true" && a[1] != "false") return "the argument of 'call' must be true or false";
+        return std::nullopt;
+    }
+    if (v == "axis" || v == "slider") {
+        if (auto e = count(2)) return e;
+        return number(1, "the value");
+    }
+    if (v == "key down" || v == "key up") {
+        if (auto e = count(1)) return e;
+        engine::Key k;
+        if (!parseKey(a[0], k)) return "unknown key '" + a[0] + "' (the back key is Escape)";
+        return std::nullopt;
+    }
+    if (v == "touch") {
+        if (auto e = count(4)) return e;
+        if (auto e = number(0, "the touch id")) return e;
+        engine::TouchPhase ph;
+        if (!parsePhase(a[1], ph)) return "unknown touch phase '" + a[1] + "'";
+        if (auto e = number(2, "x")) return e;
+        return number(3, "y");
+    }
+    if (v == "pref set") {
+        if (auto e = count(2)) return e;
+        double d;
+        bool isInt;
+        if (!c.quoted[1] && !(parseNumber(a[1], d, isInt) && isInt)) return "a saved value is an integer or a \"text\"";
+        return std::nullopt;
+    }
+    if (v == "clock advance") {
+        if (auto e = count(1)) return e;
+        return number(0, "the time");
+    }
+    if (v == "log clear") return count(0);
+    if (v == "print" || v == "set" || v == "expect" || v == "expect near") {
+        size_t i = 0;
+        Target t;
+        if (auto e = parseTarget(c, i, t)) return e;
+        if (v == "print") return i == a.size() ? std::nullopt : std::optional<std::string>("'print' takes only a target");
+        size_t rest = a.size() - i;
+        if (v == "expect near") {
+            if (rest != 2 && rest != 4) return "'expect near' needs a target, a value and a tolerance";
+            if (!parseValue(a, c.quoted, i, rest - 1)) return "the value is not a number or three numbers";
+            return number(a.size() - 1, "the tolerance");
+        }
+        if (!parseValue(a, c.quoted, i, rest)) return "the value must be true/false, a number, a \"text\" or three numbers";
+        return std::nullopt;
+    }
+    return "unknown command '" + v + "'";
+}
+
+} // namespace
+
+// ---- the runner ------------------------------------------------------------------------
+
+ScenarioRunner::ScenarioRunner(Game& game, std::ostream& out) : game_(game), out_(out) {}
+
+bool ScenarioRunner::load(std::istream& in, const std::string& name) {
+    name_ = name;
+    commands_.clear();
+    std::string line;
+    int n = 0;
+    bool ok = true;
+    while (std::getline(in, line)) {
+        ++n;
+        Command c;
+        c.line = n;
+        std::vector<std::string> toks;
+        std::vector<bool> quoted;
+        std::string error;
+        if (!tokenize(line, toks, quoted, error)) {
+            out_ << name_ << ":" << n << ": " << error << "\n";
+            ok = false;
+            continue;
+        }
+        if (toks.empty()) continue;
+        size_t words = 1;
+        c.verb = toks[0];
+        if (!quoted[0] && toks.size() > 1 && !quoted[1]) {
+            const std::string& t1 = toks[1];
+            if ((c.verb == "key" && (t1 == "down" || t1 == "up")) || (c.verb == "expect" && t1 == "near") ||
+                (c.verb == "pref" && t1 == "set") || (c.verb == "clock" && t1 == "advance") ||
+                (c.verb == "log" && t1 == "clear")) {
+                c.verb += " " + t1;
+                words = 2;
+            }
+        }
+        if (quoted[0]) c.verb = "\"" + c.verb + "\"";
+        c.args.assign(toks.begin() + static_cast<long>(words), toks.end());
+        c.quoted.assign(quoted.begin() + static_cast<long>(words), quoted.end());
+        if (auto e = validate(c)) {
+            out_ << name_ << ":" << n << ": " << *e << "\n";
+            ok = false;
+            continue;
+        }
+        commands_.push_back(std::move(c));
+    }
+    return ok;
+}
+
+void ScenarioRunner::runFrames(int n) {
+    for (int k = 0; k < n; ++k) {
+        engine::InputFeed::beginFrame();
+        if (pendingBackDown_) engine::InputFeed::keyDown(engine::Key::Escape);
+        if (pendingBackUp_) engine::InputFeed::keyUp(engine::Key::Escape);
+        pendingBackDown_ = pendingBackUp_ = false;
+        game_.frame(kFrameTime);
+        engine::Clock::tick(kFrameTime);
+        if (afterFrame) afterFrame();
+    }
+}
+
+void ScenarioRunner::fail(const Command& c, const std::string& message) {
+    ++failures_;
+    out_ << name_ << ":" << c.line << ": FAILED: " << message << "\n";
+}
+
+int ScenarioRunner::run() {
+    checks_ = failures_ = 0;
+    for (const Command& c : commands_) {
+        if (!execute(c)) {
+            // A command that could not be carried out stops the script: what follows
+            // would test a different situation.
+            break;
+        }
+        if (engine::Platform::quitRequested()) break;
+    }
+    out_ << name_ << ": " << (checks_ - failures_) << " passed, " << failures_ << " failed\n";
+    return failures_ ? 1 : 0;
+}
+
+bool ScenarioRunner::execute(const Command& c) {
+    const auto& a = c.args;
+    engine::World& w = game_.world();
+    const std::string& v = c.verb;
+    auto num = [&](size_t i) { return std::strtod(a[i].c_str(), nullptr); };
+
+    if (v == "scene") {
+        int index = -1;
+        double d;
+        bool isInt;
+        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt) index = static_cast<int>(d);
+        else index = engine::SceneManager::indexOf(a[0]);
+        if (index < 0 || index >= engine::SceneManager::sceneCount()) {
+            ++checks_;
+            fail(c, "no scene \"" + a[0] + "\" in the build list");
+            return false;
+        }
+        engine::SceneManager::loadScene(index);
+        for (int guard = 0; guard < 600 && game_.scenes().loadPending(); ++guard) runFrames(1);
+        runFrames(1);
+        return true;
+    }
+    if (v == "wait") {
+        runFrames(static_cast<int>(std::llround(num(0) * 60.0)));
+        return true;
+    }
+    if (v == "frames") {
+        runFrames(static_cast<int>(num(0)));
+        return true;
+    }
+    if (v == "tap" || v == "press" || v == "release") {
+        GameObject* o = findObject(w, a[0]);
+        if (!o || !o->activeInHierarchy()) {
+            ++checks_;
+            fail(c, v + " " + a[0] + ": no shown object of that name");
+            return false;
+        }
+        if (v == "tap") {
+            if (auto* b = o->get<engine::Button>()) {
+                if (!b->interactable || !b->isActiveAndEnabled()) {
+                    ++checks_;
+                    fail(c, "tap " + a[0] + ": the button is not interactable");
+                    return false;
+                }
+                b->click();
+                return true;
+            }
+        }
+        auto* et = o->get<engine::EventTrigger>();
+        if (!et) {
+            ++checks_;
+            fail(c, v + " " + a[0] + ": the object has no " + (v == "tap" ? "button or " : "") + "event trigger");
+            return false;
+        }
+        engine::EventTrigger::PointerEvent e;
+        if (auto* rt = o->get<engine::RectTransform>()) e.position = rt->canvasRect().center();
+        if (v != "release") et->pointerDown(e);
+        if (v != "press") et->pointerUp(e);
+        return true;
+    }
+    if (v == "call") {
+        size_t dot = a[0].find('.');
+        std::string cls = a[0].substr(0, dot), opName = a[0].substr(dot + 1);
+        engine::Component* comp = nullptr;
+        for (engine::Behaviour* b : w.behaviours())
+            if (b && !b->destroyed() && b->isActiveAndEnabled() && cls == b->className()) {
+                comp = b;
+                break;
+            }
+        if (!comp) {
+            ++checks_;
+            fail(c, "call " + a[0] + ": no enabled " + cls + " in scene \"" + engine::SceneManager::activeSceneName() +
+                        "\"");
+            return false;
+        }
+        OpLookup look;
+        look.want = opName;
+        comp->operations(look);
+        if (a.size() == 2 && look.fnBool) look.fnBool(a[1] == "true");
+        else if (a.size() == 1 && look.fn) look.fn();
+        else {
+            ++checks_;
+            fail(c, "call " + a[0] + ": " + cls + " has no operation '" + opName + "'" +
+                        (a.size() == 2 ? " taking true/false" : ""));
+            return false;
+        }
+        return true;
+    }
+    if (v == "axis") {
+        engine::TouchInput::holdAxis(a[0], static_cast<float>(num(1)));
+        return true;
+    }
+    if (v == "slider") {
+        GameObject* o = findObject(w, a[0]);
+        auto* s = o ? o->get<engine::Slider>() : nullptr;
+        if (!s) {
+            ++checks_;
+            fail(c, "slider " + a[0] + ": no slider of that name");
+            return false;
+        }
+        s->setValueFromUser(static_cast<float>(num(1)));
+        return true;
+    }
+    if (v == "key down" || v == "key up") {
+        engine::Key k = engine::Key::Escape;
+        parseKey(a[0], k);
+        // The event lasts exactly one frame: run it now.
+        engine::InputFeed::beginFrame();
+        if (v == "key down") engine::InputFeed::keyDown(k);
+        else engine::InputFeed::keyUp(k);
+        game_.frame(kFrameTime);
+        engine::Clock::tick(kFrameTime);
+        if (afterFrame) afterFrame();
+        return true;
+    }
+    if (v == "touch") {
+        engine::TouchPhase ph = engine::TouchPhase::Began;
+        parsePhase(a[1], ph);
+        engine::InputFeed::touch(static_cast<int>(num(0)), ph, {static_cast<float>(num(2)), static_cast<float>(num(3))});
+        return true;
+    }
+    if (v == "pref set") {
+        if (c.quoted[1]) engine::Prefs::setString(a[0], a[1]);
+        else engine::Prefs::setInt(a[0], static_cast<int32_t>(std::strtol(a[1].c_str(), nullptr, 10)));
+        return true;
+    }
+    if (v == "clock advance") {
+        engine::Clock::advance(num(0));
+        return true;
+    }
+    if (v == "log clear") {
+        engine::Log::clear();
+        return true;
+    }
+
+    size_t i = 0;
+    Target t;
+    parseTarget(c, i, t);
+    std::string targetText;
+    for (size_t k = 0; k < i; ++k) targetText += (k ? " " : "") + (c.quoted[k] ? "\"" + a[k] + "\"" : a[k]);
+
+    if (v == "print") {
+        std::string error;
+        auto val = readTarget(game_, t, error, false, nullptr);
+        out_ << targetText << " = " << (val ? show(*val) : "(" + error + ")") << "\n";
+        return true;
+    }
+    if (v == "set") {
+        auto val = parseValue(a, c.quoted, i, a.size() - i);
+        if (auto e = writeTarget(game_, t, *val)) {
+            ++checks_;
+            fail(c, "set " + targetText + ": " + *e);
+            return false;
+        }
+        return true;
+    }
+    // expect / expect near
+    ++checks_;
+    bool near = v == "expect near";
+    size_t valueCount = a.size() - i - (near ? 1 : 0);
+    auto expected = parseValue(a, c.quoted, i, valueCount);
+    double tol = near ? std::fabs(num(a.size() - 1)) : 1e-4;
+    std::string error;
+    auto actual = readTarget(game_, t, error, true, &*expected);
+    if (!actual) {
+        fail(c, "expect " + targetText + ": " + error);
+        return true;
+    }
+    if (!sameValue(*expected, *actual, tol))
+        fail(c, "expect " + targetText + ": expected " + show(*expected) + (near ? " within " + a.back() : "") +
+                    ", got " + show(*actual));
+    return true;
+}
+
+} // namespace app

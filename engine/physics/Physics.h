@@ -74,8 +74,8 @@ class Rigidbody : public Component {
 public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o)
-        : Component(o), mass(o.mass), isKinematic_(o.isKinematic_), useGravity_(o.useGravity_),
-          freezeRotation(o.freezeRotation), drag(o.drag) {}
+        : Component(o), mass(o.mass), freezeRotation(o.freezeRotation), drag(o.drag), isKinematic_(o.isKinematic_),
+          useGravity_(o.useGravity_) {}
     ~Rigidbody() override;
 
     float mass = 1;

@@ -1,0 +1,50 @@
+// The scenario runner: plays a script of commands against the game, frame by frame at
+// a fixed 60 frames a second, and checks `expect` lines. Exit codes: 0 every expect
+// held, 1 one failed (or a command could not be carried out), 2 a malformed line.
+#pragma once
+
+#include "app/App.h"
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace app {
+
+class ScenarioRunner {
+public:
+    explicit ScenarioRunner(Game& game, std::ostream& out);
+
+    /// Called after every frame the runner runs (the window draws there).
+    std::function<void()> afterFrame;
+
+    /// Parse the whole script; false (with messages printed) on a malformed line.
+    bool load(std::istream& script, const std::string& name);
+    /// Run the loaded script; returns the exit code.
+    int run();
+
+    static constexpr float kFrameTime = 1.0f / 60.0f;
+
+    struct Command {
+        int line = 0;
+        std::string verb;              ///< first word(s), e.g. "expect", "key down"
+        std::vector<std::string> args; ///< the rest, quoted texts unquoted and marked
+        std::vector<bool> quoted;
+    };
+
+private:
+    bool execute(const Command& c);
+    void runFrames(int n);
+    void fail(const Command& c, const std::string& message);
+
+    Game& game_;
+    std::ostream& out_;
+    std::string name_;
+    std::vector<Command> commands_;
+    int checks_ = 0;
+    int failures_ = 0;
+    bool pendingBackDown_ = false, pendingBackUp_ = false;
+};
+
+} // namespace app

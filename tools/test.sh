@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the release preset (with
+# the window front end), the debug preset (AddressSanitizer + UndefinedBehaviorSanitizer)
+# and the headless preset (no SDL, OpenGL or OpenAL).
+#   tools/test.sh                 all three
+#   tools/test.sh release|debug|headless ...   just those
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+presets=("$@")
+if ((${#presets[@]} == 0)); then presets=(release debug headless); fi
+jobs=$(nproc)
+status=0
+for p in "${presets[@]}"; do
+  echo "=== $p ==="
+  cmake --preset "$p" >/dev/null
+  cmake --build --preset "$p" -j "$jobs"
+  if ! ctest --preset "$p" -j "$jobs"; then status=1; fi
+done
+exit $status
