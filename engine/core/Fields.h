@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +37,11 @@ public:
     void operator()(const char* n, Vec2& v) { field(n, &v); }
     void operator()(const char* n, Vec3& v) { field(n, &v); }
     template <class T> void operator()(const char* n, Handle<T>& h);
+    /// A list of links, shown as "[a, b, c]".
+    template <class T> void operator()(const char* n, std::vector<Handle<T>>& v);
+    /// A shared asset (sound clip, animation clip): anything with a `name`.
+    template <class T> void operator()(const char* n, std::shared_ptr<const T>& p);
+    template <class T> void operator()(const char* n, std::vector<std::shared_ptr<const T>>& v);
 };
 
 /// The public operations of a behaviour, by name, for buttons and the scenario runner.
@@ -52,6 +59,27 @@ std::string describeLink(const Component* c);
 
 template <class T> void Fields::operator()(const char* n, Handle<T>& h) {
     field(n, LinkRef{[&h] { return describeLink(h.get()); }});
+}
+
+template <class T> void Fields::operator()(const char* n, std::vector<Handle<T>>& v) {
+    field(n, LinkRef{[&v] {
+              std::string s = "[";
+              for (size_t i = 0; i < v.size(); ++i) s += (i ? ", " : "") + describeLink(v[i].get());
+              return s + "]";
+          }});
+}
+
+template <class T> void Fields::operator()(const char* n, std::shared_ptr<const T>& p) {
+    field(n, LinkRef{[&p] { return p ? p->name : std::string("(none)"); }});
+}
+
+template <class T> void Fields::operator()(const char* n, std::vector<std::shared_ptr<const T>>& v) {
+    field(n, LinkRef{[&v] {
+              std::string s = "[";
+              for (size_t i = 0; i < v.size(); ++i)
+                  s += (i ? ", " : "") + (v[i] ? v[i]->name : std::string("(none)"));
+              return s + "]";
+          }});
 }
 
 } // namespace engine

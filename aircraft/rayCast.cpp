@@ -1,0 +1,5 @@
+#include "aircraft/rayCast.h"
+
+void rayCast::staticFields(engine::Fields& f) {
+    f("isWater", isWater);
+}

@@ -1,0 +1,13 @@
+#include "missions/level5handler.h"
+
+void level5handler::fields(engine::Fields& f) {
+    f("rescueBoatText", rescueBoatText);
+    f("fadingImg", fadingImg);
+    f("missionCompleteImg", missionCompleteImg);
+}
+
+void level5handler::staticFields(engine::Fields& f) {
+    f("instance", instance);
+    f("fadein", fadein);
+    f("fadeout", fadeout);
+}

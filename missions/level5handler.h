@@ -1,0 +1,25 @@
+// The rescue-and-race mission of "Level5".
+//
+// STAND-IN: only the link, the fade requests and the two pictures the level flow shows
+// and hides; the mission itself comes with the "Level5" work.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+
+class level5handler : public engine::Behaviour {
+    ENGINE_COMPONENT(level5handler)
+public:
+    engine::ObjectRef rescueBoatText;
+    engine::ObjectRef fadingImg;
+    engine::ObjectRef missionCompleteImg;
+
+    static inline engine::Handle<level5handler> instance;
+    static inline bool fadein = false;
+    static inline bool fadeout = false;
+
+    void start() override { instance = this; }
+    void fields(engine::Fields& f) override;
+    static void staticFields(engine::Fields& f);
+};
