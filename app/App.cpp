@@ -115,7 +115,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     return true;
 }
 
-Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio) {
+Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio, std::vector<engine::SceneEntry> scenes) {
     world_ = std::make_unique<engine::World>();
     world_->makeCurrent();
     engine::Time::reset();
@@ -125,7 +125,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio) {
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     world_->addSystem(std::make_unique<engine::AnimationSystem>());
     world_->addSystem(std::make_unique<engine::AudioSystem>(audio ? std::move(audio) : engine::makeSilentAudioDevice()));
-    scenes_ = &world_->addSystem(std::make_unique<engine::SceneManager>(buildList()));
+    scenes_ = &world_->addSystem(std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
 
     if (options.prefs == ":memory:") engine::Prefs::openMemory();
     else engine::Prefs::open(options.prefs.empty() ? engine::Prefs::defaultPath() : options.prefs);

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/scenes/Scenes.h"
+
 namespace engine {
 class AudioDevice;
-class SceneManager;
 } // namespace engine
 
 namespace app {
@@ -39,8 +40,9 @@ const char* usage();
 /// The game's world with physics, animation, sound and scenes, and the store opened.
 class Game {
 public:
-    /// `audio` null: the silent device.
-    Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio = nullptr);
+    /// `audio` null: the silent device. `scenes` empty: the game's build list.
+    Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio = nullptr,
+         std::vector<engine::SceneEntry> scenes = {});
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

@@ -84,7 +84,10 @@ public:
     template <class T> void invokeRepeating(void (T::*fn)(), float delay, float rate) {
         schedule(MemberCall::of(fn), delay, rate);
     }
-    template <class T> void cancelInvoke(void (T::*fn)()) { cancel(&MemberCall::of(fn)); }
+    template <class T> void cancelInvoke(void (T::*fn)()) {
+        MemberCall c = MemberCall::of(fn);
+        cancel(&c);
+    }
     void cancelInvoke() { cancel(nullptr); }
     template <class T> bool isInvoking(void (T::*fn)()) const { return invoking(MemberCall::of(fn)); }
 

@@ -41,6 +41,8 @@ public:
     static void freezeAtMachineTime();
     static void tick(double realSeconds);
     static bool frozen() { return frozen_; }
+    /// Back to the machine's clock (the offset stays).
+    static void unfreeze() { frozen_ = false; }
 
 private:
     static inline double offset_ = 0;
@@ -91,6 +93,9 @@ private:
 class WaypointMover : public Behaviour {
     ENGINE_COMPONENT(WaypointMover)
 public:
+    /// The mover that started last (the race reads the rival's progress through it).
+    static inline Handle<WaypointMover> instance;
+
     std::vector<Vec3> waypoints; ///< world positions
     float speed = 10;            ///< world units per second (scaled time)
     bool loop = false;

@@ -38,7 +38,8 @@ public:
     static void flush();
 
     /// Open (or create) the SQLite store at `path`; ":memory:" keeps everything in memory.
-    /// Returns false only when no store at all could be opened (then memory is used).
+    /// Returns false when the file could not be opened for writing: then memory is used,
+    /// holding a copy of what a read-only file had.
     static bool open(const std::string& path);
     static void openMemory();
     static void close();

@@ -18,7 +18,9 @@ struct SceneEntry {
     SceneBuilder build;
 };
 
-/// Progress of an asynchronous load.
+/// Progress of an asynchronous load. Progress rises with real time over about half a
+/// second; at 1 the load is carried out at the end of that frame and isDone is set after.
+/// With allowSceneActivation false the progress holds at 0.9 until it is set again.
 struct AsyncLoad {
     float progress = 0; ///< 0..1
     bool isDone = false;
@@ -28,12 +30,17 @@ struct AsyncLoad {
 class SceneManager : public System {
 public:
     explicit SceneManager(std::vector<SceneEntry> buildList);
-    static SceneManager* current() { return World::current() ? World::current()->system<SceneManager>() : nullptr; }
+    static SceneManager* current() {
+        return World::current() ? World::current()->system<SceneManager>() : nullptr;
+    }
 
     /// Request a load; it happens at the end of this frame. Unknown names are a log line.
     static void loadScene(std::string_view name);
     static void loadScene(int buildIndex);
     /// Start an asynchronous load; the scene loads once progress reaches 1 (a few frames).
+    /// A scene not in the build list gives a log line and a handle that never finishes.
+    /// Asking again for the scene being loaded gives the same handle; a request for another
+    /// scene replaces the running one (whose handle then never finishes).
     static std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
     static std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
 

@@ -1,7 +1,428 @@
+// Frame order, lifecycle, scheduling, routines and handles of the engine core.
+#include "engine/core/ClassRegistry.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace engine;
 
-TEST(Core, Placeholder) { SUCCEED(); }
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+void note(const Behaviour& b, const char* hook) {
+    if (gLog) gLog->push_back(b.gameObject().name + "." + hook);
+}
+
+class Probe : public Behaviour {
+    ENGINE_COMPONENT(Probe)
+public:
+    bool logUpdates = true;
+    std::function<void(Probe&)> onUpdate;
+    void awake() override { note(*this, "awake"); }
+    void onEnable() override { note(*this, "onEnable"); }
+    void onDisable() override { note(*this, "onDisable"); }
+    void start() override { note(*this, "start"); }
+    void update() override {
+        if (logUpdates) note(*this, "update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void lateUpdate() override {
+        if (logUpdates) note(*this, "lateUpdate");
+    }
+    void onDestroy() override { note(*this, "onDestroy"); }
+};
+
+class Counter : public Behaviour {
+    ENGINE_COMPONENT(Counter)
+public:
+    int ticks = 0;
+    int once = 0;
+    std::vector<double> at;
+    void tick() {
+        ++ticks;
+        at.push_back(Time::time);
+    }
+    void fire() { ++once; }
+    Routine waitScaled(float s) {
+        co_await waitForSeconds(s);
+        ++once;
+    }
+    Routine waitReal(float s) {
+        co_await waitForSecondsRealtime(s);
+        ++once;
+    }
+};
+
+struct CoreFixture : ::testing::Test {
+    std::vector<std::string> log;
+    World world;
+    void SetUp() override {
+        Time::reset();
+        gLog = &log;
+    }
+    void TearDown() override { gLog = nullptr; }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.frame(1.0f / 60.0f);
+    }
+    std::vector<std::string> take() { return std::exchange(log, {}); }
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+// ---- lifecycle as a table of scenarios ------------------------------------------
+
+struct LifecycleCase {
+    const char* name;
+    std::function<void(World&)> build;  // before the first frame
+    std::function<void(World&)> between; // after the first frame
+    Strings expected;                    // log of the frame after `between`
+};
+
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
+
+class Lifecycle : public CoreFixture, public ::testing::WithParamInterface<LifecycleCase> {};
+
+TEST_P(Lifecycle, FrameLogMatches) {
+    const auto& c = GetParam();
+    c.build(world);
+    frames(1);
+    take();
+    if (c.between) c.between(world);
+    frames(1);
+    EXPECT_EQ(take(), c.expected) << c.name;
+}
+
+static Probe& probe(World& w, const char* name, GameObject* parent = nullptr) {
+    auto& p = w.create(name, parent).add<Probe>();
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, Lifecycle,
+    ::testing::Values(
+        LifecycleCase{"steady frame", [](World& w) { probe(w, "a"); probe(w, "b"); }, nullptr,
+                      {"a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}},
+        LifecycleCase{"spawned during update starts next frame",
+                      [](World& w) {
+                          probe(w, "a").onUpdate = [&w](Probe& p) {
+                              if (Time::frameCount == 2) probe(w, "spawn");
+                              p.onUpdate = nullptr;
+                          };
+                      },
+                      [](World&) {}, {"a.update", "a.lateUpdate"}},
+        LifecycleCase{"destroyed object gets onDisable and onDestroy at the end of the frame",
+                      [](World& w) { probe(w, "a"); probe(w, "b"); },
+                      [](World& w) { w.destroy(*w.find("a")); },
+                      {"b.update", "b.lateUpdate", "a.onDisable", "a.onDestroy"}},
+        LifecycleCase{"hidden at creation: awake when first shown",
+                      [](World& w) { probe(w, "h").gameObject().setActive(false); },
+                      [](World& w) { w.findAny("h")->setActive(true); },
+                      {"h.awake", "h.onEnable", "h.start", "h.update", "h.lateUpdate"}},
+        LifecycleCase{"child follows parent's activation",
+                      [](World& w) {
+                          auto& p = probe(w, "p");
+                          probe(w, "c", &p.gameObject());
+                      },
+                      [](World& w) { w.find("p")->setActive(false); },
+                      {"p.onDisable", "c.onDisable"}},
+        LifecycleCase{"disabled behaviour gets no per-frame hooks",
+                      [](World& w) { probe(w, "a"); probe(w, "b"); },
+                      [](World& w) { w.find("a")->get<Probe>()->setEnabled(false); },
+                      {"a.onDisable", "b.update", "b.lateUpdate"}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(CoreFixture, FirstFrameRunsAwakeEnableThenStartBeforeUpdate) {
+    probe(world, "a");
+    probe(world, "b");
+    frames(1);
+    EXPECT_EQ(take(), (Strings{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "a.start", "b.start", "a.update",
+                               "b.update", "a.lateUpdate", "b.lateUpdate"}));
+}
+
+TEST_F(CoreFixture, HiddenObjectRunsAwakeAndStartWhenShown) {
+    auto& h = probe(world, "h");
+    h.logUpdates = false;
+    h.gameObject().setActive(false);
+    frames(2);
+    EXPECT_EQ(take(), Strings{});
+    h.gameObject().setActive(true);
+    EXPECT_EQ(take(), (Strings{"h.awake", "h.onEnable"}));
+    frames(1);
+    EXPECT_EQ(take(), Strings{"h.start"});
+    h.gameObject().setActive(false);
+    h.gameObject().setActive(true);
+    EXPECT_EQ(take(), (Strings{"h.onDisable", "h.onEnable"})); // awake and start only once
+}
+
+TEST_F(CoreFixture, DisabledBehaviourAwakesButDoesNotStart) {
+    auto& p = probe(world, "a");
+    p.logUpdates = false;
+    p.setEnabled(false);
+    frames(1);
+    EXPECT_EQ(take(), Strings{"a.awake"});
+    p.setEnabled(true);
+    frames(1);
+    EXPECT_EQ(take(), (Strings{"a.onEnable", "a.start"}));
+}
+
+TEST_F(CoreFixture, SceneUnloadKeepsPersistentObjects) {
+    probe(world, "kept").logUpdates = false;
+    probe(world, "gone").logUpdates = false;
+    world.dontDestroyOnLoad(*world.find("kept"));
+    frames(1);
+    take();
+    world.unloadScene();
+    EXPECT_EQ(take(), (Strings{"gone.onDisable", "gone.onDestroy"}));
+    EXPECT_NE(world.find("kept"), nullptr);
+    EXPECT_EQ(world.find("gone"), nullptr);
+}
+
+// ---- handles -----------------------------------------------------------------------
+
+TEST_F(CoreFixture, HandlesReadEmptyOnceTheTargetIsDestroyed) {
+    auto& p = probe(world, "a");
+    Handle<Probe> h(&p);
+    ObjectRef o(&p.gameObject());
+    frames(1);
+    EXPECT_EQ(h.get(), &p);
+    world.destroy(p.gameObject());
+    EXPECT_TRUE(h); // still there until the end of the frame
+    frames(1);
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(o);
+    // A new object reusing the slot must not revive old handles.
+    probe(world, "b");
+    EXPECT_FALSE(h);
+}
+
+// ---- scheduled calls and routines across time scales ---------------------------------
+
+struct ScaleCase {
+    float scale;
+    int framesToOnce;   // frames until a 0.5 s invoke fires (-1: never within 120)
+    int repeatsIn60;    // repeats of a 0.2 s/0.2 s invokeRepeating within 60 frames
+};
+
+class Scheduling : public CoreFixture, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(Scheduling, ScaledCallsFollowTheTimeScale) {
+    auto [scale, framesToOnce, repeats] = GetParam();
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    Time::timeScale = scale;
+    c.invoke(&Counter::fire, 0.5f);
+    c.invokeRepeating(&Counter::tick, 0.2f, 0.2f);
+    int firedAt = -1;
+    for (int f = 1; f <= 120; ++f) {
+        frames(1);
+        if (f == 60) {
+            EXPECT_EQ(c.ticks, repeats) << "scale " << scale;
+        }
+        if (firedAt < 0 && c.once) firedAt = f;
+    }
+    EXPECT_EQ(firedAt, framesToOnce) << "scale " << scale;
+}
+
+INSTANTIATE_TEST_SUITE_P(Core, Scheduling,
+                         ::testing::Values(ScaleCase{1, 30, 5}, ScaleCase{0, -1, 0}, ScaleCase{0.5f, 60, 2},
+                                           ScaleCase{2, 15, 10}, ScaleCase{0.002f, -1, 0}));
+
+TEST_F(CoreFixture, CancelAndIsInvoking) {
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    c.invokeRepeating(&Counter::tick, 0.1f, 0.1f);
+    c.invoke(&Counter::fire, 0.1f);
+    EXPECT_TRUE(c.isInvoking(&Counter::tick));
+    c.cancelInvoke(&Counter::tick);
+    EXPECT_FALSE(c.isInvoking(&Counter::tick));
+    EXPECT_TRUE(c.isInvoking(&Counter::fire));
+    frames(30);
+    EXPECT_EQ(c.ticks, 0);
+    EXPECT_EQ(c.once, 1);
+}
+
+TEST_F(CoreFixture, CallsAndRoutinesDieWithTheirBehaviour) {
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    c.invoke(&Counter::fire, 0.1f);
+    c.startCoroutine(c.waitScaled(0.1f));
+    EXPECT_EQ(world.routineCount(), 1u);
+    world.destroy(c.gameObject());
+    frames(30); // nothing may touch the freed behaviour (ASan checks)
+    EXPECT_EQ(world.scheduledCount(), 0u);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST_F(CoreFixture, ScheduledCallsKeepRunningWhileDisabled) {
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    c.invoke(&Counter::fire, 0.1f);
+    c.setEnabled(false);
+    frames(10);
+    EXPECT_EQ(c.once, 1);
+}
+
+TEST_F(CoreFixture, RealtimeWaitsRunWhilePausedScaledWaitsDoNot) {
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    Time::timeScale = 0;
+    c.startCoroutine(c.waitReal(0.5f));
+    c.startCoroutine(c.waitScaled(0.5f));
+    frames(29);
+    EXPECT_EQ(c.once, 0);
+    frames(1);
+    EXPECT_EQ(c.once, 1); // the real-time one
+    frames(120);
+    EXPECT_EQ(c.once, 1);
+    Time::timeScale = 1;
+    frames(30);
+    EXPECT_EQ(c.once, 2);
+}
+
+TEST_F(CoreFixture, RoutinesStopWhenTheObjectIsSwitchedOff) {
+    auto& c = world.create("c").add<Counter>();
+    frames(1);
+    c.startCoroutine(c.waitScaled(0.1f));
+    c.gameObject().setActive(false);
+    frames(30);
+    c.gameObject().setActive(true);
+    frames(30);
+    EXPECT_EQ(c.once, 0);
+}
+
+TEST_F(CoreFixture, DeltaTimeIsCappedAndScaled) {
+    world.create("c").add<Counter>();
+    world.frame(1.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime, 1.0f / 3.0f);
+    Time::timeScale = 0.5f;
+    world.frame(0.1f);
+    EXPECT_FLOAT_EQ(Time::deltaTime, 0.05f);
+    Time::timeScale = 0;
+    world.frame(0.1f);
+    EXPECT_EQ(Time::deltaTime, 0.0f);
+}
+
+// ---- transforms, finding, cloning ------------------------------------------------------
+
+TEST_F(CoreFixture, DetachingKeepsTheWorldPose) {
+    auto& parent = world.create("parent");
+    parent.transform().localPosition = {10, 0, 0};
+    parent.transform().setLocalEulerAngles({0, 90, 0});
+    auto& child = world.create("child", &parent);
+    child.transform().localPosition = {0, 0, 5}; // 5 ahead of a parent facing +x
+    Vec3 before = child.transform().position();
+    EXPECT_NEAR(before.x, 15, 1e-4);
+    child.transform().setParent(nullptr);
+    Vec3 after = child.transform().position();
+    EXPECT_NEAR(after.x, 15, 1e-4);
+    EXPECT_NEAR(after.z, 0, 1e-4);
+    EXPECT_NEAR(child.transform().eulerAngles().y, 90, 1e-3);
+}
+
+TEST_F(CoreFixture, EulerAnglesFollowTheGameAxes) {
+    auto& o = world.create("o");
+    o.transform().setLocalEulerAngles({90, 0, 0});
+    Vec3 f = o.transform().forward();
+    EXPECT_NEAR(f.y, -1, 1e-5) << "positive pitch lowers the nose";
+    o.transform().setLocalEulerAngles({0, 90, 0});
+    f = o.transform().forward();
+    EXPECT_NEAR(f.x, 1, 1e-5) << "positive heading turns right";
+    o.transform().setLocalEulerAngles({0, 0, 90});
+    Vec3 r = o.transform().right();
+    EXPECT_NEAR(r.y, 1, 1e-5) << "positive bank lifts the right wing";
+    o.transform().setLocalEulerAngles({10, 140, -25});
+    Vec3 e = o.transform().localEulerAngles();
+    EXPECT_NEAR(e.x, 10, 1e-3);
+    EXPECT_NEAR(e.y, 140, 1e-3);
+    EXPECT_NEAR(e.z, 335, 1e-3);
+}
+
+TEST_F(CoreFixture, FindByNameAndTagSkipHiddenObjects) {
+    auto& a = world.create("a");
+    a.tag = "Player";
+    auto& b = world.create("b");
+    b.tag = "Player";
+    a.setActive(false);
+    EXPECT_EQ(world.find("a"), nullptr);
+    EXPECT_EQ(world.findAny("a"), &a);
+    EXPECT_EQ(world.findWithTag("Player"), &b);
+}
+
+TEST_F(CoreFixture, CloneCopiesComponentsChildrenAndFieldsAndStartsNextFrame) {
+    auto& tpl = world.create("tpl");
+    auto& c = tpl.add<Counter>();
+    c.ticks = 7;
+    world.create("child", &tpl).add<Probe>().logUpdates = false;
+    tpl.setActive(false);
+    frames(1);
+    take();
+    GameObject& copy = world.instantiate(tpl, Vec3{1, 2, 3}, Quat{});
+    EXPECT_EQ(copy.name, "tpl(Clone)");
+    EXPECT_EQ(copy.get<Counter>()->ticks, 7);
+    ASSERT_NE(copy.transform().find("child"), nullptr);
+    copy.setActive(true);
+    EXPECT_EQ(take(), Strings{}); // not before the next frame
+    frames(1);
+    EXPECT_EQ(take(), (Strings{"child.awake", "child.onEnable", "child.start"}));
+    EXPECT_EQ(copy.transform().position(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(CoreFixture, DelayedDestroyWaitsInScaledTime) {
+    auto& o = world.create("o");
+    world.destroy(o, 0.5f);
+    frames(29);
+    EXPECT_NE(world.findAny("o"), nullptr);
+    frames(1);
+    EXPECT_EQ(world.findAny("o"), nullptr);
+}
+
+// ---- shared helpers -------------------------------------------------------------------
+
+TEST(SharedHelpers, RoundingHalvesGoToTheEvenNeighbour) {
+    struct Case {
+        float in;
+        int out;
+    };
+    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-5.5f, -6}, {0.4f, 0}, {-0.5f, 0}, {2.6f, 3}};
+    for (auto c : cases) {
+        EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
+    }
+}
+
+TEST(SharedHelpers, NumberFormats) {
+    EXPECT_EQ(format00(5), "05");
+    EXPECT_EQ(format00(0), "00");
+    EXPECT_EQ(format00(123), "123");
+    EXPECT_EQ(format00(2.5f), "02");
+    EXPECT_EQ(format000(7), "007");
+    EXPECT_EQ(format000(252), "252");
+    EXPECT_EQ(format0_000(1.35f), "1.350");
+    EXPECT_EQ(format0_000(0), "0.000");
+}
+
+TEST(SharedHelpers, LerpClampsAndLerpAngleTakesTheShortArc) {
+    EXPECT_FLOAT_EQ(Lerp(0, 10, 2), 10);
+    EXPECT_FLOAT_EQ(Lerp(0, 10, -1), 0);
+    EXPECT_FLOAT_EQ(Lerp(0, 10, 0.25f), 2.5f);
+    EXPECT_NEAR(LerpAngle(359, 1, 1), 361, 1e-4);  // 2 degrees forward, not 358 back
+    EXPECT_NEAR(LerpAngle(10, 350, 0.5f), 0, 1e-4);
+    EXPECT_NEAR(DeltaAngle(180, -180), 0, 1e-4);
+}
+
+TEST(ClassRegistryTest, FindsRegisteredStaticFields) {
+    static int32_t counter = 3;
+    ClassRegistry::add("Thing", [](Fields& f) { f("counter", counter); });
+    EXPECT_NE(ClassRegistry::find("Thing"), nullptr);
+    EXPECT_EQ(ClassRegistry::find("Nothing"), nullptr);
+}

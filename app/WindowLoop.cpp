@@ -1,0 +1,125 @@
+#include "app/WindowLoop.h"
+
+#include "app/Runner.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/gl/Window.h"
+#include "engine/scenes/Scenes.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace app {
+
+namespace {
+
+struct BoolLookup : engine::Fields {
+    const char* want;
+    bool* found = nullptr;
+    void field(const char* n, engine::FieldRef r) override {
+        if (std::string_view(n) == want)
+            if (auto p = std::get_if<bool*>(&r)) found = *p;
+    }
+};
+
+/// Losing focus during a mission pauses it, as the pause button does.
+void pauseMission(engine::World& w) {
+    BoolLookup look;
+    look.want = "isPause";
+    if (auto st = engine::ClassRegistry::find("Game_Manager")) st(look);
+    if (look.found && *look.found) return;
+    for (engine::Behaviour* b : w.behaviours()) {
+        if (!b || !b->isActiveAndEnabled() || std::string_view(b->className()) != "Game_Manager") continue;
+        struct : engine::Operations {
+            std::function<void()> fn;
+            void op(const char* n, std::function<void()> f) override {
+                if (std::string_view(n) == "onPauseClick") fn = std::move(f);
+            }
+            void opBool(const char*, std::function<void(bool)>) override {}
+        } ops;
+        b->operations(ops);
+        if (ops.fn) ops.fn();
+        return;
+    }
+}
+
+} // namespace
+
+int runWindowLoop(const Options& o) {
+    engine::gl::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.fullscreen = o.fullscreen;
+    wo.assetDir = VANTOREL_ASSET_DIR;
+    auto window = engine::gl::Window::create(wo);
+    if (!window) {
+        std::cerr << "vantorel: no window could be opened (no display?); run with --headless\n";
+        return 1;
+    }
+    Game game(o, engine::gl::makeOpenAlDevice(std::string(VANTOREL_ASSET_DIR) + "/audio"));
+    bool shotTaken = false;
+    double started = 0;
+    auto maybeShoot = [&](double now) {
+        if (shotTaken || o.screenshot.empty() || o.screenshotAt < 0 || now < o.screenshotAt) return;
+        shotTaken = true;
+        if (!window->saveScreenshot(o.screenshot)) std::cerr << "vantorel: could not write " << o.screenshot << "\n";
+    };
+
+    if (!o.script.empty()) {
+        engine::Clock::freezeAtMachineTime();
+        ScenarioRunner runner(game, std::cout);
+        runner.afterFrame = [&] {
+            window->processEvents();
+            window->draw(game.world());
+            window->swap();
+            maybeShoot(engine::Time::unscaledTime);
+        };
+        bool ok;
+        if (o.script == "-") ok = runner.load(std::cin, "<stdin>");
+        else {
+            std::ifstream f(o.script);
+            if (!f) {
+                std::cerr << "vantorel: cannot read the script '" << o.script << "'\n";
+                return 2;
+            }
+            ok = runner.load(f, o.script);
+        }
+        if (!ok) return 2;
+        int rc = runner.run();
+        if (!o.screenshot.empty() && !shotTaken) {
+            window->draw(game.world());
+            if (!window->saveScreenshot(o.screenshot)) std::cerr << "vantorel: could not write " << o.screenshot << "\n";
+            window->swap();
+        }
+        return rc;
+    }
+
+    game.loadFirstScene(0);
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    started = 0;
+    for (;;) {
+        engine::InputFeed::beginFrame();
+        if (!window->processEvents()) break;
+        if (window->focusLost()) pauseMission(game.world());
+        auto now = clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        game.frame(dt);
+        window->draw(game.world());
+        maybeShoot(engine::Time::unscaledTime - started);
+        window->swap();
+        if (engine::Platform::quitRequested()) break;
+        int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+        auto frameEnd = now + std::chrono::microseconds(1000000 / fps);
+        if (clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
+    }
+    return 0;
+}
+
+} // namespace app
