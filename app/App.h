@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/scenes/Scenes.h"
-
-namespace engine {
-class AudioDevice;
-} // namespace engine
 
 namespace app {
 

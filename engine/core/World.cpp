@@ -421,7 +421,9 @@ void World::frame(float realDt) {
     if (guiEnabled_) {
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->started_ && b->live_ && !b->destroyed_) b->onGUI();
+            if (!b->started_ || !b->live_ || b->destroyed_) continue;
+            Gui::resetMatrix(); // each behaviour's pass starts unrotated
+            b->onGUI();
         }
     }
     endOfFrame();
