@@ -337,7 +337,16 @@ void HeliController::calculateHeight() {
 
 void HeliController::gearRise_Anim(bool /*gearUp*/, bool /*land*/) {}
 
-void HeliController::play_Gear_anim() {}
+void HeliController::play_Gear_anim() {
+    // At fifty times the speed the gear looks raised at once.
+    auto raise = [](engine::Animation* a, const char* clip) {
+        if (!a || !a->state(clip)) return;
+        (*a)[clip].speed = 50;
+        a->play(clip);
+    };
+    if (player_numb == 0) raise(gearAnim.get(), "GearRaise");
+    else if (player_numb >= 1 && player_numb <= 5) raise(gearAnim2.get(), "aircraft_landing_Gear");
+}
 
 void HeliController::stopAnim() {
     gear_anim = true;

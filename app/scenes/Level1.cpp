@@ -16,6 +16,7 @@
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
+#include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
 #include "missions/Game_Manager.h"
@@ -286,11 +287,12 @@ Screens buildScreens(World& w) {
                                        .sprite = "circle",
                                        .raycastTarget = true,
                                        .active = false});
-    kit::addUi(w, {.name = "knob",
-                   .parent = &stick,
-                   .size = {110, 110},
-                   .color = Color{1, 1, 1, 0.55f},
-                   .sprite = "circle"});
+    GameObject& knob = kit::addUi(w, {.name = "knob",
+                                      .parent = &stick,
+                                      .size = {110, 110},
+                                      .color = Color{1, 1, 1, 0.55f},
+                                      .sprite = "circle"});
+    stick.add<engine::Joystick>().knob = knob.get<engine::RectTransform>();
     s.handJoystick = &kit::addUi(w, {.name = "Hand_joystick",
                                      .parent = &stick,
                                      .size = {80, 80},
