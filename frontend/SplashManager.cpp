@@ -40,7 +40,12 @@ engine::Routine SplashManager::LoadNextLevel() {
 void SplashManager::update() {
     if (!loading) return;
     showProgress();
-    if (loading->isDone) finish();
+    if (loading->isDone) {
+        // The routine may not get to its next step (its wait is in scaled time, and the
+        // load was started from a paused screen): the new scene must not start frozen.
+        engine::Time::timeScale = 1;
+        finish();
+    }
 }
 
 void SplashManager::showProgress() {
