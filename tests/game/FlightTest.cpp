@@ -108,8 +108,9 @@ TEST_F(FlightTest, BankingTurnsTheHeading) {
     seconds(15);
     const float heading = heli().rot.y;
     engine::TouchInput::holdAxis("Horizontal", 1);
-    seconds(3);
-    EXPECT_GT(heli().joyPos.x, 0.5f);
+    seconds(5);
+    // Pushed toward 1 at dt / 1.2 and relaxed toward the centred stick at dt.
+    EXPECT_NEAR(heli().joyPos.x, 1.0f / 2.2f, 0.01f);
     // Positive bank input: right wing down (negative z), heading to the right.
     EXPECT_LT(engine::DeltaAngle(0, heli().rot.z), -5);
     EXPECT_GT(engine::DeltaAngle(heading, heli().rot.y), 20);
@@ -289,6 +290,7 @@ TEST_F(FlightTest, SpeedLinesNeedHeightSpeedAndTheFlag) {
     seconds(0.6f);
     setThrottle(1);
     seconds(15);
+    ASSERT_TRUE(heli().natureLine);
     engine::GameObject& lines = *heli().natureLine;
     EXPECT_FALSE(lines.activeSelf()); // on the runway
     setHeight(30);

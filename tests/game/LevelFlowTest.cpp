@@ -154,6 +154,7 @@ TEST_F(LevelFlowTest, StickHintWaitsForThePanelClip) {
 
 TEST_F(LevelFlowTest, SquareCheckpointPromptPlaysOnceWithin70Units) {
     load();
+    frames(1);
     engine::GameObject& square = world().create("squareCheckPoint");
     square.transform().localPosition = {0, 2, 100};
     gm().squareCheckPoint = &square;
