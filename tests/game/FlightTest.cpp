@@ -301,6 +301,38 @@ TEST_F(FlightTest, SpeedLinesNeedHeightSpeedAndTheFlag) {
     EXPECT_FALSE(lines.activeSelf());
 }
 
+TEST_F(FlightTest, LowSpeedWarningLightsSlowAndHigh) {
+    load();
+    seconds(0.6f);
+    engine::GameObject* red = world().findWithTag("redmeter");
+    ASSERT_NE(red, nullptr);
+    frames(1);
+    EXPECT_FALSE(red->get<engine::Image>()->enabled()) << "slow, but on the ground";
+    setHeight(5.5f);
+    frames(1);
+    EXPECT_TRUE(red->get<engine::Image>()->enabled());
+    heli().speed = 0.5f;
+    frames(1);
+    EXPECT_FALSE(red->get<engine::Image>()->enabled());
+}
+
+TEST_F(FlightTest, AfterBoatRescuePutsTheAircraftBackStopped) {
+    load();
+    seconds(0.6f);
+    setThrottle(1);
+    seconds(5);
+    heli().switchCamera();
+    heli().mov_status = true;
+    heli().afterBoatRescue();
+    EXPECT_EQ(heli().transform().position(), Vec3(-1125.0f, 2.03f, -827.9f));
+    EXPECT_EQ(heli().rot, Vec3(0, 140, 0));
+    EXPECT_FLOAT_EQ(heli().speed, 0);
+    EXPECT_FLOAT_EQ(throttle().value, 0);
+    EXPECT_FALSE(heli().mov_status);
+    EXPECT_TRUE(heli().mCameraObj->enabled());
+    EXPECT_FALSE(heli().cockpitCamera->enabled());
+}
+
 // In a long-flight scene (build index above 4) the speed follows the throttle four
 // times more slowly until take-off.
 class LongFlight : public MissionTest {
