@@ -40,7 +40,7 @@ protected:
     }
 
     std::function<void(engine::World&)> buildStart = [](engine::World&) {};
-    engine::Text* label = nullptr;
+    engine::Handle<engine::Text> label;
 
     void withLoader() {
         buildStart = [this](engine::World& w) {
@@ -68,8 +68,8 @@ TEST_F(LoaderTest, LoadsSceneOneAndLeavesOnceItIsIn) {
     EXPECT_TRUE(exists("loader"));
     EXPECT_EQ(label->text, "97%");
     frames(1);
-    EXPECT_EQ(label->text, "100%");
     EXPECT_FALSE(exists("loader"));
+    EXPECT_FALSE(label) << "destroyed with its object";
     EXPECT_TRUE(exists("menu marker"));
     EXPECT_EQ(engine::Time::timeScale, 1);
 }
