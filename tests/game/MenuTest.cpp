@@ -129,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"ten_years", 10LL * 365 * 86400, 6, 10, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MenuTest, AFreshInstallCreatesItsKeysWithTheirFirstValues) {
+    openMenu();
+    EXPECT_EQ(Prefs::getInt(keys::level_Unlocked), 1);
+    EXPECT_EQ(Prefs::getInt(keys::health_Index), 10);
+    EXPECT_TRUE(Prefs::hasKey(keys::p_Cash));
+    EXPECT_EQ(Prefs::getInt(keys::p_Cash), 0);
+    EXPECT_EQ(Prefs::getString(keys::lastTime), engine::Clock::now().toText());
+    // Keys that are never created up front stay missing.
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(Prefs::hasKey(keys::plane(i))) << i;
+    EXPECT_FALSE(Prefs::hasKey(keys::boost2x));
+    EXPECT_FALSE(Prefs::hasKey(keys::SFX));
+    EXPECT_FALSE(Prefs::hasKey(keys::BackgroundSound));
+}
+
 TEST_F(MenuTest, ANegativeMeterShowsEmptyAndBecomesZeroAtTheNextSet) {
     // A mission started on an empty meter leaves -1.
     Prefs::setInt(keys::health_Index, -1);
