@@ -1,11 +1,33 @@
 #include "app/GameClasses.h"
 
+#include "ads/GoogleAdMobController.h"
+#include "aircraft/Aircraft_Handle.h"
+#include "aircraft/HeliController.h"
+#include "aircraft/plane_activator.h"
+#include "aircraft/rayCast.h"
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
 #include "engine/core/ClassRegistry.h"
+#include "frontend/Store_Manager.h"
+#include "missions/Game_Manager.h"
+#include "missions/getPosition.h"
+#include "missions/level5handler.h"
 
 namespace app {
 
-// One line per game class with class-level fields:
-//   engine::ClassRegistry::add("Game_Manager", &Game_Manager::staticFields);
-void registerGameClasses() {}
+void registerGameClasses() {
+    using engine::ClassRegistry;
+    ClassRegistry::add("HeliController", &HeliController::staticFields);
+    ClassRegistry::add("Aircraft_Handle", &Aircraft_Handle::staticFields);
+    ClassRegistry::add("plane_activator", &plane_activator::staticFields);
+    ClassRegistry::add("rayCast", &rayCast::staticFields);
+    ClassRegistry::add("Game_Manager", &Game_Manager::staticFields);
+    ClassRegistry::add("getPosition", &getPosition::staticFields);
+    ClassRegistry::add("level5handler", &level5handler::staticFields);
+    ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
+    ClassRegistry::add("PlaySound", &PlaySound::staticFields);
+    ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
+    ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
+}
 
 } // namespace app
