@@ -186,9 +186,7 @@ int runHeadless(const Options& o) {
 
 } // namespace
 
-int runWindowed(const Options& o); // app/main.cpp, window builds
-
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& args, int (*windowed)(const Options&)) {
     Options o;
     std::string error;
     if (!parseOptions(args, o, error)) {
@@ -200,7 +198,7 @@ int run(const std::vector<std::string>& args) {
         return 0;
     }
     engine::Log::info("Vantorel starting");
-    if (!o.headless) return runWindowed(o);
+    if (!o.headless) return windowed(o);
     if (!o.script.empty()) return runScript(o);
     return runHeadless(o);
 }

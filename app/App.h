@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
 #include "engine/scenes/Scenes.h"
-
-namespace engine {
-class AudioDevice;
-} // namespace engine
 
 namespace app {
 
@@ -59,7 +56,8 @@ private:
     engine::SceneManager* scenes_ = nullptr;
 };
 
-/// main(): parse, then run headless, scripted or in a window. Returns the exit code.
-int run(const std::vector<std::string>& args);
+/// main(): parse, then run headless, scripted or in a window (through `windowed`, which
+/// window builds provide). Returns the exit code.
+int run(const std::vector<std::string>& args, int (*windowed)(const Options&));
 
 } // namespace app

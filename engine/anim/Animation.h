@@ -39,6 +39,8 @@ struct AnimCurve {
     float evaluate(float t) const;
 };
 
+/// Once: stops at the end (or at 0 when playing backwards) and holds the last sample.
+/// Loop: wraps around. ClampForever: holds the end and keeps playing.
 enum class WrapMode { Once, Loop, ClampForever };
 
 struct AnimationClip {
@@ -74,9 +76,13 @@ public:
 
     /// Play the default clip.
     bool play();
-    /// Play the named clip from where its state stands (time 0 if it had finished).
+    /// Play the named clip from where its state stands (time 0 if it had finished, or the
+    /// clip's length when it plays backwards and had reached 0). Already playing: carries on.
     /// With PlayMode::StopAll every other clip of this player stops.
+    /// A player that is switched off stops its clips; with playAutomatically it plays the
+    /// default clip from the start each time it is switched on (screens open that way).
     bool play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
+    /// Stop and rewind (time 0); the properties keep their last sampled values.
     void stop();
     void stop(std::string_view name);
     bool isPlaying() const;
@@ -96,8 +102,9 @@ protected:
     void onDestroyed() override;
 
 private:
+    void autoPlay();
     std::vector<AnimationState> states_;
-    bool autoPlayed_ = false;
+    bool autoPending_ = false; ///< switched on: play the default clip at the next advance
 };
 
 /// Minimal state machine: named states that each play one clip on the Animation of the
@@ -136,9 +143,13 @@ public:
     void componentRemoved(Component& c) override;
     void add(Animation& a);
     void remove(Animation& a);
+    size_t liveCount() const;
 
 private:
     std::vector<Animation*> live_;
+    bool iterating_ = false; ///< removals during frame() leave a hole, swept after
+    bool holes_ = false;
+    bool scanned_ = false;   ///< players attached before the system was added are picked up once
 };
 
 } // namespace engine

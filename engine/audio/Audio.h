@@ -20,6 +20,7 @@ struct AudioClip {
     std::string name;
     float length = 1; ///< seconds; read from the file when it exists
     int deviceId = -1;
+    std::string path; ///< the WAV file it was read from; "" when there is none (plays silently)
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
 
@@ -27,11 +28,14 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
-    /// Load (or look up) a clip; returns its length in seconds, or a negative value.
+    /// Load (or look up) a clip from clip.path; returns its length in seconds, or a
+    /// negative value. Only called for clips whose file exists.
     virtual float load(AudioClip& clip) = 0;
+    /// May return -1 when nothing can be played (no free voice).
     virtual int startVoice(const AudioClip& clip, bool loop, float volume, float pitch, Vec3 position, bool spatial) = 0;
     virtual void setVoice(int voice, float volume, float pitch, Vec3 position, bool paused) = 0;
     virtual void stopVoice(int voice) = 0;
+    /// The voice exists and has not run out (a paused voice counts as playing).
     virtual bool voicePlaying(int voice) = 0;
     virtual void setListener(Vec3 position, Quat rotation, float volume) = 0;
     virtual void update(float /*realDt*/) {}
@@ -55,12 +59,15 @@ public:
     bool playOnAwake = false;
     bool spatial = false; ///< 3D position from the object; otherwise plays flat
 
+    /// Start the clip from its beginning; a paused source resumes instead. A source that
+    /// is not live does not start (the request is still counted).
     void play();
     void pause();
     void unPause();
     void stop();
     /// Fire-and-forget on this source's position and settings; not stopped by stop().
     void playOneShot(const AudioClipPtr& c, float volumeScale = 1);
+    /// Sounding now: live, not paused, and the clip has not run out.
     bool isPlaying() const;
     bool isPaused() const { return paused_; }
     /// What was asked of this source, for tests: counts of play() and playOneShot().
@@ -72,17 +79,27 @@ public:
     void sync();
 
 protected:
+    /// Switched off, the source falls silent (its voice held, one-shots dropped); switched
+    /// on again it carries on where it was, or starts if playOnAwake.
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
 private:
+    friend class AudioSystem;
+    AudioDevice* device() const;
+    void stopVoices();
+    static constexpr int kOneShots = 4;
+
     int voice_ = -1;
+    bool playing_ = false; ///< asked to play and not stopped (may be paused)
     bool paused_ = false;
-    bool wasLive_ = false;
+    bool startPending_ = false; ///< switched on: playOnAwake is looked at in the next sync
     int playCount_ = 0;
     int oneShotCount_ = 0;
     std::string lastOneShot_;
-    int oneShotVoices_[4] = {-1, -1, -1, -1};
+    int oneShotVoices_[kOneShots] = {-1, -1, -1, -1};
+    float oneShotScales_[kOneShots] = {1, 1, 1, 1};
+    int nextOneShot_ = 0;
 };
 
 class AudioListener {
@@ -97,9 +114,11 @@ public:
     ~AudioSystem() override;
     static AudioSystem* current() { return World::current() ? World::current()->system<AudioSystem>() : nullptr; }
 
-    /// Clip by name, loaded once and shared. Unknown files give a clip that plays silently.
+    /// Clip by name, loaded once and shared. A missing or damaged file gives a clip of 1 s
+    /// that plays silently, and one log line.
     AudioClipPtr clip(const std::string& name);
-    /// Directory the clips are read from (default: the built-in assets/audio).
+    /// Directory the clips are read from (default: VANTOREL_ASSET_DIR "/audio" when the
+    /// build defines it, else "assets/audio").
     void setAssetDir(std::string dir) { assetDir_ = std::move(dir); }
     const std::string& assetDir() const { return assetDir_; }
 
@@ -122,9 +141,12 @@ public:
     void componentRemoved(Component& c) override;
     void add(AudioSource& s);
     void remove(AudioSource& s);
+    size_t liveCount() const { return live_.size(); }
+    static constexpr size_t kMaxOneShots = 4096;
 
 private:
     std::unique_ptr<AudioDevice> device_;
+    bool scanned_ = false; ///< sources attached before the system was added are picked up once
     std::vector<AudioSource*> live_;
     std::vector<AudioClipPtr> clips_;
     std::vector<OneShot> oneShots_;

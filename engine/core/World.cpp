@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Log.h"
+#include "engine/ui/Gui.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,10 +417,13 @@ void World::frame(float realDt) {
         if (b->started_ && b->live_ && !b->destroyed_) b->lateUpdate();
     }
     for (auto& s : systems_) s->render();
+    Gui::beginFrame();
     if (guiEnabled_) {
         for (size_t i = 0; i < behaviours_.size(); ++i) {
             Behaviour* b = behaviours_[i];
-            if (b->started_ && b->live_ && !b->destroyed_) b->onGUI();
+            if (!b->started_ || !b->live_ || b->destroyed_) continue;
+            Gui::resetMatrix(); // each behaviour's pass starts unrotated
+            b->onGUI();
         }
     }
     endOfFrame();

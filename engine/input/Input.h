@@ -43,11 +43,13 @@ public:
 
 private:
     friend class InputFeed;
+    friend class TouchInput;
     static inline std::vector<Touch> touches_;
     static inline bool held_[static_cast<int>(Key::Count)] = {};
     static inline bool down_[static_cast<int>(Key::Count)] = {};
     static inline bool up_[static_cast<int>(Key::Count)] = {};
     static inline Vec2 mouse_{};
+    static inline Vec2 prevMouse_{}; ///< at the start of this frame, for "Mouse X"
     static inline bool mouseHeld_ = false;
     static inline Vec3 acceleration_{0, 0, -1};
 };
@@ -55,12 +57,17 @@ private:
 class TouchInput {
 public:
     /// -1..1 for "Horizontal" and "Vertical"; "Mouse X" is the pointer's movement this
-    /// frame in canvas units / 10. Unknown names read 0.
+    /// frame in canvas units / 10. Unknown names read 0. An axis held by a script wins;
+    /// otherwise the value last set (the stick), or the keyboard (arrows, WASD) while
+    /// that is 0.
     static float getAxis(std::string_view name);
     static bool backKeyDown() { return Input::getKeyDown(Key::Escape); }
     static bool backKeyUp() { return Input::getKeyUp(Key::Escape); }
-    static int touchCount() { return Input::touchCount(); }
-    static const Touch& getTouch(int i) { return Input::getTouch(i); }
+    /// The raw touches, less those that went down on a UI widget (UiInput::overWidget),
+    /// so a tap on a button is not also a swipe for the camera.
+    static int touchCount();
+    /// 0 <= i < touchCount().
+    static const Touch& getTouch(int i);
 
     /// The on-screen stick and the keyboard write their axes here.
     static void setAxis(std::string_view name, float value);
@@ -83,11 +90,15 @@ private:
 /// Writes the raw input for the next frame.
 class InputFeed {
 public:
-    /// Start a new frame: one-frame events from the last frame end, ended touches go away,
-    /// moved touches become stationary.
+    /// Start a new frame: one-frame events from the last frame end, ended and cancelled
+    /// touches go away, began and moved touches become stationary (delta 0). Touches fed
+    /// after it get their deltaPosition from the position they had.
     static void beginFrame();
     static void keyDown(Key k);
     static void keyUp(Key k);
+    /// A touch by finger id: Began adds it (or restarts it), Moved/Stationary update it,
+    /// Ended/Canceled mark it for removal at the next beginFrame. A Moved for an unknown
+    /// finger counts as Began.
     static void touch(int id, TouchPhase phase, Vec2 pixels);
     static void mouse(Vec2 pixels, bool held);
     static void acceleration(Vec3 g);

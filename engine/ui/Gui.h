@@ -26,17 +26,24 @@ public:
 
     static void drawTexture(Rect pixels, std::string_view texture, Color tint = Color::white());
     static void label(Rect pixels, std::string_view text, int fontSize = 24, Color color = Color::white());
-    /// Following draws turn by `degrees` about `pivot`, like the GUI matrix.
+    /// Following draws turn by `degrees` (clockwise on screen) about `pivot`, on top of
+    /// the turns before, like the GUI matrix; it holds until resetMatrix() or the next frame.
     static void rotateAroundPivot(float degrees, Vec2 pivot);
     static void resetMatrix();
 
+    /// This frame's commands. Each carries the whole matrix as one turn about one pivot
+    /// (turns that cancel out become a shift of `rect`).
     static const std::vector<Command>& commands();
-    /// Forget the last frame's commands (called by the world before the pass).
+    /// Forget the last frame's commands and reset the matrix (called by the world before
+    /// the pass).
     static void beginFrame();
 
 private:
-    static inline float rotation_ = 0;
-    static inline Vec2 pivot_{};
+    static void push(Command::Kind kind, Rect pixels, std::string_view text, Color color, int fontSize);
+    /// The GUI matrix as x' = M x + t, in top-left pixel coordinates.
+    static inline float m_[4] = {1, 0, 0, 1};
+    static inline Vec2 t_{};
+    static inline float degrees_ = 0;
 };
 
 } // namespace engine

@@ -109,7 +109,8 @@ public:
 };
 
 /// 0..1 slider; dragging moves `value` (the window build and the scenario runner both
-/// go through setValueFromUser, which also calls onValueChanged).
+/// go through setValueFromUser, which clamps into minValue..maxValue and calls
+/// onValueChanged when the value changes).
 class Slider : public Component {
     ENGINE_COMPONENT(Slider)
 public:
@@ -196,14 +197,39 @@ public:
 
 private:
     Vec2 scrollRange() const;
+    /// How far the content must move (canvas units) to sit inside its allowed range.
+    Vec2 boundsOffset(const Rect& view, const Rect& contentRect) const;
+    void moveContent(Vec2 canvasDelta);
     bool dragging_ = false;
-    Vec2 lastPoint_{};
-    Vec2 dragVelocity_{};
+    Vec2 pointerStart_{};      ///< canvas point where the drag began
+    Vec2 contentStart_{};      ///< content's lower-left corner then, canvas units
+    Vec2 prevContent_{};       ///< content's lower-left corner at the last lateUpdate
+    bool havePrev_ = false;
+};
+
+/// A component that takes the raw pointer stream of UiInput while it holds a pointer
+/// (the on-screen stick). It is hit like a widget, over its own rectangle.
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void handlePointerDown(int id, Vec2 canvasPoint) = 0;
+    virtual void handlePointerMove(int id, Vec2 canvasPoint) = 0;
+    virtual void handlePointerUp(int id, Vec2 canvasPoint) = 0;
 };
 
 /// Pointer routing for the retained UI: finds the topmost live widget under a canvas
-/// point (Button, Slider, EventTrigger, ScrollRect) and drives it. The window build feeds
-/// it touches and the mouse; the scenario runner uses the widgets directly.
+/// point (Button, Slider, EventTrigger, ScrollRect, PointerHandler) and drives it. The
+/// window build feeds it touches and the mouse; the scenario runner uses the widgets
+/// directly.
+///
+/// Topmost means drawn last: canvases by rising sortOrder (then creation order), each
+/// in hierarchy order. An Image with raycastTarget blocks what lies below it; a hit on a
+/// child goes to the nearest ancestor that handles the event, as with a button's label.
+/// A press is a click when it is released over the same button and no drag took it
+/// over; a drag starts after a few canvas units of movement (at once for sliders and
+/// the stick) and goes to the nearest ScrollRect, Slider, EventTrigger or stick.
+/// Pointer ids are the touch finger ids (the mouse uses its own id), so TouchInput can
+/// leave out touches that went down on a widget.
 class UiInput {
 public:
     static void pointerDown(int id, Vec2 canvasPoint);
@@ -212,6 +238,9 @@ public:
     /// True when the pointer went down on a widget (so it is not a camera drag).
     static bool overWidget(int id);
     static void reset();
+    /// The topmost object under a canvas point that takes pointer events, or nullptr.
+    static GameObject* hit(Vec2 canvasPoint);
+    static constexpr float kDragThreshold = 8; ///< canvas units
 };
 
 } // namespace engine

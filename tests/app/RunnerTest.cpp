@@ -101,7 +101,7 @@ Run play(const std::string& script) {
 } // namespace
 
 TEST(ScenarioRunner, EveryCommandAgainstASmallScene) {
-    Run r = play(R"(
+    ::Run r = play(R"(
         scene Test                      # by name
         expect scene "Test"
         expect sceneindex 1
@@ -160,7 +160,7 @@ TEST(ScenarioRunner, EveryCommandAgainstASmallScene) {
 }
 
 TEST(ScenarioRunner, FailedExpectExitsOneWithLineExpectedAndActual) {
-    Run r = play("scene Test\nexpect Panel.speed 2\nexpect Panel.presses 0\n");
+    ::Run r = play("scene Test\nexpect Panel.speed 2\nexpect Panel.presses 0\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("t:2:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("expected 2, got 0.5"), std::string::npos) << r.out;
@@ -180,7 +180,7 @@ TEST(ScenarioRunner, CommandsThatCannotRunFail) {
         {"scene Test\nslider title 1\n", "no slider"},
     };
     for (auto& c : cases) {
-        Run r = play(c.script);
+        ::Run r = play(c.script);
         EXPECT_EQ(r.code, 1) << c.script << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << r.out;
     }
@@ -203,7 +203,7 @@ TEST(ScenarioRunner, MalformedLinesExitTwoBeforeAnythingRuns) {
         {"pref set k 1.5\n", "integer or a"},
     };
     for (auto& c : cases) {
-        Run r = play(std::string("scene Test\n") + c.script);
+        ::Run r = play(std::string("scene Test\n") + c.script);
         EXPECT_EQ(r.code, 2) << c.script;
         EXPECT_NE(r.out.find("t:2:"), std::string::npos) << c.script << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << r.out;
