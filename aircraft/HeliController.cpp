@@ -327,66 +327,6 @@ void HeliController::angleMeterStep() {
     angleMeter->transform().localPosition = p;
 }
 
-// ---- landing gear, brake, landing zone and limits ----------------------------------------------
-// Only the height sample is here yet; the gear and brake buttons, the landing zone and the
-// route and altitude limits fill these steps in.
-
-void HeliController::calculateHeight() {
-    heightVal = height();
-}
-
-void HeliController::gearRise_Anim(bool /*gearUp*/, bool /*land*/) {}
-
-void HeliController::play_Gear_anim() {}
-
-void HeliController::stopAnim() {
-    gear_anim = true;
-    show(landingGear, true);
-}
-
-void HeliController::landing_Gear_btn_down() {}
-
-void HeliController::landingGear_false() {
-    show(landingGear, false);
-}
-
-void HeliController::play_blink() {}
-
-void HeliController::brake_btn_up() {}
-
-void HeliController::brake_btn_down() {}
-
-void HeliController::brakeObj_false() {
-    show(brakeObj, false);
-}
-
-void HeliController::leadToLandingCode() {}
-
-void HeliController::comp() {
-    Game_Manager::isComplete = true;
-    mov_status = true;
-}
-
-void HeliController::landingDownGear() {
-    player_numb = Store_Manager::plane_number;
-}
-
-void HeliController::onTriggerEnter(engine::Collider& /*other*/) {}
-
-void HeliController::onTriggerStay(engine::Collider& /*other*/) {}
-
-void HeliController::onTriggerExit(engine::Collider& /*other*/) {}
-
-void HeliController::altitudeLimit() {}
-
-void HeliController::boundry_timer() {}
-
-void HeliController::exceedLimit() {}
-
-void HeliController::falseFailDelay() {
-    failDelay = false;
-}
-
 // ---- lists ----------------------------------------------------------------------------------
 
 void HeliController::fields(engine::Fields& f) {
