@@ -121,6 +121,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio, s
     engine::Time::reset();
     engine::InputFeed::reset();
     engine::TouchInput::resetAll();
+    engine::Clock::resetOffset();
     registerGameClasses();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     world_->addSystem(std::make_unique<engine::AnimationSystem>());

@@ -1,17 +1,30 @@
 // Rigid bodies, colliders, trigger and contact events, ray casts (on Bullet).
 //
 // A body (Rigidbody) sits on an object; colliders on that object or its children belong
-// to it. Objects with colliders and no body are static scenery. Kinematic bodies follow
-// their transform; dynamic ones (isKinematic false) are moved by the simulation and write
-// their pose back to the transform after each step. Kinematic bodies report triggers and
-// contacts against static scenery too.
+// to it (one compound body). Objects with colliders and no body are static scenery; they
+// may still be moved through their transform. Kinematic bodies follow their transform,
+// read at the start of each physics step; dynamic ones (isKinematic false) are moved by
+// the simulation and write their pose back to the transform after each step (position
+// only with freezeRotation). Moving a dynamic body's transform teleports it and keeps its
+// velocity. Kinematic bodies report triggers and contacts against static scenery too.
 //
 // Events: onTriggerEnter/Stay/Exit(Collider& other) and onCollisionEnter(Collision&)
 // reach the behaviours of the object whose collider took part, and of the object holding
-// its body when that is another one, on the physics step (see Behaviour.h). A trigger
-// is a collider with isTrigger set; a pair is touching while their shapes overlap.
-// Contact enter fires once per pair when two solid colliders start touching, if at least
-// one of them has a body.
+// its body when that is another one. A pair only meets when at least one side has a body
+// (static scenery never meets static scenery), and never when both sides belong to the
+// same body. A pair starts touching when its shapes meet (within a millimetre) and keeps
+// touching until they are more than 1.5 cm apart, so resting and hovering contacts do not
+// flicker. A trigger pair (either side has isTrigger) gets Enter on the first step it
+// touches, Stay on each later step, Exit on the step it parts. Contact enter fires once per
+// pair when two solid colliders start touching.
+// Events are gathered during the step and delivered after it, in a fixed order (by pair,
+// in collider creation order), so replays repeat. When a collider stops taking part
+// (disabled, its object switched off) its touching trigger pairs get Exit on the next
+// physics step, or at once when that happens inside an event handler; a collider that is
+// destroyed gets its Exits as it goes, at the end of the frame, while it is still readable.
+// Either way the pair is dropped and no event names that collider afterwards.
+//
+// Changing shapes, isTrigger or parenting takes effect on the next step (see refresh()).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -74,8 +87,8 @@ class Rigidbody : public Component {
 public:
     Rigidbody() = default;
     Rigidbody(const Rigidbody& o)
-        : Component(o), mass(o.mass), freezeRotation(o.freezeRotation), drag(o.drag), isKinematic_(o.isKinematic_),
-          useGravity_(o.useGravity_) {}
+        : Component(o), mass(o.mass), freezeRotation(o.freezeRotation), drag(o.drag),
+          isKinematic_(o.isKinematic_), useGravity_(o.useGravity_) {}
     ~Rigidbody() override;
 
     float mass = 1;
@@ -83,15 +96,20 @@ public:
     void setKinematic(bool k);
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool g);
+    /// Dynamic bodies keep their rotation: only the position is simulated and written back.
     bool freezeRotation = false;
+    /// Each step a dynamic body loses this fraction of its velocity per second (0: none).
     float drag = 0;
 
-    /// World units per second.
+    /// World units per second. A kinematic body reports the value last set (it follows its
+    /// transform); a dynamic one the simulated velocity.
     Vec3 velocity() const;
     void setVelocity(Vec3 v);
+    /// Radians per second about the world axes.
     Vec3 angularVelocity() const;
     void setAngularVelocity(Vec3 v);
     /// A continuous force over the next step: velocity changes by force * dt / mass.
+    /// Kinematic bodies ignore forces.
     void addForce(Vec3 force);
     /// Teleport (also for dynamic bodies): the next step starts from this pose.
     void movePosition(Vec3 p);
@@ -121,8 +139,8 @@ struct Collision {
     GameObject* gameObject = nullptr; ///< the other object
     Collider* collider = nullptr;     ///< the other collider
     Rigidbody* rigidbody = nullptr;   ///< the other body, if any
-    Vec3 relativeVelocity{};
-    ContactPoint contact{};
+    Vec3 relativeVelocity{};          ///< the other side's velocity minus ours, world units per second
+    ContactPoint contact{};           ///< world point; the normal points from the other collider to ours
     const std::string& tag() const { return gameObject->tag; }
 };
 
@@ -139,12 +157,16 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
-    static PhysicsWorld* current() { return World::current() ? World::current()->system<PhysicsWorld>() : nullptr; }
+    static PhysicsWorld* current() {
+        return World::current() ? World::current()->system<PhysicsWorld>() : nullptr;
+    }
 
+    /// World units per second squared, for dynamic bodies with useGravity.
     Vec3 gravity{0, -9.81f, 0};
 
     /// First solid or trigger collider along the ray (direction need not be unit), up to
-    /// maxDistance world units. Colliders of objects in `ignore` (and its children) are skipped.
+    /// maxDistance world units. Colliders of objects in `ignore` (and its children) are skipped,
+    /// and so is a collider the ray starts inside. Sees the transforms as they are now.
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                  bool hitTriggers = false, const GameObject* ignore = nullptr) const;
 

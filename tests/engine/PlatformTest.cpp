@@ -108,6 +108,10 @@ TEST(DateTimeParse, RejectsAnythingButTheExactFormat) {
 
 class ClockTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        Clock::unfreeze();
+        Clock::resetOffset();
+    }
     void TearDown() override {
         Clock::unfreeze();
         Clock::resetOffset();

@@ -1,0 +1,347 @@
+// Frame cost of a mission-sized scene, against a bare Bullet step over the same colliders,
+// and the heap allocations a frame makes once the scene has warmed up (the target is 0).
+//
+// Every heap allocation of the program is counted: operator new is replaced below, and
+// Bullet's own allocator is pointed at the same counter in main().
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <LinearMath/btAlignedAllocator.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+// ---- counting every allocation -------------------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+
+void* counted(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* countedAligned(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t al = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+    throw std::bad_alloc();
+}
+void* bulletAlloc(size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void bulletFree(void* p) {
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return counted(n);
+}
+void* operator new[](std::size_t n) {
+    return counted(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return countedAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return countedAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+using namespace engine;
+
+// ---- the scene -----------------------------------------------------------------------------
+//
+// The aircraft flies a circle of radius 100 at 30 units a second, 5 units up, through ten
+// trigger volumes and past ten buildings on its path (its collider is a trigger volume, as in
+// flight), so pairs keep starting and ending. Forty more boxes stand off the path, one of them
+// the ground.
+
+namespace {
+
+constexpr float kRadius = 100;
+constexpr float kSpeed = 30;
+constexpr float kHeight = 5;
+constexpr int kStaticBoxes = 50;
+constexpr int kTriggers = 10;
+constexpr int kWorkers = 100;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kStep = 0.02f;
+
+struct BoxSpec {
+    Vec3 pos;
+    Vec3 size;
+};
+
+/// 50 static boxes (the ground first) and 10 trigger volumes, the same for both worlds.
+void sceneBoxes(std::vector<BoxSpec>& statics, std::vector<BoxSpec>& triggers) {
+    statics.push_back({{0, -0.5f, 0}, {2000, 1, 2000}});
+    for (int i = 1; i < kStaticBoxes; ++i) {
+        float a = float(i) * 2 * kPi / float(kStaticBoxes - 1);
+        bool onPath = i % 5 == 0; // ten of them stand in the aircraft's way
+        float r = onPath ? kRadius : kRadius + 30 + float(i % 7) * 10;
+        statics.push_back(
+            {{r * std::cos(a), onPath ? kHeight : 10, r * std::sin(a)}, {6, onPath ? 4.0f : 20.0f, 6}});
+    }
+    for (int i = 0; i < kTriggers; ++i) {
+        float a = (float(i) + 0.5f) * 2 * kPi / float(kTriggers);
+        triggers.push_back({{kRadius * std::cos(a), kHeight, kRadius * std::sin(a)}, {12, 12, 12}});
+    }
+}
+
+Vec3 pathPoint(float t) {
+    float a = t * kSpeed / kRadius;
+    return {kRadius * std::cos(a), kHeight, kRadius * std::sin(a)};
+}
+
+class Flyer : public Behaviour {
+    ENGINE_COMPONENT(Flyer)
+public:
+    void update() override {
+        t += Time::deltaTime;
+        transform().localPosition = pathPoint(float(t));
+        transform().localRotation = Quat::euler(0, -float(t) * kSpeed / kRadius * kRad2Deg, 0);
+    }
+    double t = 0;
+    int events = 0;
+    void onTriggerEnter(Collider&) override { ++events; }
+    void onTriggerExit(Collider&) override { ++events; }
+};
+
+class WaterRay : public Behaviour {
+    ENGINE_COMPONENT(WaterRay)
+public:
+    void start() override { invokeRepeating(&WaterRay::cast, 0.5f, 0.5f); }
+    void cast() {
+        RaycastHit hit;
+        if (Physics::raycast(transform().position(), -transform().up(), hit))
+            isWater = hit.gameObject()->tag == "Water";
+        ++casts;
+    }
+    bool isWater = false;
+    int casts = 0;
+};
+
+class Zone : public Behaviour {
+    ENGINE_COMPONENT(Zone)
+public:
+    int stays = 0;
+    void onTriggerStay(Collider&) override { ++stays; }
+};
+
+/// Per-frame work standing in for the game's other behaviours.
+class Worker : public Behaviour {
+    ENGINE_COMPONENT(Worker)
+public:
+    void update() override {
+        transform().rotate({0, 30 * Time::deltaTime, 0});
+        phase += Time::deltaTime;
+        value = std::sin(phase) * std::cos(phase * 0.5f);
+    }
+    float phase = 0;
+    float value = 0;
+};
+
+struct Mission {
+    std::unique_ptr<World> world;
+    PhysicsWorld* physics = nullptr;
+    GameObject* aircraft = nullptr;
+
+    Mission() {
+        Time::reset();
+        world = std::make_unique<World>();
+        physics = &world->addSystem(std::make_unique<PhysicsWorld>());
+        std::vector<BoxSpec> statics, triggers;
+        sceneBoxes(statics, triggers);
+        for (size_t i = 0; i < statics.size(); ++i) {
+            GameObject& o = world->create(i == 0 ? "ground" : "building");
+            o.tag = i == 0 ? "Water" : "Environment";
+            o.transform().localPosition = statics[i].pos;
+            o.add<BoxCollider>(statics[i].size);
+        }
+        for (const BoxSpec& s : triggers) {
+            GameObject& o = world->create("zone");
+            o.tag = "box_Trig";
+            o.transform().localPosition = s.pos;
+            o.add<BoxCollider>(s.size, Vec3{}, true);
+            o.add<Zone>();
+        }
+        aircraft = &world->create("aircraft");
+        aircraft->tag = "Player";
+        aircraft->transform().localPosition = pathPoint(0);
+        aircraft->add<Rigidbody>();
+        aircraft->add<BoxCollider>(Vec3{4, 2, 6}, Vec3{}, true);
+        aircraft->add<Flyer>();
+        aircraft->add<WaterRay>();
+        for (int i = 0; i < kWorkers - 2; ++i) world->create("worker").add<Worker>();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world->frame(kFrame);
+    }
+};
+
+// Once round the circle (about 21 s) and a little more: every pair has started and ended.
+constexpr int kWarmUpFrames = 1400;
+
+void BM_MissionFrame(benchmark::State& state) {
+    Mission m;
+    m.frames(kWarmUpFrames);
+    for (auto _ : state) m.world->frame(kFrame);
+    state.counters["events"] = double(m.aircraft->get<Flyer>()->events);
+}
+BENCHMARK(BM_MissionFrame);
+
+/// Only our physics step over the same scene, no behaviours.
+void BM_EnginePhysicsStep(benchmark::State& state) {
+    Mission m;
+    m.frames(kWarmUpFrames);
+    double t = m.aircraft->get<Flyer>()->t;
+    for (auto _ : state) {
+        t += kStep;
+        m.aircraft->transform().localPosition = pathPoint(float(t));
+        m.physics->fixedStep(kStep);
+    }
+}
+BENCHMARK(BM_EnginePhysicsStep);
+
+/// The same colliders straight in Bullet: 50 static boxes, 10 ghosts, one kinematic body.
+void BM_BareBulletStep(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dyn(&dispatcher, &broadphase, &solver, &config);
+    btGhostPairCallback ghostCallback;
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
+    dyn.setGravity(btVector3(0, -9.81f, 0));
+
+    std::vector<BoxSpec> statics, triggers;
+    sceneBoxes(statics, triggers);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    auto place = [](btCollisionObject& o, Vec3 p) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        o.setWorldTransform(t);
+    };
+    auto shape = [&](Vec3 size) {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f));
+        return shapes.back().get();
+    };
+    for (const BoxSpec& s : statics) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape(s.size));
+        place(*o, s.pos);
+        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        dyn.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        objects.push_back(std::move(o));
+    }
+    for (const BoxSpec& s : triggers) {
+        auto o = std::make_unique<btGhostObject>();
+        o->setCollisionShape(shape(s.size));
+        place(*o, s.pos);
+        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        dyn.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
+                               btBroadphaseProxy::AllFilter &
+                                   ~(btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::StaticFilter));
+        objects.push_back(std::move(o));
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape({4, 2, 6}));
+    btRigidBody plane(info);
+    plane.setCollisionFlags(plane.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    plane.setActivationState(DISABLE_DEACTIVATION);
+    dyn.addRigidBody(&plane, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+
+    double t = 0;
+    auto step = [&] {
+        t += kStep;
+        place(plane, pathPoint(float(t)));
+        dyn.stepSimulation(kStep, 0);
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) step();
+    for (auto _ : state) step();
+    dyn.removeRigidBody(&plane);
+    for (auto& o : objects) dyn.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_BareBulletStep);
+
+/// Heap allocations per frame once warmed up; the target is 0.
+void BM_AllocationsPerFrame(benchmark::State& state) {
+    uint64_t start = gAllocations.load();
+    Mission m;
+    m.frames(kWarmUpFrames);
+    state.counters["allocs_setup_and_warmup"] =
+        double(gAllocations.load() - start); // shows the counter counts
+    uint64_t before = gAllocations.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        m.world->frame(kFrame);
+        ++frames;
+    }
+    uint64_t made = gAllocations.load() - before;
+    state.counters["allocs_per_frame"] = double(made) / double(std::max<int64_t>(frames, 1));
+    state.counters["allocs_total"] = double(made);
+}
+BENCHMARK(BM_AllocationsPerFrame)->Iterations(6000); // 100 s of play: about five laps
+
+/// How fast a headless run goes: simulated seconds per real second.
+void BM_HeadlessSimulatedSecondsPerSecond(benchmark::State& state) {
+    Mission m;
+    for (auto _ : state) m.frames(60); // one simulated second
+    state.counters["sim_s_per_real_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessSimulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

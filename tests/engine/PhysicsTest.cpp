@@ -1,0 +1,575 @@
+#include "engine/physics/Physics.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+/// Logs every physics event as "<frame> <object> <hook> <other object>".
+class Probe : public Behaviour {
+    ENGINE_COMPONENT(Probe)
+public:
+    Lines* log = nullptr;
+    std::function<void(Probe&, Collider&)> onEnter;
+    std::function<void(Probe&, Collider&)> onStay;
+    Collision lastCollision{};
+
+    void onTriggerEnter(Collider& o) override {
+        note("enter", o);
+        if (onEnter) onEnter(*this, o);
+    }
+    void onTriggerStay(Collider& o) override {
+        note("stay", o);
+        if (onStay) onStay(*this, o);
+    }
+    void onTriggerExit(Collider& o) override { note("exit", o); }
+    void onCollisionEnter(Collision& c) override {
+        note("contact", *c.collider);
+        lastCollision = c;
+    }
+
+private:
+    void note(const char* hook, Collider& other) {
+        if (log)
+            log->push_back(std::to_string(Time::frameCount) + " " + gameObject().name + " " + hook + " " +
+                           other.gameObject().name);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    PhysicsTest() { Time::reset(); }
+
+    World w;
+    PhysicsWorld& phys = w.addSystem(std::make_unique<PhysicsWorld>());
+    Lines log;
+
+    Probe& probe(GameObject& o) {
+        auto& p = o.add<Probe>();
+        p.log = &log;
+        return p;
+    }
+    /// Static scenery (or a trigger volume) with a probe.
+    GameObject& box(const char* name, Vec3 pos, Vec3 size, bool trigger, const char* tag = "Untagged") {
+        GameObject& o = w.create(name);
+        o.tag = tag;
+        o.transform().localPosition = pos;
+        o.add<BoxCollider>(size, Vec3{}, trigger);
+        probe(o);
+        return o;
+    }
+    /// A kinematic body with a unit box, moved through its transform like the aircraft.
+    GameObject& plane(bool trigger, Vec3 pos = {}) {
+        GameObject& o = w.create("plane");
+        o.tag = "Player";
+        o.transform().localPosition = pos;
+        o.add<Rigidbody>();
+        o.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, trigger);
+        probe(o);
+        return o;
+    }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) w.frame(0.02f); // one physics step per frame
+    }
+    Lines take() {
+        Lines l;
+        l.swap(log);
+        return l;
+    }
+};
+
+// ---- a kinematic body moved by its transform -------------------------------------------
+
+struct PassCase {
+    const char* name;
+    bool planeTrigger;
+    bool targetTrigger;
+    Lines expected;
+};
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KinematicPass : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
+
+// The plane moves 0.4 a frame along x through a unit box at x = 3: its shapes overlap on
+// frames 6 to 10 (x = 2.2 .. 3.8) and have parted on frame 11.
+TEST_P(KinematicPass, ReportsEachPhaseOnBothSides) {
+    const PassCase& c = GetParam();
+    GameObject& p = plane(c.planeTrigger, {0.2f, 0, 0});
+    box("target", {3, 0, 0}, {1, 1, 1}, c.targetTrigger, "Environment");
+    for (int i = 0; i < 14; ++i) {
+        p.transform().localPosition = {0.2f + 0.4f * float(i), 0, 0};
+        frame();
+    }
+    EXPECT_EQ(log, c.expected);
+}
+
+Lines triggerPass() {
+    Lines l = {"6 plane enter target", "6 target enter plane"};
+    for (int f = 7; f <= 10; ++f) {
+        l.push_back(std::to_string(f) + " plane stay target");
+        l.push_back(std::to_string(f) + " target stay plane");
+    }
+    l.push_back("11 plane exit target");
+    l.push_back("11 target exit plane");
+    return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, KinematicPass,
+                         ::testing::Values(PassCase{"SolidThroughScenery",
+                                                    false,
+                                                    false,
+                                                    {"6 plane contact target", "6 target contact plane"}},
+                                           PassCase{"SolidThroughTrigger", false, true, triggerPass()},
+                                           PassCase{"TriggerThroughScenery", true, false, triggerPass()},
+                                           PassCase{"TriggerThroughTrigger", true, true, triggerPass()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ContactCarriesTheOtherSideTagNormalAndVelocity) {
+    GameObject& p = plane(false, {1.0f, 0, 0});
+    box("ground", {3, 0, 0}, {2, 1, 1}, false, "Environment");
+    frame(); // x = 1, apart
+    p.transform().localPosition = {1.6f, 0, 0};
+    frame(); // 0.6 in one 0.02 s step: 30 units a second into the box
+    ASSERT_EQ(log, (Lines{"2 plane contact ground", "2 ground contact plane"}));
+    Collision& hit = p.get<Probe>()->lastCollision;
+    EXPECT_EQ(hit.tag(), "Environment");
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_NEAR(hit.contact.normal.x, -1.0f, 1e-3f); // from the ground towards the plane
+    EXPECT_NEAR(hit.relativeVelocity.x, -30.0f, 1e-2f);
+    Collision& back = w.find("ground")->get<Probe>()->lastCollision;
+    EXPECT_EQ(back.tag(), "Player");
+    EXPECT_EQ(back.rigidbody, p.get<Rigidbody>());
+    EXPECT_NEAR(back.contact.normal.x, 1.0f, 1e-3f);
+}
+
+// The flight controller holds the aircraft at a fixed height over the runway; rounding
+// and the gear make it hover a few millimetres up and down. That is one touch, not many.
+TEST_F(PhysicsTest, HoveringJustAboveTheGroundIsOneTouch) {
+    GameObject& p = plane(false, {0, 5, 0});
+    box("zone", {3, 5, 0}, {1, 1, 1}, true);
+    box("ground", {0, 0, 0}, {20, 1, 20}, false, "Environment"); // top at y = 0.5
+    const float gaps[] = {0.0f, 0.01f, 0.0005f, 0.012f, 0.0f, 0.008f};
+    for (int round = 0; round < 2; ++round) {
+        for (float gap : gaps) {
+            p.transform().localPosition = {0, 1.0f + gap, 0};
+            frame();
+        }
+        p.transform().localPosition = {0, 1.1f, 0}; // clearly up
+        frame();
+    }
+    EXPECT_EQ(log, (Lines{"1 plane contact ground", "1 ground contact plane", "8 plane contact ground",
+                          "8 ground contact plane"}));
+    // The same for a trigger volume touched from the side.
+    log.clear();
+    p.transform().localPosition = {2.0f, 5, 0};
+    frame();
+    p.transform().localPosition = {1.99f, 5, 0}; // backs off by a centimetre
+    frame();
+    p.transform().localPosition = {2.0f, 5, 0};
+    frame();
+    EXPECT_EQ(log, (Lines{"15 plane enter zone", "15 zone enter plane", "16 plane stay zone",
+                          "16 zone stay plane", "17 plane stay zone", "17 zone stay plane"}));
+}
+
+TEST_F(PhysicsTest, PairsNeedABodyAndPartsOfOneBodyNeverMeet) {
+    box("a", {0, 0, 0}, {2, 2, 2}, false);
+    box("b", {0.5f, 0, 0}, {2, 2, 2}, true); // overlapping static scenery: nobody moves
+    GameObject& body = plane(false, {10, 0, 0});
+    GameObject& wing = w.create("wing", &body);
+    wing.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, true); // overlaps the body's own box
+    probe(wing);
+    frame(3);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_F(PhysicsTest, ChildCollidersReportToTheirObjectAndTheBodyObject) {
+    GameObject& body = plane(false, {0, 0, 0});
+    GameObject& wing = w.create("wing", &body);
+    wing.transform().localPosition = {0, 0, 3};
+    wing.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, true);
+    probe(wing);
+    box("zone", {0, 0, 6}, {1, 1, 1}, true);
+    frame();
+    body.transform().localPosition = {0, 0, 3}; // the wing (at z = 6) is in the zone, the body is not
+    frame();
+    EXPECT_EQ(log, (Lines{"2 wing enter zone", "2 plane enter zone", "2 zone enter wing"}));
+}
+
+TEST_F(PhysicsTest, BodiesAndCollidersMadeBeforeTheSystemAreFound) {
+    World other;
+    GameObject& p = other.create("plane");
+    p.add<Rigidbody>();
+    p.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    Probe& pp = p.add<Probe>();
+    pp.log = &log;
+    GameObject& g = other.create("ground");
+    g.transform().localPosition = {0, 0.9f, 0};
+    g.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    other.addSystem(std::make_unique<PhysicsWorld>());
+    other.frame(0.02f);
+    EXPECT_EQ(log, (Lines{"1 plane contact ground"}));
+    w.makeCurrent();
+}
+
+// ---- colliders that stop taking part -------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    std::function<void(World&)> stop;
+    Lines expected; // after the plane has been resting in the zone for two frames
+};
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StopTakingPart : public PhysicsTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTakingPart, GivesExitOnceAndNothingAfter) {
+    plane(true);
+    box("zone", {0.5f, 0, 0}, {2, 2, 2}, true, "landstay");
+    frame(2);
+    ASSERT_EQ(take(),
+              (Lines{"1 plane enter zone", "1 zone enter plane", "2 plane stay zone", "2 zone stay plane"}));
+    GetParam().stop(w);
+    frame(3);
+    EXPECT_EQ(log, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, StopTakingPart,
+    ::testing::Values(
+        StopCase{"ZoneColliderDisabled",
+                 [](World& w) { w.find("zone")->get<BoxCollider>()->setEnabled(false); },
+                 {"3 plane exit zone", "3 zone exit plane"}},
+        StopCase{"PlaneColliderDisabled",
+                 [](World& w) { w.find("plane")->get<BoxCollider>()->setEnabled(false); },
+                 {"3 plane exit zone", "3 zone exit plane"}},
+        // A switched-off object hears nothing; the other side still learns the pair is over.
+        StopCase{
+            "ZoneSwitchedOff", [](World& w) { w.find("zone")->setActive(false); }, {"3 plane exit zone"}},
+        StopCase{
+            "PlaneSwitchedOff", [](World& w) { w.find("plane")->setActive(false); }, {"3 zone exit plane"}},
+        // Destroyed at the end of frame 3: the Exit comes as it goes.
+        // A destroyed object hears nothing more, though its collider lives to the end of the frame.
+        StopCase{"ZoneDestroyed",
+                 [](World& w) { w.destroy(*w.find("zone")); },
+                 {"3 plane stay zone", "3 plane exit zone"}},
+        StopCase{"ZoneColliderDestroyed",
+                 [](World& w) { w.destroy(*w.find("zone")->get<BoxCollider>()); },
+                 {"3 plane stay zone", "3 zone stay plane", "3 plane exit zone", "3 zone exit plane"}},
+        // Disabled, then destroyed before the next step: the queued Exit is handed over in time.
+        StopCase{"ZoneDisabledThenDestroyed",
+                 [](World& w) {
+                     w.find("zone")->get<BoxCollider>()->setEnabled(false);
+                     w.destroy(*w.find("zone"));
+                     w.frame(0.0f); // ends the frame without a physics step
+                 },
+                 {"3 plane exit zone"}},
+        StopCase{"TurnedSolid",
+                 [](World& w) {
+                     auto* c = w.find("zone")->get<BoxCollider>();
+                     c->isTrigger = false;
+                     c->refresh();
+                     w.find("plane")->get<BoxCollider>()->isTrigger = false;
+                     w.find("plane")->get<BoxCollider>()->refresh();
+                 },
+                 {"3 plane exit zone", "3 zone exit plane", "3 plane contact zone", "3 zone contact plane"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ReenabledColliderEntersAgain) {
+    plane(true);
+    GameObject& zone = box("zone", {0.5f, 0, 0}, {2, 2, 2}, true);
+    frame();
+    zone.get<BoxCollider>()->setEnabled(false);
+    frame();
+    zone.get<BoxCollider>()->setEnabled(true);
+    frame();
+    EXPECT_EQ(log, (Lines{"1 plane enter zone", "1 zone enter plane", "2 plane exit zone",
+                          "2 zone exit plane", "3 plane enter zone", "3 zone enter plane"}));
+}
+
+// ---- handlers that change the scene -----------------------------------------------------
+
+struct HandlerCase {
+    const char* name;
+    const char* who; // the probe whose Enter handler acts
+    std::function<void(Probe&, Collider&)> act;
+    Lines expected;
+};
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActInsideHandler : public PhysicsTest, public ::testing::WithParamInterface<HandlerCase> {};
+
+TEST_P(ActInsideHandler, KeepsEventsConsistent) {
+    const HandlerCase& c = GetParam();
+    plane(true, {-5, 0, 0});
+    GameObject& zone = box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    box("ring", {0, 0, 0}, {1, 1, 1}, true); // a second trigger at the same spot
+    (std::string(c.who) == "zone" ? zone.get<Probe>() : w.find("plane")->get<Probe>())->onEnter = c.act;
+    frame();
+    w.find("plane")->transform().localPosition = {0, 0, 0};
+    frame(3);
+    EXPECT_EQ(log, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ActInsideHandler,
+    ::testing::Values(
+        // The seagull ring: a trigger destroys its own object when something enters it.
+        HandlerCase{"TriggerDestroysItself",
+                    "zone",
+                    [](Probe& p, Collider&) { p.gameObject().world().destroy(p.gameObject()); },
+                    {"2 plane enter zone", "2 zone enter plane", "2 plane enter ring", "2 ring enter plane",
+                     "2 plane exit zone", "3 plane stay ring", "3 ring stay plane", "4 plane stay ring",
+                     "4 ring stay plane"}},
+        HandlerCase{"EnteringSideDestroysTheTrigger",
+                    "plane",
+                    [](Probe& p, Collider& other) {
+                        if (other.gameObject().name == "zone")
+                            p.gameObject().world().destroy(other.gameObject());
+                    },
+                    {"2 plane enter zone", "2 plane enter ring", "2 ring enter plane", "2 plane exit zone",
+                     "3 plane stay ring", "3 ring stay plane", "4 plane stay ring", "4 ring stay plane"}},
+        // The checkpoint marker: a trigger disables its own collider; the Exit follows this
+        // step's other events and nothing names it after.
+        HandlerCase{"TriggerDisablesItsCollider",
+                    "zone",
+                    [](Probe& p, Collider&) { p.gameObject().get<BoxCollider>()->setEnabled(false); },
+                    {"2 plane enter zone", "2 zone enter plane", "2 plane enter ring", "2 ring enter plane",
+                     "2 plane exit zone", "2 zone exit plane", "3 plane stay ring", "3 ring stay plane",
+                     "4 plane stay ring", "4 ring stay plane"}},
+        // The scene goes at once, inside a handler, with the aircraft kept: it hears the zone
+        // leave at once; the ring, whose Enter it never got, just goes.
+        HandlerCase{"SceneUnloadedInHandler",
+                    "plane",
+                    [](Probe& p, Collider& other) {
+                        if (other.gameObject().name != "zone") return;
+                        World& w = p.gameObject().world();
+                        w.dontDestroyOnLoad(p.gameObject());
+                        w.unloadScene();
+                    },
+                    {"2 plane enter zone", "2 plane exit zone"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- ray casts ---------------------------------------------------------------------------
+
+struct RayCase {
+    const char* name;
+    Vec3 origin;
+    Vec3 direction;
+    float maxDistance;
+    bool hitTriggers;
+    const char* ignore;
+    const char* expectHit; // nullptr: a miss
+    float distance;
+    Vec3 normal;
+};
+void PrintTo(const RayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Raycast : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(Raycast, FindsTheFirstColliderAlongTheRay) {
+    const RayCase& c = GetParam();
+    box("ground", {0, 0, 0}, {10, 1, 10}, false, "Water"); // top at y = 0.5
+    box("mist", {0, 3, 0}, {10, 1, 10}, true);             // a trigger volume, y 2.5 .. 3.5
+    GameObject& p = plane(false, {4, 6, 4});               // kinematic body, y 5.5 .. 6.5
+    GameObject& wing = w.create("wing", &p);
+    wing.transform().localPosition = {-8, 0, 0}; // a child collider at (-4, 6, 4)
+    wing.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    GameObject& tilted = box("tilted", {-20, 0, 0}, {1, 1, 1}, false);
+    tilted.transform().localRotation = Quat::euler(0, 0, 45); // a corner points up, at y = 0.7071
+    frame();
+
+    RaycastHit hit;
+    bool got = phys.raycast(c.origin, c.direction, hit, c.maxDistance, c.hitTriggers,
+                            c.ignore ? w.find(c.ignore) : nullptr);
+    if (!c.expectHit) {
+        EXPECT_FALSE(got);
+        return;
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(hit.gameObject()->name, c.expectHit);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    Vec3 expectPoint = c.origin + c.direction.normalized() * c.distance;
+    EXPECT_NEAR(distance(hit.point, expectPoint), 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Raycast,
+    ::testing::Values(
+        RayCase{
+            "DownPastTheTrigger", {0, 10, 0}, {0, -2, 0}, 1e6f, false, nullptr, "ground", 9.5f, {0, 1, 0}},
+        RayCase{"TriggersOnRequest", {0, 10, 0}, {0, -1, 0}, 1e6f, true, nullptr, "mist", 6.5f, {0, 1, 0}},
+        RayCase{"MissBesideEverything", {30, 10, 0}, {0, -1, 0}, 1e6f, false, nullptr, nullptr, 0, {}},
+        RayCase{"MissUpwards", {0, 10, 0}, {0, 1, 0}, 1e6f, false, nullptr, nullptr, 0, {}},
+        RayCase{"TooShort", {0, 10, 0}, {0, -1, 0}, 9.0f, false, nullptr, nullptr, 0, {}},
+        RayCase{"HitsABody", {4, 10, 4}, {0, -1, 0}, 1e6f, false, nullptr, "plane", 3.5f, {0, 1, 0}},
+        RayCase{"IgnoresAnObject", {4, 10, 4}, {0, -1, 0}, 1e6f, false, "plane", "ground", 9.5f, {0, 1, 0}},
+        RayCase{
+            "NamesTheChildOfABody", {-4, 10, 4}, {0, -1, 0}, 1e6f, false, nullptr, "wing", 3.5f, {0, 1, 0}},
+        RayCase{"IgnoringTheBodySkipsItsChildren",
+                {-4, 10, 4},
+                {0, -1, 0},
+                1e6f,
+                false,
+                "plane",
+                "ground",
+                9.5f,
+                {0, 1, 0}},
+        RayCase{"FromInsideAColliderSkipsIt",
+                {4, 6, 4},
+                {0, -1, 0},
+                1e6f,
+                false,
+                nullptr,
+                "ground",
+                5.5f,
+                {0, 1, 0}},
+        // A ray of a million units keeps its precision.
+        RayCase{"SidewaysFromFarAway",
+                {-1000, 0.2f, 0},
+                {1, 0, 0},
+                1e6f,
+                false,
+                nullptr,
+                "tilted",
+                979.4929f,
+                {-0.7071f, 0.7071f, 0}},
+        RayCase{"OntoARotatedBox",
+                {-20.2f, 10, 0},
+                {0, -1, 0},
+                1e6f,
+                false,
+                nullptr,
+                "tilted",
+                9.4929f,
+                {-0.7071f, 0.7071f, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
+    GameObject& g = box("ground", {0, 0, 0}, {2, 1, 2}, false);
+    frame();
+    g.transform().localPosition = {10, 0, 0};
+    box("late", {0, -5, 0}, {2, 1, 2}, false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({10, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), &g);
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject()->name, "late");
+}
+
+// ---- dynamic bodies ----------------------------------------------------------------------
+
+TEST_F(PhysicsTest, DynamicBodyFallsUnderGravity) {
+    GameObject& o = w.create("crate");
+    o.transform().localPosition = {0, 100, 0};
+    auto& rb = o.add<Rigidbody>();
+    rb.setKinematic(false);
+    rb.setUseGravity(true);
+    o.add<BoxCollider>();
+    frame(50); // one second
+    // Semi-implicit Euler: v_n = -g dt n, y_n = y0 - g dt^2 n (n + 1) / 2.
+    EXPECT_NEAR(rb.velocity().y, -9.81f, 1e-3f);
+    EXPECT_NEAR(o.transform().position().y, 100.0f - 9.81f * 0.0004f * 50 * 51 / 2, 2e-3f);
+    EXPECT_FLOAT_EQ(o.transform().position().x, 0.0f);
+}
+
+TEST_F(PhysicsTest, AddForceActsForOneStep) {
+    GameObject& o = w.create("crate");
+    auto& rb = o.add<Rigidbody>();
+    rb.setKinematic(false);
+    rb.mass = 2;
+    o.add<BoxCollider>();
+    frame(); // built, at rest
+    rb.addForce({10, 0, -4});
+    rb.addForce({5, 0, 0}); // forces in one step add up
+    frame();
+    const Vec3 dv = Vec3{15, 0, -4} * 0.02f / 2.0f;
+    EXPECT_FLOAT_EQ(rb.velocity().x, dv.x);
+    EXPECT_FLOAT_EQ(rb.velocity().z, dv.z);
+    frame(); // no force: the velocity stays
+    EXPECT_FLOAT_EQ(rb.velocity().x, dv.x);
+    EXPECT_NEAR(o.transform().position().x, 2 * dv.x * 0.02f, 1e-6f);
+}
+
+TEST_F(PhysicsTest, KinematicBodiesIgnoreForcesAndGravity) {
+    GameObject& p = plane(false, {0, 10, 0});
+    auto& rb = *p.get<Rigidbody>();
+    rb.setUseGravity(true); // gravity on a kinematic body does nothing until it turns dynamic
+    rb.addForce({15000, 0, 0});
+    frame(5);
+    EXPECT_EQ(p.transform().position(), (Vec3{0, 10, 0}));
+    // The stall: the body turns dynamic and falls; the pushed force was not kept.
+    rb.setKinematic(false);
+    frame(10);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.2f, 1e-3f);
+    EXPECT_FLOAT_EQ(rb.velocity().x, 0.0f);
+    // The controller keeps moving it forward through the transform: the fall goes on.
+    p.transform().translate({0, 0, 1});
+    frame();
+    EXPECT_NEAR(p.transform().position().z, 1.0f, 1e-6f);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.22f, 1e-3f);
+    // The revive: kinematic again, still, and where it is put.
+    rb.setKinematic(true);
+    rb.setUseGravity(false);
+    rb.setVelocity({});
+    Vec3 here = p.transform().position();
+    frame(5);
+    EXPECT_EQ(p.transform().position(), here);
+}
+
+TEST_F(PhysicsTest, LandingTouchesOnceAndRests) {
+    box("ground", {0, 0, 0}, {20, 1, 20}, false, "Environment");
+    GameObject& o = w.create("crate");
+    o.transform().localPosition = {0, 3, 0};
+    auto& rb = o.add<Rigidbody>();
+    rb.setKinematic(false);
+    rb.setUseGravity(true);
+    rb.freezeRotation = true;
+    rb.setAngularVelocity({0, 0, 5});
+    o.add<BoxCollider>();
+    probe(o);
+    frame(150); // three seconds: falls, lands, settles
+    ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+    EXPECT_NE(log[0].find(" ground contact crate"), std::string::npos);
+    EXPECT_NE(log[1].find(" crate contact ground"), std::string::npos);
+    EXPECT_NEAR(o.transform().position().y, 1.0f, 0.02f);
+    EXPECT_EQ(o.transform().rotation(), Quat{});
+}
+
+TEST_F(PhysicsTest, BadTransformsAndSizesDoNotBreakTheWorld) {
+    GameObject& p = plane(false);
+    GameObject& odd = box("odd", {3, 0, 0}, {0, -2, 1e30f}, false);
+    odd.add<CapsuleCollider>().radius = -1;
+    frame();
+    p.transform().localPosition = {NAN, 0, 0};
+    frame();
+    p.transform().localPosition = {3, 0, 0};
+    frame();
+    RaycastHit hit;
+    EXPECT_FALSE(phys.raycast({NAN, 0, 0}, {0, -1, 0}, hit));
+    EXPECT_FALSE(phys.raycast({0, 10, 0}, {0, 0, 0}, hit));
+    EXPECT_FALSE(log.empty());
+}
+
+} // namespace
