@@ -1,8 +1,882 @@
+// Scene "Level1": the first runway landing. Take off from the home runway, follow the
+// route line north and land on the far runway.
+//
+// Creation order matters: the sound settings and the sound player come first (their
+// creation steps load the switches and set the player's link before anyone plays a
+// sound), and only the chosen aircraft model starts shown, so only its flight controller
+// claims HeliController.instance.
+#include "aircraft/Aircraft_Handle.h"
+#include "aircraft/CamController.h"
+#include "aircraft/HeliController.h"
+#include "aircraft/Yoke.h"
+#include "aircraft/plane_activator.h"
 #include "app/SceneList.h"
+#include "app/scenes/SceneKit.h"
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
+#include "cameras/CockpitCam.h"
+#include "cameras/SmoothFollow.h"
+#include "engine/input/Joystick.h"
+#include "engine/physics/Physics.h"
+#include "frontend/Store_Manager.h"
+#include "missions/Game_Manager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
-// Placeholder until the scene is built.
-void buildLevel1(engine::World& w) { w.create("Level1"); }
+using engine::AnimProperty;
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+namespace {
+
+constexpr int kModels = 5;
+constexpr Vec3 kStart{0, 2, 0};
+constexpr float kRunwayLength = 320;
+constexpr float kFarRunwayZ = 1400;
+
+// Five models; numbers 4, 5 and 6 all fly the last one.
+const kit::AircraftLook kLooks[kModels] = {
+    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
+    {.body = Color::rgb(250, 205, 60),
+     .trim = Color::rgb(40, 40, 50),
+     .length = 8.5f,
+     .span = 11,
+     .highWing = true},
+    {.body = Color::rgb(70, 130, 210),
+     .trim = Color::rgb(245, 245, 245),
+     .length = 9,
+     .span = 12,
+     .twinEngine = true},
+    {.body = Color::rgb(200, 70, 60),
+     .trim = Color::rgb(250, 220, 90),
+     .length = 9.5f,
+     .span = 12.5f,
+     .tTail = true},
+    {.body = Color::rgb(60, 70, 80),
+     .trim = Color::rgb(90, 220, 200),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+};
+
+int chosenSlot() {
+    const int n = Store_Manager::plane_number;
+    if (n >= 0 && n <= 3) return n;
+    if (n >= 4 && n <= 6) return 4;
+    return -1;
+}
+
+std::string numbered(const char* field, int i) {
+    return std::string(field) + std::to_string(i);
+}
+
+// ---- scenery ---------------------------------------------------------------------------
+
+struct Scenery {
+    GameObject* routeCentre = nullptr;
+};
+
+Scenery buildScenery(World& w) {
+    Scenery s;
+    kit::addMesh(w, {.name = "Ground",
+                     .position = {0, -0.5f, 600},
+                     .size = {6000, 1, 6000},
+                     .color = kit::kGrass,
+                     .tag = "Environment",
+                     .collider = true});
+
+    // Home runway, then the far runway with its landing zone.
+    for (const auto& [name, z] :
+         {std::pair{"Runway", kRunwayLength * 0.5f - 20}, std::pair{"Runway2", kFarRunwayZ}}) {
+        GameObject& rw = kit::addMesh(w, {.name = name,
+                                          .position = {0, 0.02f, z},
+                                          .size = {36, 0.04f, kRunwayLength},
+                                          .color = kit::kRunway,
+                                          .tag = "Environment",
+                                          .collider = true});
+        for (int i = 0; i < 12; ++i)
+            kit::addMesh(w, {.name = "centreline",
+                             .parent = &rw,
+                             .position = {0, 0.03f, -kRunwayLength * 0.5f + 15 + i * 26.0f},
+                             .size = {0.8f, 0.01f, 12},
+                             .color = kit::kMarking});
+        for (float side : {-1.0f, 1.0f})
+            kit::addMesh(w, {.name = "edge",
+                             .parent = &rw,
+                             .position = {side * 17, 0.03f, 0},
+                             .size = {0.6f, 0.01f, kRunwayLength},
+                             .color = kit::kMarking});
+        for (int i = 0; i < 6; ++i)
+            kit::addMesh(w, {.name = "threshold",
+                             .parent = &rw,
+                             .position = {-12.5f + i * 5.0f, 0.03f, -kRunwayLength * 0.5f + 6},
+                             .size = {2.5f, 0.01f, 9},
+                             .color = kit::kMarking});
+    }
+    kit::addVolume(w, {.name = "landstay",
+                       .position = {0, 2.5f, kFarRunwayZ + 20},
+                       .size = {36, 5, 240},
+                       .tag = "landstay"});
+
+    // The route line painted on the ground between the runways.
+    for (int i = 0; i < 30; ++i)
+        kit::addMesh(w, {.name = "routeLine",
+                         .position = {0, 0.05f, kRunwayLength - 20 + i * 30.0f},
+                         .size = {2.2f, 0.04f, 14},
+                         .color = Color::rgb(250, 210, 60)});
+    s.routeCentre = &kit::addObject(
+        w, {.name = "center_object", .position = {0, 40, (kRunwayLength + kFarRunwayZ) * 0.5f}});
+
+    // Hangars, a tower and trees beside the runways: scenery to crash into.
+    const Color hangar = Color::rgb(170, 176, 186);
+    for (int i = 0; i < 3; ++i)
+        kit::addMesh(w, {.name = "hangar",
+                         .position = {-60, 7, 20 + i * 45.0f},
+                         .size = {30, 14, 36},
+                         .color = hangar,
+                         .tag = "Environment",
+                         .collider = true,
+                         .shadow = true});
+    GameObject& tower = kit::addMesh(w, {.name = "tower",
+                                         .position = {55, 14, 90},
+                                         .size = {6, 28, 6},
+                                         .color = Color::rgb(210, 210, 200),
+                                         .tag = "Environment",
+                                         .collider = true});
+    kit::addMesh(w, {.name = "towerCab",
+                     .parent = &tower,
+                     .position = {0, 16, 0},
+                     .size = {10, 4, 10},
+                     .color = Color::rgb(70, 110, 140)});
+    for (int i = 0; i < 40; ++i) {
+        const float side = (i % 2 == 0) ? -1.0f : 1.0f;
+        const float x = side * (90 + static_cast<float>((i * 37) % 160));
+        const float z = -150 + static_cast<float>(i) * 55;
+        GameObject& trunk = kit::addMesh(w, {.name = "tree",
+                                             .position = {x, 3, z},
+                                             .size = {1.2f, 6, 1.2f},
+                                             .color = Color::rgb(110, 80, 50),
+                                             .tag = "Environment",
+                                             .collider = true});
+        kit::addMesh(w, {.name = "crown",
+                         .parent = &trunk,
+                         .position = {0, 6, 0},
+                         .mesh = engine::MeshKind::Cone,
+                         .size = {7, 10, 7},
+                         .color = Color::rgb(50, 120, 60)});
+    }
+    kit::addMesh(w, {.name = "lake",
+                     .position = {260, 0.03f, 900},
+                     .size = {300, 0.05f, 420},
+                     .color = Color::rgb(60, 120, 190),
+                     .tag = "Water",
+                     .collider = true});
+    return s;
+}
+
+// ---- the shared screens -------------------------------------------------------------------
+
+struct Screens {
+    GameObject* canvas = nullptr;
+    GameObject* gamePlay = nullptr;
+    GameObject* joyStick = nullptr;
+    GameObject* handJoystick = nullptr;
+    engine::Slider* throttle = nullptr;
+    GameObject* throttleObj = nullptr;
+    GameObject* handleAnim = nullptr;
+    GameObject* hand = nullptr;
+    engine::Text* levelText = nullptr;
+    std::vector<engine::ObjectRef> health;
+    GameObject* pause = nullptr;
+    GameObject* complete = nullptr;
+    GameObject* failed = nullptr;
+    GameObject* alert = nullptr;
+    GameObject* revive = nullptr;
+    GameObject* loading = nullptr;
+    std::vector<engine::ObjectRef> stars;
+    engine::Text* cashEarned = nullptr;
+    engine::Button* pauseButton = nullptr;
+    std::vector<std::pair<engine::Button*, void (Game_Manager::*)()>> gmButtons;
+};
+
+Screens buildScreens(World& w) {
+    Screens s;
+    GameObject& canvas = kit::addCanvas(w, "UI", 0);
+    s.canvas = &canvas;
+    const float cw = engine::Screen::canvasWidth();
+    const float ch = engine::Screen::kCanvasHeight;
+
+    // The flight screen, brought in by its "game_play" clip 0.5 s after the start.
+    GameObject& gp = kit::addUi(
+        w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
+    s.gamePlay = &gp;
+    auto& anim = gp.add<engine::Animation>();
+    anim.addClip(kit::makeClip("game_play", 0.5f,
+                               {{"", AnimProperty::Scale, {{0, 1.12f}, {0.5f, 1}}},
+                                {"Throttle", AnimProperty::PositionX, {{0, 160}, {0.5f, -90}}},
+                                {"joyStick", AnimProperty::PositionX, {{0, -200}, {0.5f, 190}}}}));
+    anim.addClip(kit::makeClip(
+        "joystick_hand", 1.6f,
+        {{"joyStick/Hand_joystick", AnimProperty::Active, {{0, 1}}},
+         {"joyStick/Hand_joystick", AnimProperty::PositionX, {{0, -60}, {0.8f, 60}, {1.6f, -60}}},
+         {"joyStick/Hand_joystick",
+          AnimProperty::PositionY,
+          {{0, -20}, {0.4f, 30}, {1.2f, -30}, {1.6f, -20}}}},
+        engine::WrapMode::Loop));
+
+    // Throttle on the right, the stick on the left.
+    GameObject& thr = kit::addUi(w, {.name = "Throttle",
+                                     .parent = &gp,
+                                     .anchor = {1, 0.5f},
+                                     .position = {-90, -40},
+                                     .size = {64, 380},
+                                     .color = kit::kPanel,
+                                     .sprite = "rounded",
+                                     .raycastTarget = true});
+    auto& slider = thr.add<engine::Slider>();
+    slider.vertical = true;
+    kit::addText(w, {.name = "throttleLabel",
+                     .parent = &thr,
+                     .anchor = {0.5f, 1},
+                     .position = {0, 28},
+                     .size = {160, 30},
+                     .text = "THROTTLE",
+                     .fontSize = 20,
+                     .bold = true});
+    s.throttle = &slider;
+    s.throttleObj = &thr;
+    GameObject& hint = kit::addUi(w, {.name = "handle_anim",
+                                      .parent = &gp,
+                                      .anchor = {1, 0.5f},
+                                      .position = {-190, -120},
+                                      .size = {120, 120},
+                                      .color = Color{1, 1, 1, 0.9f},
+                                      .sprite = "arrow"});
+    kit::addText(w, {.name = "handle_anim text",
+                     .parent = &hint,
+                     .anchor = {0.5f, 0},
+                     .position = {0, -20},
+                     .size = {240, 30},
+                     .text = "Push the throttle up",
+                     .fontSize = 20});
+    s.handleAnim = &hint;
+    s.hand = &kit::addUi(w, {.name = "hand",
+                             .parent = &gp,
+                             .anchor = {1, 0.5f},
+                             .position = {-190, 60},
+                             .size = {90, 90},
+                             .color = Color{1, 1, 1, 0.9f},
+                             .sprite = "icon:hand",
+                             .active = false});
+
+    GameObject& stick = kit::addUi(w, {.name = "joyStick",
+                                       .parent = &gp,
+                                       .anchor = {0, 0},
+                                       .position = {190, 190},
+                                       .size = {260, 260},
+                                       .color = Color{1, 1, 1, 0.18f},
+                                       .sprite = "circle",
+                                       .raycastTarget = true,
+                                       .active = false});
+    GameObject& knob = kit::addUi(w, {.name = "knob",
+                                      .parent = &stick,
+                                      .size = {110, 110},
+                                      .color = Color{1, 1, 1, 0.55f},
+                                      .sprite = "circle"});
+    stick.add<engine::Joystick>().knob = knob.get<engine::RectTransform>();
+    s.handJoystick = &kit::addUi(w, {.name = "Hand_joystick",
+                                     .parent = &stick,
+                                     .size = {80, 80},
+                                     .color = Color{1, 1, 1, 0.9f},
+                                     .sprite = "icon:hand",
+                                     .active = false});
+    s.joyStick = &stick;
+
+    s.pauseButton = &kit::addButton(w, {.name = "onPauseClick",
+                                        .parent = &gp,
+                                        .anchor = {1, 1},
+                                        .position = {-60, -60},
+                                        .size = {84, 84},
+                                        .sprite = "icon:pause"});
+    s.levelText = &kit::addText(w, {.name = "current_level_text",
+                                    .parent = &gp,
+                                    .anchor = {0.5f, 1},
+                                    .position = {0, -40},
+                                    .size = {200, 50},
+                                    .text = "1",
+                                    .fontSize = 36,
+                                    .bold = true});
+    kit::addText(w, {.name = "missionLabel",
+                     .parent = &gp,
+                     .anchor = {0.5f, 1},
+                     .position = {-90, -40},
+                     .size = {160, 50},
+                     .text = "MISSION",
+                     .fontSize = 24});
+
+    // Energy: one picture per bar count 0..10; the level flow shows the current one.
+    for (int bars = 0; bars <= 10; ++bars) {
+        GameObject& meter = kit::addUi(w, {.name = numbered("health", bars),
+                                           .parent = &gp,
+                                           .anchor = {0, 1},
+                                           .position = {170, -40},
+                                           .size = {250, 36},
+                                           .color = kit::kPanel,
+                                           .sprite = "rounded",
+                                           .active = false});
+        for (int seg = 0; seg < 10; ++seg)
+            kit::addUi(w, {.name = "bar",
+                           .parent = &meter,
+                           .anchor = {0, 0.5f},
+                           .position = {18 + seg * 22.0f, 0},
+                           .size = {18, 22},
+                           .color = seg < bars ? kit::kGood : Color{1, 1, 1, 0.15f}});
+        s.health.emplace_back(&meter);
+    }
+
+    // The dialogues, all hidden at the start.
+    auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
+                      void (Game_Manager::*fn)()) {
+        engine::Button& b = kit::addButton(w, {.name = op,
+                                               .parent = &parent,
+                                               .anchor = {0.5f, 0},
+                                               .position = at,
+                                               .size = {170, 64},
+                                               .label = label});
+        s.gmButtons.emplace_back(&b, fn);
+    };
+    {
+        kit::Dialogue d =
+            kit::addDialogue(w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED"});
+        button(*d.panel, "onResumeClick", "RESUME", {0, 250}, &Game_Manager::onResumeClick);
+        button(*d.panel, "onRestartClick", "RESTART", {-100, 80}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {100, 80}, &Game_Manager::onMenuClick);
+        s.pause = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "completeDialogue",
+                                               .parent = &canvas,
+                                               .title = "MISSION COMPLETE",
+                                               .titleColor = kit::kGood});
+        for (int i = 0; i < 3; ++i) {
+            GameObject& star = kit::addUi(w, {.name = numbered("stars_on_Complete", i),
+                                              .parent = d.panel,
+                                              .anchor = {0.5f, 1},
+                                              .position = {-110 + i * 110.0f, i == 1 ? -140.0f : -130.0f},
+                                              .size = {96, 96},
+                                              .color = kit::kAccent,
+                                              .sprite = "star",
+                                              .active = false});
+            s.stars.emplace_back(&star);
+        }
+        kit::addText(w, {.name = "rewardLabel",
+                         .parent = d.panel,
+                         .anchor = {0.5f, 0.5f},
+                         .position = {-70, -10},
+                         .size = {200, 50},
+                         .text = "REWARD",
+                         .fontSize = 30});
+        s.cashEarned = &kit::addText(w, {.name = "cashEarned",
+                                         .parent = d.panel,
+                                         .anchor = {0.5f, 0.5f},
+                                         .position = {90, -10},
+                                         .size = {200, 50},
+                                         .text = "0",
+                                         .fontSize = 40,
+                                         .color = kit::kAccent,
+                                         .bold = true});
+        button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
+        button(*d.panel, "onRestartClick", "RESTART", {-190, 40}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {190, 40}, &Game_Manager::onMenuClick);
+        s.complete = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
+                                               .parent = &canvas,
+                                               .title = "MISSION FAILED",
+                                               .titleColor = kit::kBad});
+        button(*d.panel, "onRestartClick", "RESTART", {-100, 80}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {100, 80}, &Game_Manager::onMenuClick);
+        s.failed = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(
+            w, {.name = "Alert", .parent = &canvas, .title = "OUT OF ENERGY", .titleColor = kit::kAccent});
+        kit::addText(w, {.name = "Alert text",
+                         .parent = d.panel,
+                         .position = {0, 40},
+                         .size = {560, 90},
+                         .text = "Energy refills one bar every six minutes.",
+                         .fontSize = 26});
+        button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted);
+        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        s.alert = d.root;
+    }
+    // The revive offer: the revive decides when it shows.
+    s.revive = kit::addDialogue(w, {.name = "reviveDlg", .parent = &canvas, .title = "REVIVE?"}).root;
+
+    GameObject& loading = kit::addUi(w, {.name = "loading",
+                                         .parent = &canvas,
+                                         .size = {cw, ch},
+                                         .color = Color::rgb(12, 18, 32),
+                                         .raycastTarget = true,
+                                         .active = false});
+    kit::addText(w, {.name = "loading text",
+                     .parent = &loading,
+                     .size = {400, 60},
+                     .text = "LOADING...",
+                     .fontSize = 40,
+                     .bold = true});
+    s.loading = &loading;
+    return s;
+}
+
+// ---- the aircraft ---------------------------------------------------------------------------
+
+/// The aircraft's own controls and instruments, inside the flight screen.
+void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slot, bool shown) {
+    GameObject& cv = kit::addUi(w, {.name = numbered("conves", slot),
+                                    .parent = sc.gamePlay,
+                                    .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                                    .image = false,
+                                    .active = shown});
+
+    // Speed read-out with its needle, bottom centre.
+    GameObject& dial = kit::addUi(w, {.name = "speedDial",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0},
+                                      .position = {0, 100},
+                                      .size = {180, 180},
+                                      .color = kit::kPanel,
+                                      .sprite = "circle"});
+    h.speedText = &kit::addText(w, {.name = "speedText",
+                                    .parent = &dial,
+                                    .position = {0, -40},
+                                    .size = {120, 44},
+                                    .text = "000",
+                                    .fontSize = 36,
+                                    .bold = true})
+                       .gameObject();
+    kit::addText(w, {.name = "speedUnit",
+                     .parent = &dial,
+                     .position = {0, -70},
+                     .size = {120, 24},
+                     .text = "KNOTS",
+                     .fontSize = 16});
+    h.uiNeedle = &kit::addUi(w, {.name = "uiNeedle",
+                                 .parent = &dial,
+                                 .size = {10, 76},
+                                 .pivot = {0.5f, 0},
+                                 .color = kit::kBad,
+                                 .sprite = "needle"});
+    h.uiNeedle->transform().setLocalEulerAngles({0, 0, 108});
+
+    // Pitch angle meter on the left edge.
+    GameObject& meterBack = kit::addUi(w, {.name = "angleMeterBack",
+                                           .parent = &cv,
+                                           .anchor = {0, 0.5f},
+                                           .position = {40, 60},
+                                           .size = {24, 260},
+                                           .color = kit::kPanel,
+                                           .sprite = "rounded"});
+    h.angleMeter =
+        &kit::addUi(w, {.name = "angleMeter", .parent = &meterBack, .size = {44, 10}, .color = kit::kAccent});
+
+    // Boost: the button shows its 1x look or its boosted look.
+    engine::Button& boost = kit::addButton(w, {.name = "boostButton",
+                                               .parent = &cv,
+                                               .anchor = {1, 0},
+                                               .position = {-230, 90},
+                                               .size = {112, 112},
+                                               .color = kit::kPanelLight,
+                                               .sprite = "circle"});
+    boost.bind(h, &HeliController::boostButton);
+    h.x1Btn = &kit::addText(w, {.name = "x1Btn",
+                                .parent = &boost.gameObject(),
+                                .size = {112, 40},
+                                .text = "BOOST",
+                                .fontSize = 24,
+                                .bold = true})
+                   .gameObject();
+    h.xxBtn = &kit::addText(w, {.name = "xxBtn",
+                                .parent = &boost.gameObject(),
+                                .size = {112, 40},
+                                .text = "BOOST ON",
+                                .fontSize = 22,
+                                .color = kit::kAccent,
+                                .bold = true,
+                                .active = false})
+                   .gameObject();
+
+    // Hold-to-brake, out on the ground.
+    GameObject& brakeObj = kit::addUi(w, {.name = "brakeObj",
+                                          .parent = &cv,
+                                          .anchor = {1, 0},
+                                          .position = {-370, 90},
+                                          .size = {112, 112},
+                                          .image = false});
+    auto& brakeAnim = brakeObj.add<engine::Animation>();
+    brakeAnim.addClip(kit::makeClip("brake_anim", 0.67f, {{"", AnimProperty::Scale, {{0, 0}, {0.67f, 1}}}}));
+    h.anim_Brake_btn = &brakeAnim;
+    GameObject& press = kit::addUi(w, {.name = "pressed",
+                                       .parent = &brakeObj,
+                                       .size = {112, 112},
+                                       .color = kit::kPanelLight,
+                                       .sprite = "circle",
+                                       .raycastTarget = true});
+    auto& trig = press.add<engine::EventTrigger>();
+    trig.bindDown(h, &HeliController::pressed);
+    trig.bindUp(h, &HeliController::notpressed);
+    kit::addText(w, {.name = "brakeLabel",
+                     .parent = &press,
+                     .size = {112, 40},
+                     .text = "BRAKE",
+                     .fontSize = 24,
+                     .bold = true});
+    h.btnHold = &kit::addUi(w, {.name = "btnHold",
+                                .parent = &brakeObj,
+                                .size = {120, 120},
+                                .color = Color{1, 0.3f, 0.2f, 0.45f},
+                                .sprite = "ring",
+                                .active = false});
+    h.brakeObj = &brakeObj;
+
+    // Landing gear: out between heights 3 and 40.
+    GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
+                                         .parent = &cv,
+                                         .anchor = {1, 0},
+                                         .position = {-510, 90},
+                                         .size = {112, 112},
+                                         .image = false,
+                                         .active = false});
+    auto& gearBtnAnim = gearBtn.add<engine::Animation>();
+    gearBtnAnim.addClip(
+        kit::makeClip("landing_gear_btn", 1, {{"", AnimProperty::PositionY, {{0, -160}, {1, 90}}}}));
+    gearBtnAnim.addClip(
+        kit::makeClip("landing_gear_btn_blink", 1,
+                      {{"landingDownGear", AnimProperty::ColorAlpha, {{0, 1}, {0.5f, 0.35f}, {1, 1}}}},
+                      engine::WrapMode::Loop));
+    h.anim_Gear_btn = &gearBtnAnim;
+    engine::Button& gearPress = kit::addButton(w, {.name = "landingDownGear",
+                                                   .parent = &gearBtn,
+                                                   .size = {112, 112},
+                                                   .color = kit::kPanelLight,
+                                                   .sprite = "circle"});
+    gearPress.bind(h, &HeliController::landingDownGear);
+    h.landingGearPressed = &kit::addText(w, {.name = "landingGearPressed",
+                                             .parent = &gearBtn,
+                                             .size = {112, 40},
+                                             .text = "GEAR",
+                                             .fontSize = 24,
+                                             .color = kit::kGood,
+                                             .bold = true})
+                                .gameObject();
+    h.landingGearUnpressed = &kit::addText(w, {.name = "landingGearUnpressed",
+                                               .parent = &gearBtn,
+                                               .size = {112, 40},
+                                               .text = "GEAR",
+                                               .fontSize = 24,
+                                               .color = kit::kBad,
+                                               .bold = true,
+                                               .active = false})
+                                  .gameObject();
+    h.landingGearUnpressed_txt = &kit::addText(w, {.name = "landingGearUnpressed_txt",
+                                                   .parent = &gearBtn,
+                                                   .anchor = {0.5f, 1},
+                                                   .position = {0, 24},
+                                                   .size = {200, 30},
+                                                   .text = "GEAR UP",
+                                                   .fontSize = 18,
+                                                   .active = false})
+                                      .gameObject();
+    h.landingGear = &gearBtn;
+
+    engine::Button& cam = kit::addButton(w, {.name = "switchCamera",
+                                             .parent = &cv,
+                                             .anchor = {1, 1},
+                                             .position = {-165, -60},
+                                             .size = {84, 84},
+                                             .sprite = "icon:camera"});
+    cam.bind(h, &HeliController::switchCamera);
+
+    // Limit warnings.
+    GameObject& route = kit::addUi(w, {.name = "alert_for_route",
+                                       .parent = &cv,
+                                       .anchor = {0.5f, 0.72f},
+                                       .size = {520, 110},
+                                       .color = Color::rgb(150, 30, 30, 0.85f),
+                                       .sprite = "rounded",
+                                       .active = false});
+    kit::addText(w, {.name = "alert_for_route text",
+                     .parent = &route,
+                     .position = {0, 20},
+                     .size = {500, 40},
+                     .text = "RETURN TO THE ROUTE",
+                     .fontSize = 28,
+                     .bold = true});
+    h.counter_text = &kit::addText(w, {.name = "counter_text",
+                                       .parent = &route,
+                                       .position = {0, -24},
+                                       .size = {200, 44},
+                                       .text = "10",
+                                       .fontSize = 36,
+                                       .color = kit::kAccent,
+                                       .bold = true});
+    h.alert_for_route = &route;
+    h.alert_for_Altitude = &kit::addText(w, {.name = "alert_for_Altitude",
+                                             .parent = &cv,
+                                             .anchor = {0.5f, 0.86f},
+                                             .size = {520, 40},
+                                             .text = "ALTITUDE TOO HIGH",
+                                             .fontSize = 28,
+                                             .color = kit::kBad,
+                                             .bold = true,
+                                             .active = false})
+                                .gameObject();
+    h.counter_val = &kit::addText(w, {.name = "counter_val",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0.62f},
+                                      .size = {700, 40},
+                                      .text = "Move Back To Mission",
+                                      .fontSize = 28,
+                                      .color = kit::kAccent});
+    h.landingtext = &kit::addText(w, {.name = "landingtext",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0.55f},
+                                      .size = {600, 40},
+                                      .text = "SLOW DOWN AND STOP ON THE RUNWAY",
+                                      .fontSize = 26,
+                                      .active = false})
+                         .gameObject();
+    GameObject& red = kit::addUi(w, {.name = "redmeter",
+                                     .parent = &dial,
+                                     .size = {190, 190},
+                                     .color = Color{1, 0.15f, 0.1f, 0.55f},
+                                     .sprite = "ring",
+                                     .tag = "redmeter"});
+    red.get<engine::Image>()->setEnabled(false);
+}
+
+struct Aircraft {
+    GameObject* root = nullptr;
+    HeliController* heli = nullptr;
+    kit::AircraftParts parts;
+};
+
+Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& routeCentre, int slot,
+                       bool shown) {
+    Aircraft a;
+    const kit::AircraftLook& look = kLooks[slot];
+    GameObject& root =
+        kit::addObject(w, {.name = numbered("Aircraft", slot), .position = kStart, .tag = "Player"});
+    a.root = &root;
+    // Hidden before anything starts, so only the chosen model's controller wakes up.
+    if (!shown) root.setActive(false);
+    root.add<engine::Rigidbody>();
+    root.add<engine::BoxCollider>(Vec3{look.span, 1.5f, look.length}, Vec3{0, -0.85f, 0});
+    a.parts = kit::buildAircraftModel(w, root, look);
+
+    auto& gearAnim = root.add<engine::Animation>();
+    if (slot == 0) {
+        gearAnim.addClip(kit::makeClip("GearRaise", 2,
+                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
+                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+        gearAnim.addClip(kit::makeClip("ladingGear", 2,
+                                       {{"gear", AnimProperty::Active, {{0, 1}}},
+                                        {"gear", AnimProperty::PositionY, {{0, 0.9f}, {2, 0}}}}));
+    } else {
+        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2,
+                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
+                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+    }
+
+    // Sounds: the engine starts muted and is unmuted once the flight may start.
+    auto& engineAudio = kit::addSource(root, {.clip = "engine", .loop = true, .volume = 0.8f, .mute = true});
+    auto& brakeSound = kit::addSource(root, {.clip = "wind", .loop = true, .volume = 0});
+    auto& planeFly = kit::addSource(root, {.clip = "plane_fly", .loop = true, .volume = 0.8f, .mute = true});
+
+    // Cockpit camera with the yoke in front of it, and the landing camera beside the aircraft.
+    engine::Camera& cockpit = kit::addCamera(w, {.name = "cockpitCamera",
+                                                 .parent = &root,
+                                                 .position = {0, 0.05f, look.length * 0.18f},
+                                                 .fieldOfView = 70,
+                                                 .enabled = false});
+    cockpit.gameObject().add<CockpitCam>().setEnabled(false);
+    GameObject& yoke = kit::addMesh(w, {.name = "Yoke",
+                                        .parent = &cockpit.gameObject(),
+                                        .position = {0, -0.45f, 0.7f},
+                                        .size = {0.5f, 0.08f, 0.08f},
+                                        .color = Color::rgb(30, 30, 30)});
+    yoke.add<Yoke>();
+    engine::Camera& landed = kit::addCamera(w, {.name = "missionCompleteCamera",
+                                                .parent = &root,
+                                                .position = {14, 3, 18},
+                                                .rotation = {8, -140, 0},
+                                                .fieldOfView = 50,
+                                                .enabled = false});
+
+    GameObject& lines =
+        kit::addObject(w, {.name = "natureLine", .parent = &root, .position = {0, 0, 12}, .active = false});
+    auto& ps = lines.add<engine::ParticleSystem>();
+    ps.kind = engine::ParticleSystem::Kind::SpeedLines;
+    ps.playOnAwake = true;
+
+    auto& h = root.add<HeliController>();
+    // The level flow enables the chosen aircraft's controller.
+    h.setEnabled(false);
+    a.heli = &h;
+    h.aircraft_obj = &root;
+    h.gearAnim = &gearAnim;
+    h.gearAnim2 = &gearAnim;
+    h.mCameraObj = &mainCamera;
+    h.cockpitCamera = &cockpit;
+    h.missionCompleteCamera = &landed;
+    h.Throttle = sc.throttle;
+    h.engineAudio = &engineAudio;
+    h.brakeSound = &brakeSound;
+    h.plane_fly = &planeFly;
+    h.plane_audios = {kit::clip("engine")};
+    h.center_object = &routeCentre;
+    h.player_center_object = &root;
+    h.boundry_val = 900;
+    h.alitude_limit_val = 50;
+    h.transform_y_val = 150;
+    h.bend_yAxis = 10;
+    buildAircraftCanvas(w, sc, h, slot, shown);
+    return a;
+}
+
+} // namespace
+
+void buildLevel1(World& w) {
+    const int slot = chosenSlot();
+
+    w.create("MyAudioSettings").add<MyAudioSettings>();
+    GameObject& soundObj = w.create("PlaySound");
+    auto& sound = soundObj.add<PlaySound>();
+    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+
+    Scenery scenery = buildScenery(w);
+
+    // The outside camera follows the aircraft; the opening camera watches the take-off.
+    engine::Camera& mainCamera = kit::addCamera(
+        w, {.name = "main_Camera", .position = {0, 8, -24}, .rotation = {10, 0, 0}, .tag = "MainCamera"});
+    mainCamera.gameObject().add<SmoothFollow>();
+    engine::Camera& startCam = kit::addCamera(
+        w,
+        {.name = "Camera_Start_anim", .position = {30, 6, 60}, .rotation = {5, -120, 0}, .enabled = false});
+    startCam.gameObject().add<SmoothFollow>().setEnabled(false);
+    startCam.gameObject().add<CamController>();
+
+    Screens sc = buildScreens(w);
+
+    std::vector<engine::ObjectRef> models;
+    Aircraft chosen;
+    for (int i = 0; i < kModels; ++i) {
+        Aircraft a = buildAircraft(w, sc, mainCamera, *scenery.routeCentre, i, i == slot);
+        models.emplace_back(a.root);
+        if (i == slot || (slot < 0 && i == 0)) chosen = a;
+    }
+
+    // Sound lists: loops of every model (hidden ones simply do not sound).
+    sound.camera = &mainCamera.gameObject();
+    sound.awakeAudioSources = {&music};
+    for (auto& m : models) {
+        const auto& c = m->components();
+        for (const auto& comp : c)
+            if (auto* src = dynamic_cast<engine::AudioSource*>(comp.get())) {
+                if (src->clip && src->clip->name == "plane_fly")
+                    sound.FlyAudioSources.emplace_back(src);
+                else
+                    sound.PlaneAudioSources.emplace_back(src);
+            }
+    }
+    sound.buttonClickSound = kit::clip("buttonClickSound");
+    sound.menubtnClickSound = kit::clip("menubtnClickSound");
+    sound.storebtnClickSound = kit::clip("storebtnClickSound");
+    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
+    sound.dialogInsound = kit::clip("dialogInsound");
+    sound.dialogoutsound = kit::clip("dialogoutsound");
+    sound.explosionSound = kit::clip("explosionSound");
+    sound.splashSound = kit::clip("splashSound");
+    sound.collectSound = kit::clip("collectSound");
+    sound.star_Sound = kit::clip("star_Sound");
+    sound.landing_in = kit::clip("landing_in");
+    sound.landing_out = kit::clip("landing_out");
+    sound.LandedSuccessfully = kit::clip("LandedSuccessfully");
+    sound.mission_complete = kit::clip("mission_complete");
+    sound.mission_failed = kit::clip("mission_failed");
+    sound.follow_route_line = kit::clip("follow_route_line");
+    sound.out_of_route = kit::clip("out_of_route");
+    sound.pass_through_squares = kit::clip("pass_through_squares");
+    sound.slow_speed_down = kit::clip("slow_speed_down");
+    sound.increase_speed = kit::clip("increase_speed");
+    sound.Welldone = kit::clip("Welldone");
+    sound.brake = kit::clip("brake");
+    sound.lovely_seaside = kit::clip("lovely_seaside");
+    sound.dont_worry = kit::clip("dont_worry");
+    sound.oh_my_gosh = kit::clip("oh_my_gosh");
+    sound.the_engine_is_almost_to_blow = kit::clip("the_engine_is_almost_to_blow");
+    sound.i_will_try_my_best = kit::clip("i_will_try_my_best");
+
+    // Tyre smoke under the flying model's wheels; the left one screeches.
+    GameObject& gear = *chosen.parts.gear;
+    auto smoke = [&](const char* name, Vec3 at) -> GameObject& {
+        GameObject& o = kit::addObject(w, {.name = name, .parent = &gear, .position = at});
+        auto& p = o.add<engine::ParticleSystem>();
+        p.kind = engine::ParticleSystem::Kind::Smoke;
+        p.playOnAwake = false;
+        p.loop = false;
+        return o;
+    };
+    const float half = kLooks[slot < 0 ? 0 : slot].length * 0.5f;
+    sound.frontTyresSmoke = &smoke("frontTyresSmoke", {0, -1.9f, half * 0.7f});
+    GameObject& left = smoke("leftTyresSmoke", {-1.2f, -1.9f, -0.2f});
+    kit::addSource(left, {.clip = "brake", .volume = 0.9f});
+    sound.leftTyresSmoke = &left;
+    sound.rightTyresSmoke = &smoke("rightTyresSmoke", {1.2f, -1.9f, -0.2f});
+
+    // The stick's hint runs on the flight screen's animation.
+    auto& stick = sc.joyStick->add<Aircraft_Handle>();
+    stick.GamePlay.assign(kModels, engine::ObjectRef(sc.gamePlay));
+    stick.Hand_joystick = sc.handJoystick;
+
+    w.create("plane_activator").add<plane_activator>();
+
+    GameObject& gmObj = w.create("Game_Manager");
+    auto& gm = gmObj.add<Game_Manager>();
+    gm.isDemo_level = true;
+    gm.current_Level = 1;
+    gm.current_level_text = sc.levelText;
+    gm.Player_Collection = models;
+    gm.gamePlay = sc.gamePlay;
+    gm.pauseDialogue = sc.pause;
+    gm.completeDialogue = sc.complete;
+    gm.failedDialogue = sc.failed;
+    gm.joyStick = sc.joyStick;
+    gm.Camera_Start_anim = &startCam.gameObject();
+    gm.main_Camera = &mainCamera;
+    gm.loading = sc.loading;
+    gm.health = sc.health;
+    gm.Alert = sc.alert;
+    gm.stars_on_Complete = sc.stars;
+    gm.cashEarned = sc.cashEarned;
+    gm.throtle_Slider = sc.throttleObj;
+    gm.handle_anim = sc.handleAnim;
+    gm.hand = sc.hand;
+    gm.reviveDlg = sc.revive;
+    sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
+    for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+}
 
 } // namespace app

@@ -3,6 +3,8 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildSplash(engine::World& w) { w.create("Splash"); }
+void buildSplash(engine::World& w) {
+    w.create("Splash");
+}
 
 } // namespace app

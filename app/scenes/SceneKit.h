@@ -1,0 +1,203 @@
+// Building blocks for scene builders: scenery meshes, UI widgets, sound sources, animation
+// clips and the aircraft models, each made from a small `...Def` with defaults.
+//
+//   kit::addMesh(w, {.name = "runway", .position = {0, 0.05f, 130}, .size = {40, 0.1f, 320},
+//                    .color = kit::kRunway, .tag = "Environment", .collider = true});
+#pragma once
+
+#include "engine/anim/Animation.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
+
+#include <string>
+#include <vector>
+
+namespace app::kit {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+// ---- palette -----------------------------------------------------------------------------
+inline constexpr Color kGrass = Color::rgb(96, 150, 72);
+inline constexpr Color kRunway = Color::rgb(58, 60, 66);
+inline constexpr Color kMarking = Color::rgb(235, 235, 225);
+inline constexpr Color kPanel = Color::rgb(18, 28, 48, 0.86f);
+inline constexpr Color kPanelLight = Color::rgb(40, 60, 96, 0.92f);
+inline constexpr Color kAccent = Color::rgb(255, 180, 40);
+inline constexpr Color kGood = Color::rgb(80, 200, 120);
+inline constexpr Color kBad = Color::rgb(230, 70, 60);
+inline constexpr Color kButton = Color::rgb(30, 110, 200, 0.95f);
+
+// ---- scene objects -----------------------------------------------------------------------
+
+struct ObjectDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec3 position{}; ///< local to the parent
+    Vec3 rotation{}; ///< local Euler angles, degrees
+    std::string tag{}; ///< "" keeps "Untagged"
+    bool active = true;
+};
+GameObject& addObject(engine::World& w, const ObjectDef& d);
+
+struct MeshDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec3 position{};
+    Vec3 rotation{};
+    engine::MeshKind mesh = engine::MeshKind::Box;
+    Vec3 size{1, 1, 1};
+    Color color = Color::white();
+    std::string tag{};
+    /// A box collider the size of the mesh (solid, or a trigger volume).
+    bool collider = false;
+    bool trigger = false;
+    bool shadow = false;
+    bool active = true;
+};
+GameObject& addMesh(engine::World& w, const MeshDef& d);
+
+/// A trigger volume with no mesh.
+struct VolumeDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec3 position{};
+    Vec3 size{1, 1, 1};
+    std::string tag{};
+    bool active = true;
+};
+GameObject& addVolume(engine::World& w, const VolumeDef& d);
+
+struct CameraDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec3 position{};
+    Vec3 rotation{};
+    float fieldOfView = 60;
+    std::string tag{};
+    bool enabled = true;
+    float depth = 0;
+};
+engine::Camera& addCamera(engine::World& w, const CameraDef& d);
+
+// ---- sound -----------------------------------------------------------------------------
+
+/// A clip by file name under assets/audio (shared through the scene's AudioSystem; a
+/// bare named clip when the world has none, as in some tests).
+engine::AudioClipPtr clip(const std::string& name);
+
+struct SourceDef {
+    std::string clip{};
+    bool loop = false;
+    float volume = 1;
+    bool mute = false;
+    bool spatial = false;
+};
+engine::AudioSource& addSource(GameObject& on, const SourceDef& d);
+
+// ---- animation -----------------------------------------------------------------------------
+
+struct CurveDef {
+    std::string path{};
+    engine::AnimProperty property;
+    std::vector<engine::Keyframe> keys{};
+};
+engine::ClipPtr makeClip(std::string name, float length, std::vector<CurveDef> curves,
+                         engine::WrapMode wrap = engine::WrapMode::Once);
+
+// ---- UI ----------------------------------------------------------------------------------
+
+/// A canvas root filling the screen.
+GameObject& addCanvas(engine::World& w, const std::string& name, int sortOrder = 0);
+
+struct UiDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{};
+    Vec2 size{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+    /// Colour of the image; Color::clear() with `image` false makes a bare rectangle.
+    Color color = kPanel;
+    std::string sprite{};
+    bool image = true;
+    bool raycastTarget = false;
+    std::string tag{};
+    bool active = true;
+};
+GameObject& addUi(engine::World& w, const UiDef& d);
+
+struct TextDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{};
+    Vec2 size{300, 50};
+    std::string text{};
+    int fontSize = 28;
+    Color color = Color::white();
+    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter;
+    bool bold = false;
+    bool active = true;
+};
+engine::Text& addText(engine::World& w, const TextDef& d);
+
+struct ButtonDef {
+    std::string name{}; ///< after the operation it calls
+    GameObject* parent = nullptr;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{};
+    Vec2 size{220, 70};
+    Color color = kButton;
+    std::string sprite = "rounded";
+    std::string label{};
+    int labelSize = 28;
+    bool active = true;
+};
+engine::Button& addButton(engine::World& w, const ButtonDef& d);
+
+/// A dialogue panel with a title, hidden or shown.
+struct DialogueDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    std::string title{};
+    Vec2 size{620, 440};
+    Color titleColor = Color::white();
+    bool active = false;
+};
+struct Dialogue {
+    GameObject* root = nullptr;  ///< the full-screen backing, switched on and off
+    GameObject* panel = nullptr; ///< where its buttons and texts go
+};
+Dialogue addDialogue(engine::World& w, const DialogueDef& d);
+
+// ---- aircraft models -------------------------------------------------------------------------
+
+/// The look of one low-poly aircraft. Origin at the centre of the fuselage's underside
+/// plus `groundClearance`: resting at height 2 puts the wheels on the ground.
+struct AircraftLook {
+    Color body = Color::white();
+    Color trim = kAccent;
+    Color wing = Color::rgb(220, 225, 230);
+    float length = 9;
+    float span = 11;
+    float bodyWidth = 1.3f;
+    bool twinEngine = false;
+    bool highWing = false;
+    bool tTail = false;
+};
+
+struct AircraftParts {
+    GameObject* root = nullptr;
+    GameObject* gear = nullptr;      ///< the wheels, animated by the gear clips
+    GameObject* propeller = nullptr; ///< the first propeller (or nullptr for jets)
+    GameObject* cockpit = nullptr;   ///< seat position for the cockpit camera
+};
+/// The model under `root` (which keeps its own pose); the wheels touch y = -2.
+AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const AircraftLook& look);
+
+} // namespace app::kit
