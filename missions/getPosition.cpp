@@ -192,8 +192,6 @@ void getPosition::revivePosSet() {
     engine::Transform& t = transform();
     if (auto p = revivePoint(engine::SceneManager::activeSceneName(), t.localPosition.z))
         t.localPosition = *p;
-    // A dynamic body starts its next step from its transform only when told so.
-    if (auto* body = gameObject().get<engine::Rigidbody>()) body->movePosition(t.position());
 }
 
 void getPosition::fields(engine::Fields& f) {
