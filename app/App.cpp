@@ -153,18 +153,7 @@ int runScript(const Options& o) {
     engine::Clock::freezeAtMachineTime();
     Game game(o);
     ScenarioRunner runner(game, std::cout);
-    bool ok;
-    if (o.script == "-") {
-        ok = runner.load(std::cin, "<stdin>");
-    } else {
-        std::ifstream f(o.script);
-        if (!f) {
-            std::cerr << "vantorel: cannot read the script '" << o.script << "'\n";
-            return 2;
-        }
-        ok = runner.load(f, o.script);
-    }
-    if (!ok) return 2;
+    if (!runner.loadFile(o.script)) return 2;
     return runner.run();
 }
 

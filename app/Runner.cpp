@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -608,6 +610,16 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         commands_.push_back(std::move(c));
     }
     return ok;
+}
+
+bool ScenarioRunner::loadFile(const std::string& path) {
+    if (path == "-") return load(std::cin, "<stdin>");
+    std::ifstream f(path);
+    if (!f) {
+        out_ << "vantorel: cannot read the script '" << path << "'\n";
+        return false;
+    }
+    return load(f, path);
 }
 
 void ScenarioRunner::runFrames(int n) {

@@ -21,6 +21,9 @@ public:
 
     /// Parse the whole script; false (with messages printed) on a malformed line.
     bool load(std::istream& script, const std::string& name);
+    /// Parse a script file ("-" for standard input); false when it cannot be read or
+    /// has a malformed line (messages printed).
+    bool loadFile(const std::string& path);
     /// Run the loaded script; returns the exit code.
     int run();
 

@@ -79,17 +79,7 @@ int runWindowLoop(const Options& o) {
             window->swap();
             maybeShoot(engine::Time::unscaledTime);
         };
-        bool ok;
-        if (o.script == "-") ok = runner.load(std::cin, "<stdin>");
-        else {
-            std::ifstream f(o.script);
-            if (!f) {
-                std::cerr << "vantorel: cannot read the script '" << o.script << "'\n";
-                return 2;
-            }
-            ok = runner.load(f, o.script);
-        }
-        if (!ok) return 2;
+        if (!runner.loadFile(o.script)) return 2;
         int rc = runner.run();
         if (!o.screenshot.empty() && !shotTaken) {
             window->draw(game.world());

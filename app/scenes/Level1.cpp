@@ -746,6 +746,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     h.brakeSound = &brakeSound;
     h.plane_fly = &planeFly;
     h.plane_audios = {kit::clip("engine")};
+    h.natureLine = &lines;
     h.center_object = &routeCentre;
     h.player_center_object = &root;
     h.boundry_val = 900;

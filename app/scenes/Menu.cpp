@@ -3,8 +3,6 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildMenu(engine::World& w) {
-    w.create("Menu");
-}
+void buildMenu(engine::World& w) { w.create("Menu"); }
 
 } // namespace app

@@ -3,8 +3,6 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildSplash(engine::World& w) {
-    w.create("Splash");
-}
+void buildSplash(engine::World& w) { w.create("Splash"); }
 
 } // namespace app

@@ -51,6 +51,7 @@ private:
     bool enabled_ = true;
     bool live_ = false;
     bool destroyed_ = false;
+    bool tornDown_ = false;
 };
 
 /// Declares the class name and cloning of a component or behaviour class; put it first

@@ -26,7 +26,13 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
 }
 
 Quat Quat::euler(float x, float y, float z) {
-    return axisAngle({0, 1, 0}, y) * axisAngle({1, 0, 0}, x) * axisAngle({0, 0, 1}, z);
+    // yaw(y) * pitch(x) * bank(z), multiplied out: this runs for every attitude write.
+    const float hx = x * kDeg2Rad * 0.5f, hy = y * kDeg2Rad * 0.5f, hz = z * kDeg2Rad * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
 }
 
 Quat Quat::operator*(const Quat& o) const {

@@ -110,8 +110,11 @@ void World::dontDestroyOnLoad(GameObject& obj) {
 void World::collectDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
-    // First take every doomed component out of play, while all objects still exist.
+    // First take every doomed component out of play, while all objects still exist. A
+    // teardown handler may destroy more objects: go round until nothing new is doomed.
     auto teardown = [this](Component& c) {
+        if (c.tornDown_) return;
+        c.tornDown_ = true;
         if (c.live_) {
             c.live_ = false;
             c.onLiveChanged(false);
@@ -120,13 +123,17 @@ void World::collectDestroyed() {
         c.onDestroyed();
         for (auto& s : systems_) s->componentRemoved(c);
     };
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject& o = *objects_[i];
-        if (!o.destroyed_) continue;
-        for (size_t k = 0; k < o.components_.size(); ++k) teardown(*o.components_[k]);
+    for (int round = 0; round < 16; ++round) {
+        anyDestroyed_ = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject& o = *objects_[i];
+            if (!o.destroyed_) continue;
+            for (size_t k = 0; k < o.components_.size(); ++k) teardown(*o.components_[k]);
+        }
+        for (size_t i = 0; i < destroyedComponents_.size(); ++i) teardown(*destroyedComponents_[i]);
+        if (!anyDestroyed_) break;
     }
-    for (Component* c : destroyedComponents_)
-        if (!c->gameObject().destroyed_) teardown(*c);
+    anyDestroyed_ = false;
 
     auto doomed = [](Behaviour* b) { return b == nullptr || b->destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), doomed), behaviours_.end());
@@ -136,7 +143,7 @@ void World::collectDestroyed() {
     // Single components destroyed on living objects.
     for (Component* c : destroyedComponents_) {
         GameObject& o = c->gameObject();
-        if (o.destroyed_) continue;
+        if (o.destroyed_) continue; // goes with its object
         auto& v = o.components_;
         v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
     }

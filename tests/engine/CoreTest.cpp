@@ -426,3 +426,28 @@ TEST(ClassRegistryTest, FindsRegisteredStaticFields) {
     EXPECT_NE(ClassRegistry::find("Thing"), nullptr);
     EXPECT_EQ(ClassRegistry::find("Nothing"), nullptr);
 }
+
+namespace {
+class Chain : public Behaviour {
+    ENGINE_COMPONENT(Chain)
+public:
+    Handle<GameObject> other;
+    void onDestroy() override {
+        if (GameObject* o = other.get()) engine::world().destroy(*o);
+    }
+};
+} // namespace
+
+TEST_F(CoreFixture, ObjectsDestroyedDuringTeardownAreTornDownToo) {
+    auto& first = probe(world, "first");
+    first.logUpdates = false;
+    auto& second = probe(world, "second");
+    second.logUpdates = false;
+    second.gameObject().add<Chain>().other = &first.gameObject();
+    frames(1);
+    take();
+    world.destroy(second.gameObject());
+    frames(1);
+    EXPECT_EQ(take(), (Strings{"second.onDisable", "second.onDestroy", "first.onDisable", "first.onDestroy"}));
+    EXPECT_EQ(world.findAny("first"), nullptr);
+}

@@ -108,8 +108,9 @@ TEST_F(FlightTest, BankingTurnsTheHeading) {
     seconds(15);
     const float heading = heli().rot.y;
     engine::TouchInput::holdAxis("Horizontal", 1);
-    seconds(3);
-    EXPECT_GT(heli().joyPos.x, 0.5f);
+    seconds(5);
+    // Pushed toward 1 at dt / 1.2 and relaxed toward the centred stick at dt.
+    EXPECT_NEAR(heli().joyPos.x, 1.0f / 2.2f, 0.01f);
     // Positive bank input: right wing down (negative z), heading to the right.
     EXPECT_LT(engine::DeltaAngle(0, heli().rot.z), -5);
     EXPECT_GT(engine::DeltaAngle(heading, heli().rot.y), 20);
@@ -289,6 +290,7 @@ TEST_F(FlightTest, SpeedLinesNeedHeightSpeedAndTheFlag) {
     seconds(0.6f);
     setThrottle(1);
     seconds(15);
+    ASSERT_TRUE(heli().natureLine);
     engine::GameObject& lines = *heli().natureLine;
     EXPECT_FALSE(lines.activeSelf()); // on the runway
     setHeight(30);
@@ -297,6 +299,38 @@ TEST_F(FlightTest, SpeedLinesNeedHeightSpeedAndTheFlag) {
     heli().isNatureLines = false;
     frames(1);
     EXPECT_FALSE(lines.activeSelf());
+}
+
+TEST_F(FlightTest, LowSpeedWarningLightsSlowAndHigh) {
+    load();
+    seconds(0.6f);
+    engine::GameObject* red = world().findWithTag("redmeter");
+    ASSERT_NE(red, nullptr);
+    frames(1);
+    EXPECT_FALSE(red->get<engine::Image>()->enabled()) << "slow, but on the ground";
+    setHeight(5.5f);
+    frames(1);
+    EXPECT_TRUE(red->get<engine::Image>()->enabled());
+    heli().speed = 0.5f;
+    frames(1);
+    EXPECT_FALSE(red->get<engine::Image>()->enabled());
+}
+
+TEST_F(FlightTest, AfterBoatRescuePutsTheAircraftBackStopped) {
+    load();
+    seconds(0.6f);
+    setThrottle(1);
+    seconds(5);
+    heli().switchCamera();
+    heli().mov_status = true;
+    heli().afterBoatRescue();
+    EXPECT_EQ(heli().transform().position(), Vec3(-1125.0f, 2.03f, -827.9f));
+    EXPECT_EQ(heli().rot, Vec3(0, 140, 0));
+    EXPECT_FLOAT_EQ(heli().speed, 0);
+    EXPECT_FLOAT_EQ(throttle().value, 0);
+    EXPECT_FALSE(heli().mov_status);
+    EXPECT_TRUE(heli().mCameraObj->enabled());
+    EXPECT_FALSE(heli().cockpitCamera->enabled());
 }
 
 // In a long-flight scene (build index above 4) the speed follows the throttle four

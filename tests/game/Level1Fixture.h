@@ -108,10 +108,13 @@ protected:
         }
     }
     void seconds(float s) { frames(static_cast<int>(s * 60.0f + 0.5f)); }
-    /// One frame in which the back key goes down.
+    /// A press of the back key: down for one frame, up in the next.
     void backKey() {
         engine::InputFeed::beginFrame();
         engine::InputFeed::keyDown(engine::Key::Escape);
+        game->frame(kFrame);
+        engine::InputFeed::beginFrame();
+        engine::InputFeed::keyUp(engine::Key::Escape);
         game->frame(kFrame);
     }
 

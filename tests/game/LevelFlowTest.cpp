@@ -3,6 +3,9 @@
 #include "Level1Fixture.h"
 
 #include "aircraft/plane_activator.h"
+#include "cameras/SmoothFollow.h"
+#include "engine/platform/Platform.h"
+#include "missions/level5handler.h"
 
 using namespace gametest;
 using engine::Prefs;
@@ -127,6 +130,24 @@ TEST_F(LevelFlowTest, FlightScreenComesInAfterHalfASecondWithTheVoicePrompts) {
     EXPECT_EQ(gm().current_level_text->text, "1");
 }
 
+TEST_F(LevelFlowTest, SeagullMissionHoldsTheFlightScreenAndSlowsTime) {
+    load();
+    world().findAny("Game_Manager")->get<Game_Manager>()->isSegull_level = true;
+    frames(1);
+    EXPECT_TRUE(engine::Log::contains("gameplay"));
+    seconds(1.9f);
+    EXPECT_TRUE(gm().main_Camera->enabled());
+    seconds(0.2f);
+    EXPECT_FALSE(gm().main_Camera->enabled());
+    EXPECT_FALSE(gm().main_Camera->gameObject().get<SmoothFollow>()->enabled());
+    seconds(2.3f); // 4.42 s in
+    EXPECT_FLOAT_EQ(Time::timeScale, 1);
+    seconds(0.2f);
+    EXPECT_FLOAT_EQ(Time::timeScale, 0.5f);
+    EXPECT_FALSE(shown("gamePlay"));
+    EXPECT_EQ(sounds("increase_speed") + sounds("follow_route_line"), 0);
+}
+
 TEST_F(LevelFlowTest, ThrottleHintGivesWayToTheStickHint) {
     load();
     seconds(1.0f);
@@ -154,6 +175,7 @@ TEST_F(LevelFlowTest, StickHintWaitsForThePanelClip) {
 
 TEST_F(LevelFlowTest, SquareCheckpointPromptPlaysOnceWithin70Units) {
     load();
+    frames(1);
     engine::GameObject& square = world().create("squareCheckPoint");
     square.transform().localPosition = {0, 2, 100};
     gm().squareCheckPoint = &square;
@@ -431,6 +453,61 @@ TEST_F(LevelFlowTest, MenuAndNextLoadTheirScenesBehindTheLoadingOverlay) {
     frames(1);
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
     EXPECT_TRUE(Game_Manager::isLevel_Continue);
+}
+
+// ---- the rescue-and-race scene -------------------------------------------------------------
+
+// "Level5" stood in for by the Level1 set-up, a timed clock, the mission's two pictures and
+// a rival on a path.
+void buildRaceScene(engine::World& w) {
+    app::buildLevel1(w);
+    w.findAny("plane_activator")->get<plane_activator>()->isTime_Based = true;
+    auto& l5 = w.create("level5handler").add<level5handler>();
+    engine::GameObject& img = w.create("missionCompleteImg");
+    img.setActive(false);
+    engine::GameObject& text = w.create("rescueBoatText");
+    text.setActive(false);
+    l5.missionCompleteImg = &img;
+    l5.rescueBoatText = &text;
+    auto& rival = w.create("racePlane").add<engine::WaypointMover>();
+    for (int i = 0; i < 60; ++i) rival.waypoints.push_back({0, 50, 10.0f * static_cast<float>(i)});
+    rival.speed = 10;
+}
+
+class RaceScene : public LevelFlowTest {
+protected:
+    std::vector<engine::SceneEntry> sceneList() override {
+        auto list = app::buildList();
+        list[6].build = buildRaceScene;
+        return list;
+    }
+    engine::WaypointMover& rival() { return *world().findAny("racePlane")->get<engine::WaypointMover>(); }
+};
+
+TEST_F(RaceScene, TimedCompletionGoesOnToTheBoatWithoutSaving) {
+    load(0, 6);
+    seconds(1);
+    complete(2);
+    EXPECT_TRUE(shown("missionCompleteImg"));
+    EXPECT_FALSE(shown("completeDialogue"));
+    EXPECT_FALSE(shown("gamePlay"));
+    EXPECT_FALSE(engine::Prefs::hasKey(keys::p_Cash));
+    EXPECT_FALSE(engine::Prefs::hasKey(keys::level_Unlocked));
+    seconds(3);
+    EXPECT_FALSE(shown("missionCompleteImg"));
+    EXPECT_TRUE(shown("rescueBoatText"));
+    EXPECT_FLOAT_EQ(Time::timeScale, 0);
+}
+
+TEST_F(RaceScene, RivalPastWaypoint46FailsTheRace) {
+    load(0, 6);
+    seconds(1);
+    rival().startMoving();
+    while (rival().currentWaypoint() <= 46) {
+        ASSERT_FALSE(Game_Manager::isFailed) << "at waypoint " << rival().currentWaypoint();
+        frames(1);
+    }
+    EXPECT_TRUE(Game_Manager::isFailed);
 }
 
 } // namespace

@@ -179,6 +179,7 @@ TEST_F(SoundTest, TogglesStoreTheFlipAndLeaveTheSwitchToTheCaller) {
 
 TEST_F(SoundTest, UpdateValuesFromPrefsReadsOnlyKeysThatExist) {
     load();
+    frames(1);
     MyAudioSettings::soundEffects = 5;
     MyAudioSettings::background = 6;
     sound().UpdateValuesFromPrefs();

@@ -13,6 +13,7 @@ class StickTest : public MissionTest {};
 
 TEST_F(StickTest, PublishedPositionStaysCentredThroughALevel) {
     load();
+    frames(1);
     setThrottle(1);
     engine::TouchInput::holdAxis("Horizontal", 1);
     engine::TouchInput::holdAxis("Vertical", -1);
