@@ -1,10 +1,11 @@
-// The downward water probe under the aircraft.
-//
-// STAND-IN: only the class-level flag the flight controller reads; the probe itself comes
-// with the instruments.
+// The downward water probe under the aircraft. Twice a second it casts a ray straight
+// down from its object and caches whether it hit water, which the flight controller
+// (stall on water, the floor at height 2) and the brake button read each frame.
 #pragma once
 
 #include "engine/core/Behaviour.h"
+
+#include <string_view>
 
 class rayCast : public engine::Behaviour {
     ENGINE_COMPONENT(rayCast)
@@ -12,5 +13,10 @@ public:
     /// The aircraft is over water (cached by the probe twice a second).
     static inline bool isWater = false;
 
+    void start() override;
+
     static void staticFields(engine::Fields& f);
+
+    /// The ray test; public so that tests can run it without waiting half a second.
+    void rayTest();
 };

@@ -12,6 +12,7 @@
 #include "frontend/Store_Manager.h"
 #include "frontend/sliderMgr.h"
 #include "missions/Game_Manager.h"
+#include "missions/collisionDetect.h"
 #include "missions/getPosition.h"
 #include "missions/level5handler.h"
 
@@ -25,6 +26,7 @@ void registerGameClasses() {
     ClassRegistry::add("rayCast", &rayCast::staticFields);
     ClassRegistry::add("Game_Manager", &Game_Manager::staticFields);
     ClassRegistry::add("getPosition", &getPosition::staticFields);
+    ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);

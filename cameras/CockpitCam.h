@@ -1,7 +1,5 @@
-// The cockpit camera's behaviour.
-//
-// STAND-IN: the flight controller switches it on and off with the cockpit view; what it
-// does while on comes with the cameras work.
+// The cockpit camera's behaviour: keeps the field of view of the camera on its own
+// object within MinFOV..MaxFOV. The flight controller switches it with the cockpit view.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -9,4 +7,10 @@
 class CockpitCam : public engine::Behaviour {
     ENGINE_COMPONENT(CockpitCam)
 public:
+    /// Vertical field of view limits, degrees.
+    float MinFOV = 1;
+    float MaxFOV = 179;
+
+    void update() override;
+    void fields(engine::Fields& f) override;
 };

@@ -280,6 +280,8 @@ void Game_Manager::handleFailure() {
         if (HeliController* h = hel.get()) h->isNatureLines = false;
         revive->isRevive = true;
         isFailed = false;
+        // The offer is up while its ring runs down; the failure below waits for it.
+        if (revive != &getPosition::classDefault()) show(reviveDlg, true);
     }
     // ...and, unless the revive dialogue is itself up, still shows the failure this frame.
     if (isFailedOnce && !(reviveDlg && reviveDlg->activeSelf())) {

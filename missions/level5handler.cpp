@@ -4,6 +4,9 @@ void level5handler::fields(engine::Fields& f) {
     f("rescueBoatText", rescueBoatText);
     f("fadingImg", fadingImg);
     f("missionCompleteImg", missionCompleteImg);
+    f("popupImg", popupImg);
+    f("racePlanes", racePlanes);
+    f("racePlaneCounter", racePlaneCounter);
 }
 
 void level5handler::staticFields(engine::Fields& f) {

@@ -1,0 +1,46 @@
+// A speed dial drawn in the immediate-mode GUI from the velocity of the physics body on
+// its own object, with a text read-out.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Ui.h"
+
+#include <memory>
+#include <string>
+
+/// A picture the GUI pass draws: a built-in shape or asset name, and its size in pixels.
+struct GuiTexture {
+    std::string name;
+    int width = 64;
+    int height = 64;
+};
+using GuiTexturePtr = std::shared_ptr<const GuiTexture>;
+
+class speedometer : public engine::Behaviour {
+    ENGINE_COMPONENT(speedometer)
+public:
+    double kph = 0;
+    float displayV = 0;
+    GuiTexturePtr dialTex;
+    GuiTexturePtr needleTex;
+    /// The dial's range: speedMov at topSpeed turns the needle to topSpeedAngle.
+    float topSpeed = 100;
+    float stopAngle = 0;
+    float topSpeedAngle = 180;
+    float speedMov = 0;
+    engine::ObjectRef speedText;
+
+private:
+    engine::Handle<engine::Text> spText;
+
+public:
+    void start() override;
+    void update() override;
+    void onGUI() override;
+    void fields(engine::Fields& f) override;
+
+    /// The needle's angle in degrees for the current speedMov.
+    float needleAngle() const;
+};
