@@ -1,0 +1,793 @@
+#include "engine/render/gl/Renderer.h"
+
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/Meshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace engine::gl {
+
+namespace {
+
+// Shaders stay inside what GLSL ES 3.00 also accepts, so a WebGL 2 build only swaps the
+// version line.
+constexpr const char* kHeader = "#version 330 core\nprecision highp float;\n";
+
+// Faces are flat (one normal per corner), so lighting at the corners is exact for the
+// diffuse part and saves the per-pixel work a software rasteriser pays most for; only the
+// fog, which changes across a long runway, is per pixel.
+constexpr const char* kLitVs = R"(
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmb;
+uniform vec3 uGroundAmb;
+uniform vec3 uCamPos;
+uniform float uUnlit;
+in vec3 aPos;
+in vec3 aNormal;
+out vec3 vColor;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vec3 n = normalize(uNormalMat * aNormal);
+    vec3 toEye = normalize(uCamPos - w.xyz);
+    float diffuse = max(dot(n, uSunDir), 0.0);
+    vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+    float spec = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
+    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) + uSunColor * spec;
+    vColor = mix(lit, uColor.rgb, uUnlit);
+    gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kLitFs = R"(
+uniform vec4 uColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec3 uCamPos;
+in vec3 vColor;
+in vec3 vWorld;
+out vec4 fragColor;
+void main() {
+    float d = length(vWorld - uCamPos);
+    float f = clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(vColor, uFogColor, f), uColor.a);
+}
+)";
+
+constexpr const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn only where nothing else is
+}
+)";
+
+constexpr const char* kSkyFs = R"(
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uFogColor;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+in vec2 vNdc;
+out vec4 fragColor;
+void main() {
+    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w - uCamPos);
+    float h = dir.y;
+    vec3 c;
+    if (h >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
+    else c = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+constexpr const char* kShadowVs = R"(
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+in vec3 aPos;
+out vec2 vLocal;
+void main() {
+    vLocal = aPos.xz * 2.0;
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+}
+)";
+
+constexpr const char* kShadowFs = R"(
+uniform vec4 uColor;
+in vec2 vLocal;
+out vec4 fragColor;
+void main() {
+    float r = length(vLocal);
+    float a = (1.0 - smoothstep(0.25, 1.0, r)) * uColor.a;
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+constexpr const char* kParticleVs = R"(
+uniform mat4 uViewProj;
+in vec3 aPos;
+in vec2 aUv;
+in vec4 aColor;
+in float aShape;
+out vec2 vUv;
+out vec4 vColor;
+out float vShape;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// Premultiplied output: normal particles keep their alpha, additive ones (shape 2) write 0
+// alpha so the blend adds them.
+constexpr const char* kParticleFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in float vShape;
+out vec4 fragColor;
+void main() {
+    float a;
+    if (vShape > 0.5 && vShape < 1.5) a = (1.0 - abs(vUv.x * 2.0 - 1.0)) * vUv.y;
+    else a = 1.0 - smoothstep(0.15, 1.0, length(vUv * 2.0 - 1.0));
+    a *= vColor.a;
+    float keep = vShape > 1.5 ? 0.0 : 1.0;
+    fragColor = vec4(vColor.rgb * a, a * keep);
+}
+)";
+
+constexpr int kMaxParticles = 8192;
+constexpr int kMaxPerSystem = 2048;
+
+bool compile(unsigned type, const char* body, unsigned& out, std::string& error) {
+    unsigned s = glf.CreateShader(type);
+    const char* parts[2] = {kHeader, body};
+    glf.ShaderSource(s, 2, parts, nullptr);
+    glf.CompileShader(s);
+    int ok = 0;
+    glf.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glf.GetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader did not compile: ") + log;
+        glf.DeleteShader(s);
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+void setMat4(int loc, const Mat4& m) {
+    if (loc >= 0) glf.UniformMatrix4fv(loc, 1, GL_FALSE, m.m);
+}
+void setVec3(int loc, Vec3 v) {
+    if (loc >= 0) glf.Uniform3f(loc, v.x, v.y, v.z);
+}
+void setColor3(int loc, Color c) {
+    if (loc >= 0) glf.Uniform3f(loc, c.r, c.g, c.b);
+}
+
+Vec3 columnOf(const Mat4& m, int c) {
+    return {m.at(0, c), m.at(1, c), m.at(2, c)};
+}
+
+void frustumPlanes(const Mat4& vp, float planes[6][4]) {
+    for (int i = 0; i < 6; ++i) {
+        const int axis = i / 2;
+        const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+        float len = 0;
+        for (int c = 0; c < 4; ++c) {
+            planes[i][c] = vp.at(3, c) + sign * vp.at(axis, c);
+            if (c < 3) len += planes[i][c] * planes[i][c];
+        }
+        len = std::sqrt(len);
+        if (len > 1e-12f)
+            for (float& v : planes[i]) v /= len;
+    }
+}
+
+bool sphereVisible(const float planes[6][4], Vec3 c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (planes[i][0] * c.x + planes[i][1] * c.y + planes[i][2] * c.z + planes[i][3] < -r) return false;
+    return true;
+}
+
+Color lerpColor(Color a, Color b, float t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+} // namespace
+
+Renderer::~Renderer() {
+    if (!ready_) return;
+    for (Mesh& m : meshes_) {
+        glf.DeleteBuffers(1, &m.vbo);
+        glf.DeleteVertexArrays(1, &m.vao);
+    }
+    glf.DeleteBuffers(1, &particleVbo_);
+    glf.DeleteVertexArrays(1, &particleVao_);
+    glf.DeleteVertexArrays(1, &skyVao_);
+    for (Program* p : {&lit_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
+}
+
+bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& error) {
+    unsigned v = 0, f = 0;
+    if (!compile(GL_VERTEX_SHADER, vs, v, error)) return false;
+    if (!compile(GL_FRAGMENT_SHADER, fs, f, error)) {
+        glf.DeleteShader(v);
+        return false;
+    }
+    p.id = glf.CreateProgram();
+    glf.AttachShader(p.id, v);
+    glf.AttachShader(p.id, f);
+    glf.BindAttribLocation(p.id, 0, "aPos");
+    glf.BindAttribLocation(p.id, 1, "aNormal");
+    glf.BindAttribLocation(p.id, 2, "aColor");
+    glf.BindAttribLocation(p.id, 3, "aShape");
+    glf.BindAttribLocation(p.id, 1, "aUv");
+    glf.LinkProgram(p.id);
+    glf.DeleteShader(v);
+    glf.DeleteShader(f);
+    int ok = 0;
+    glf.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glf.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        error = std::string("shader program did not link: ") + log;
+        return false;
+    }
+    auto u = [&](const char* name) { return glf.GetUniformLocation(p.id, name); };
+    p.uModel = u("uModel");
+    p.uViewProj = u("uViewProj");
+    p.uNormalMat = u("uNormalMat");
+    p.uColor = u("uColor");
+    p.uSunDir = u("uSunDir");
+    p.uSunColor = u("uSunColor");
+    p.uSkyAmb = u("uSkyAmb");
+    p.uGroundAmb = u("uGroundAmb");
+    p.uFogColor = u("uFogColor");
+    p.uFog = u("uFog");
+    p.uCamPos = u("uCamPos");
+    p.uUnlit = u("uUnlit");
+    p.uInvViewProj = u("uInvViewProj");
+    p.uSkyTop = u("uSkyTop");
+    p.uSkyHorizon = u("uSkyHorizon");
+    p.uGround = u("uGround");
+    return true;
+}
+
+bool Renderer::init(std::string& error) {
+    if (!link(lit_, kLitVs, kLitFs, error) || !link(sky_, kSkyVs, kSkyFs, error) ||
+        !link(shadow_, kShadowVs, kShadowFs, error) || !link(particle_, kParticleVs, kParticleFs, error))
+        return false;
+
+    for (MeshKind kind : kAllMeshKinds) {
+        Mesh& m = meshes_[static_cast<int>(kind)];
+        std::vector<MeshVertex> v = buildMesh(kind);
+        m.vertexCount = static_cast<int>(v.size());
+        float r2 = 0;
+        for (const MeshVertex& p : v) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
+        m.radius = std::sqrt(r2);
+        glf.GenVertexArrays(1, &m.vao);
+        glf.GenBuffers(1, &m.vbo);
+        glf.BindVertexArray(m.vao);
+        glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                       GL_STATIC_DRAW);
+        glf.EnableVertexAttribArray(0);
+        glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glf.EnableVertexAttribArray(1);
+        glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    }
+    quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
+
+    glf.GenVertexArrays(1, &skyVao_);
+
+    glf.GenVertexArrays(1, &particleVao_);
+    glf.GenBuffers(1, &particleVbo_);
+    glf.BindVertexArray(particleVao_);
+    glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxParticles * 6 * sizeof(ParticleVertex)),
+                   nullptr, GL_DYNAMIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+    glf.EnableVertexAttribArray(0);
+    glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glf.EnableVertexAttribArray(1);
+    glf.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(ParticleVertex, u)));
+    glf.EnableVertexAttribArray(2);
+    glf.VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(ParticleVertex, r)));
+    glf.EnableVertexAttribArray(3);
+    glf.VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(ParticleVertex, shape)));
+    glf.BindVertexArray(0);
+
+    items_.reserve(1024);
+    shadows_.reserve(16);
+    cameras_.reserve(8);
+    systems_.reserve(64);
+    particleVertices_.reserve(kMaxParticles * 6);
+    seenPlays_.reserve(256);
+    ready_ = true;
+    return true;
+}
+
+float Renderer::random01() {
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 7;
+    rng_ ^= rng_ << 17;
+    return static_cast<float>(rng_ >> 40) / static_cast<float>(1 << 24);
+}
+
+Vec3 Renderer::randomInSphere() {
+    for (;;) {
+        Vec3 p{random01() * 2 - 1, random01() * 2 - 1, random01() * 2 - 1};
+        if (p.sqrLength() <= 1) return p;
+    }
+}
+
+// ---- gathering -------------------------------------------------------------------------
+
+void Renderer::gather(World& world) {
+    items_.clear();
+    shadows_.clear();
+    systems_.clear();
+    for (const auto& op : world.objects()) {
+        GameObject& obj = *op;
+        if (obj.destroyed() || !obj.activeInHierarchy()) continue;
+        bool haveObjectMatrix = false;
+        Mat4 objM;
+        for (const auto& cp : obj.components()) {
+            Component* c = cp.get();
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+                systems_.push_back(ps);
+                continue;
+            }
+            auto* mr = dynamic_cast<MeshRenderer*>(c);
+            if (!mr) continue;
+            if (!haveObjectMatrix) {
+                const Transform& t = obj.transform();
+                objM = trs(t.position(), t.rotation(), t.lossyScale());
+                haveObjectMatrix = true;
+            }
+            Item it;
+            it.renderer = mr;
+            it.model = objM * trs(mr->offset, Quat::euler(mr->rotation), mr->size);
+            float det = 0;
+            it.normal = normalMatrix(it.model, det);
+            it.mirrored = det < 0;
+            it.center = it.model.transformPoint({0, 0, 0});
+            const float sx = columnOf(it.model, 0).length(), sy = columnOf(it.model, 1).length(),
+                        sz = columnOf(it.model, 2).length();
+            it.radius = meshes_[static_cast<int>(mr->mesh)].radius * std::max(sx, std::max(sy, sz));
+            it.transparent = mr->color.a < 0.999f;
+            if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
+            items_.push_back(it);
+
+            if (mr->castsShadow) {
+                Vec3 ground{it.center.x, 0, it.center.z};
+                bool found = true;
+                if (PhysicsWorld* pw = world.system<PhysicsWorld>()) {
+                    RaycastHit hit;
+                    const GameObject* self = &obj.transform().root()->gameObject();
+                    found = pw->raycast(it.center, {0, -1, 0}, hit, 500.0f, false, self);
+                    if (found) ground = hit.point;
+                }
+                const float height = it.center.y - ground.y;
+                if (found && height > -0.5f) {
+                    Vec3 fwd = columnOf(it.model, 2);
+                    fwd.y = 0;
+                    const float len = fwd.length();
+                    Vec3 side = columnOf(it.model, 0);
+                    side.y = 0;
+                    const float grow = 1.0f + std::max(0.0f, height) * 0.012f;
+                    const float w = std::max(side.length(), 0.2f) * 1.15f * grow;
+                    const float d = std::max(len, 0.2f) * 1.15f * grow;
+                    Quat yaw = len > 1e-4f ? Quat::lookRotation(fwd / len) : Quat{};
+                    Shadow s;
+                    s.model = trs(ground + Vec3{0, 0.04f, 0}, yaw, {w, 1, d});
+                    s.strength = 0.5f * clamp01(1.0f - std::max(0.0f, height) / 80.0f);
+                    if (s.strength > 0.01f) shadows_.push_back(s);
+                }
+            }
+        }
+    }
+}
+
+// ---- particles -------------------------------------------------------------------------
+
+void Renderer::simulateParticles(World&) {
+    if (simulatedFrame_ == Time::frameCount) return; // several draws of one frame move them once
+    simulatedFrame_ = Time::frameCount;
+    const float dt = Time::deltaTime;
+
+    for (ParticleSystem* ps : systems_) {
+        using Kind = ParticleSystem::Kind;
+        const Kind kind = ps->kind;
+        const bool burstKind = kind == Kind::Explosion || kind == Kind::Splash;
+        const float s = ps->size;
+        const float life = std::max(0.05f, ps->lifetime);
+        const int burstCount = std::clamp(static_cast<int>(ps->rate), 8, 400);
+        if (ps->particles.capacity() == 0) {
+            const int cap =
+                std::clamp(static_cast<int>(ps->rate * life * 1.5f) + burstCount + 16, 32, kMaxPerSystem);
+            ps->particles.reserve(static_cast<size_t>(cap));
+        }
+
+        // A new play() restarts the emission clock.
+        const uint32_t slot = ps->handleSlot();
+        if (seenPlays_.size() <= slot) seenPlays_.resize(slot + 1, {0u, -1});
+        auto& seen = seenPlays_[slot];
+        bool fresh = false;
+        if (seen.first != ps->handleGeneration()) seen = {ps->handleGeneration(), -1};
+        if (ps->isPlaying() && seen.second != ps->playCount()) {
+            seen.second = ps->playCount();
+            fresh = true;
+            ps->playTime = 0;
+            ps->emitDebt = 0;
+        }
+        if (dt <= 0 && !fresh) continue;
+
+        const Transform& t = ps->transform();
+        const Vec3 origin = t.position();
+        const Quat rot = t.rotation();
+        auto emit = [&] {
+            if (ps->particles.size() >= ps->particles.capacity()) return;
+            ParticleSystem::Particle p{};
+            p.age = 0;
+            p.size = s;
+            switch (kind) {
+            case Kind::Smoke:
+                p.position = origin + randomInSphere() * (0.3f * s);
+                p.velocity = Vec3{0, 0.6f + 0.6f * random01(), 0} + randomInSphere() * 0.5f;
+                p.life = life * (0.7f + 0.3f * random01());
+                break;
+            case Kind::Explosion:
+                p.position = origin + randomInSphere() * (0.5f * s);
+                p.velocity = randomInSphere().normalized() * ((4.0f + 6.0f * random01()) * s);
+                p.life = life * (0.5f + 0.5f * random01());
+                break;
+            case Kind::Splash: {
+                Vec3 side = randomInSphere();
+                side.y = 0;
+                p.position = origin + side * (0.5f * s);
+                p.velocity = Vec3{0, (5.0f + 4.0f * random01()) * s, 0} + side * (3.0f * s);
+                p.life = life * (0.6f + 0.4f * random01());
+                break;
+            }
+            case Kind::SpeedLines: {
+                const float a = random01() * 2 * kPi;
+                const float r = (2.0f + 4.0f * random01()) * s;
+                const Vec3 local{std::cos(a) * r, std::sin(a) * r, (10.0f + 10.0f * random01()) * s};
+                p.position = origin + rot * local;
+                p.velocity = rot * Vec3{0, 0, -(25.0f + 15.0f * random01()) * s};
+                p.life = life * (0.5f + 0.5f * random01());
+                break;
+            }
+            case Kind::Sparkle:
+                p.position = origin + randomInSphere() * s;
+                p.velocity = randomInSphere() * 0.3f;
+                p.life = life * (0.6f + 0.4f * random01());
+                break;
+            }
+            ps->particles.push_back(p);
+        };
+
+        if (ps->isPlaying()) {
+            // Bursts: one per play (and one per lifetime while looping); streams: `rate` a
+            // second, for one lifetime when not looping.
+            if (burstKind) {
+                if (fresh)
+                    for (int i = 0; i < burstCount; ++i) emit();
+                ps->playTime += dt;
+                if (ps->loop && ps->playTime >= life) {
+                    ps->playTime -= life;
+                    for (int i = 0; i < burstCount; ++i) emit();
+                }
+            } else {
+                ps->playTime += dt;
+                if (ps->loop || ps->playTime <= life) {
+                    ps->emitDebt += ps->rate * dt;
+                    int n = 0;
+                    while (ps->emitDebt >= 1 && n++ < 256) {
+                        emit();
+                        ps->emitDebt -= 1;
+                    }
+                }
+            }
+        }
+
+        auto& v = ps->particles;
+        for (size_t i = 0; i < v.size();) {
+            ParticleSystem::Particle& p = v[i];
+            p.age += dt;
+            if (p.age >= p.life) {
+                p = v.back();
+                v.pop_back();
+                continue;
+            }
+            switch (kind) {
+            case Kind::Smoke:
+                p.velocity *= std::max(0.0f, 1 - 0.8f * dt);
+                break;
+            case Kind::Explosion:
+                p.velocity *= std::max(0.0f, 1 - 2.5f * dt);
+                p.velocity.y += 1.5f * dt;
+                break;
+            case Kind::Splash:
+                p.velocity.y -= 9.81f * dt;
+                break;
+            case Kind::SpeedLines:
+            case Kind::Sparkle:
+                break;
+            }
+            p.position += p.velocity * dt;
+            ++i;
+        }
+    }
+}
+
+// ---- drawing ---------------------------------------------------------------------------
+
+void Renderer::draw(World& world, int width, int height) {
+    if (!ready_ || width <= 0 || height <= 0) return;
+    lastTriangles_ = 0;
+    gather(world);
+    simulateParticles(world);
+
+    glf.Disable(GL_SCISSOR_TEST);
+    glf.Viewport(0, 0, width, height);
+    glf.DepthMask(GL_TRUE);
+    glf.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const Color fog = Environment::fog;
+    glf.ClearColor(fog.r, fog.g, fog.b, 1);
+    glf.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Camera::allLive(cameras_);
+    for (const Camera* cam : cameras_) drawCamera(*cam, width, height);
+
+    glf.Disable(GL_SCISSOR_TEST);
+    glf.Disable(GL_DEPTH_TEST);
+    glf.Disable(GL_CULL_FACE);
+    glf.DepthMask(GL_TRUE);
+    glf.Viewport(0, 0, width, height);
+    glf.BindVertexArray(0);
+    glf.UseProgram(0);
+}
+
+void Renderer::drawCamera(const Camera& cam, int width, int height) {
+    const Rect vr = cam.viewport;
+    const int x = static_cast<int>(std::lround(clamp01(vr.x) * static_cast<float>(width)));
+    const int y = static_cast<int>(std::lround(clamp01(vr.y) * static_cast<float>(height)));
+    const int w = static_cast<int>(std::lround(clamp01(vr.x + vr.w) * static_cast<float>(width))) - x;
+    const int h = static_cast<int>(std::lround(clamp01(vr.y + vr.h) * static_cast<float>(height))) - y;
+    if (w <= 0 || h <= 0) return;
+    glf.Viewport(x, y, w, h);
+    glf.Scissor(x, y, w, h);
+    glf.Enable(GL_SCISSOR_TEST);
+    glf.DepthMask(GL_TRUE);
+    glf.Clear(GL_DEPTH_BUFFER_BIT);
+
+    const Transform& t = cam.transform();
+    const Vec3 camPos = t.position();
+    const Quat camRot = t.rotation();
+    const float nearZ = std::max(0.01f, cam.nearClip);
+    const float farZ = std::max(nearZ + 0.1f, cam.farClip);
+    const Mat4 proj = perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f),
+                                  static_cast<float>(w) / static_cast<float>(h), nearZ, farZ);
+    const Mat4 viewProj = proj * viewMatrix(camPos, camRot);
+    float planes[6][4];
+    frustumPlanes(viewProj, planes);
+    glf.Enable(GL_DEPTH_TEST);
+    glf.DepthFunc(GL_LEQUAL);
+    glf.Enable(GL_CULL_FACE);
+    glf.CullFace(GL_BACK);
+    glf.Disable(GL_BLEND);
+    drawItems(viewProj, camPos, planes, false);
+    // The sky last among the solids: it then shades only the pixels nothing covers.
+    if (cam.clearSky) drawSky(inverse(viewProj), camPos);
+    drawShadows(viewProj);
+    drawItems(viewProj, camPos, planes, true);
+    drawParticles(viewProj, camPos, camRot * Vec3::right(), camRot * Vec3::up(), camRot * Vec3::forward());
+}
+
+void Renderer::drawSky(const Mat4& invViewProj, Vec3 camPos) {
+    glf.Enable(GL_DEPTH_TEST);
+    glf.DepthFunc(GL_LEQUAL);
+    glf.Disable(GL_CULL_FACE);
+    glf.Disable(GL_BLEND);
+    glf.DepthMask(GL_FALSE);
+    glf.UseProgram(sky_.id);
+    setMat4(sky_.uInvViewProj, invViewProj);
+    setVec3(sky_.uCamPos, camPos);
+    setColor3(sky_.uSkyTop, Environment::skyTop);
+    setColor3(sky_.uSkyHorizon, Environment::skyHorizon);
+    setColor3(sky_.uFogColor, Environment::fog);
+    setColor3(sky_.uGround, Environment::ground);
+    setVec3(sky_.uSunDir, -Environment::sunDirection.normalized());
+    glf.BindVertexArray(skyVao_);
+    glf.DrawArrays(GL_TRIANGLES, 0, 3);
+    glf.DepthMask(GL_TRUE);
+    glf.Enable(GL_CULL_FACE);
+}
+
+void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
+    setVec3(p.uSunDir, -Environment::sunDirection.normalized());
+    if (p.uSunColor >= 0) glf.Uniform3f(p.uSunColor, 0.82f, 0.79f, 0.72f);
+    // Hemisphere ambient from the sky and the ground colours: shaded faces stay colourful,
+    // as a bright low-poly look wants.
+    const Color top = Environment::skyTop, hor = Environment::skyHorizon, gr = Environment::ground;
+    if (p.uSkyAmb >= 0)
+        glf.Uniform3f(p.uSkyAmb, 0.42f + 0.22f * (top.r + hor.r) * 0.5f,
+                      0.42f + 0.22f * (top.g + hor.g) * 0.5f, 0.42f + 0.22f * (top.b + hor.b) * 0.5f);
+    if (p.uGroundAmb >= 0)
+        glf.Uniform3f(p.uGroundAmb, 0.26f + gr.r * 0.3f, 0.26f + gr.g * 0.3f, 0.26f + gr.b * 0.3f);
+    setColor3(p.uFogColor, Environment::fog);
+    if (p.uFog >= 0) glf.Uniform2f(p.uFog, Environment::fogStart, Environment::fogEnd);
+    setVec3(p.uCamPos, camPos);
+}
+
+void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass) {
+    glf.UseProgram(lit_.id);
+    setMat4(lit_.uViewProj, viewProj);
+    setSceneUniforms(lit_, camPos);
+    if (transparentPass) {
+        glf.Enable(GL_BLEND);
+        glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glf.DepthMask(GL_FALSE);
+    }
+    int boundKind = -1;
+    bool frontCw = true;
+    glf.FrontFace(GL_CW);
+    for (const Item& it : items_) {
+        if (it.transparent != transparentPass) continue;
+        if (!sphereVisible(planes, it.center, it.radius)) continue;
+        const MeshRenderer& mr = *it.renderer;
+        const int kind = static_cast<int>(mr.mesh);
+        if (kind != boundKind) {
+            glf.BindVertexArray(meshes_[kind].vao);
+            boundKind = kind;
+        }
+        // Planes are seen from both sides (a sign, a sheet of water from below).
+        const bool twoSided = mr.mesh == MeshKind::Plane;
+        if (twoSided) glf.Disable(GL_CULL_FACE);
+        if (it.mirrored == frontCw) {
+            frontCw = !frontCw;
+            glf.FrontFace(frontCw ? GL_CW : GL_CCW);
+        }
+        setMat4(lit_.uModel, it.model);
+        if (lit_.uNormalMat >= 0) glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, it.normal.m);
+        if (lit_.uColor >= 0) glf.Uniform4f(lit_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+        if (lit_.uUnlit >= 0) glf.Uniform1f(lit_.uUnlit, mr.unlit ? 1.0f : 0.0f);
+        glf.DrawArrays(GL_TRIANGLES, 0, meshes_[kind].vertexCount);
+        lastTriangles_ += meshes_[kind].vertexCount / 3;
+        if (twoSided) glf.Enable(GL_CULL_FACE);
+    }
+    glf.FrontFace(GL_CW);
+    if (transparentPass) {
+        glf.Disable(GL_BLEND);
+        glf.DepthMask(GL_TRUE);
+    }
+}
+
+void Renderer::drawShadows(const Mat4& viewProj) {
+    if (shadows_.empty()) return;
+    glf.UseProgram(shadow_.id);
+    setMat4(shadow_.uViewProj, viewProj);
+    glf.Enable(GL_BLEND);
+    glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glf.DepthMask(GL_FALSE);
+    glf.Disable(GL_CULL_FACE);
+    glf.Enable(GL_POLYGON_OFFSET_FILL);
+    glf.PolygonOffset(-2, -2);
+    glf.BindVertexArray(quad_.vao);
+    for (const Shadow& s : shadows_) {
+        setMat4(shadow_.uModel, s.model);
+        if (shadow_.uColor >= 0) glf.Uniform4f(shadow_.uColor, 0, 0, 0, s.strength);
+        glf.DrawArrays(GL_TRIANGLES, 0, quad_.vertexCount);
+    }
+    glf.Disable(GL_POLYGON_OFFSET_FILL);
+    glf.Enable(GL_CULL_FACE);
+    glf.DepthMask(GL_TRUE);
+    glf.Disable(GL_BLEND);
+}
+
+void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward) {
+    using Kind = ParticleSystem::Kind;
+    particleVertices_.clear();
+    const size_t maxVerts = static_cast<size_t>(kMaxParticles) * 6;
+    for (const ParticleSystem* ps : systems_) {
+        const Color base = ps->color;
+        for (const ParticleSystem::Particle& p : ps->particles) {
+            if (particleVertices_.size() + 6 > maxVerts) break;
+            if (dot(p.position - camPos, camForward) <= 0) continue;
+            const float t = clamp01(p.age / std::max(p.life, 1e-3f));
+            float size = p.size;
+            Color c = base;
+            float shape = 0;
+            switch (ps->kind) {
+            case Kind::Smoke:
+                size *= 0.6f + 2.2f * t;
+                c.a = base.a * 0.55f * (1 - t) * std::min(1.0f, t * 8 + 0.1f);
+                break;
+            case Kind::Explosion:
+                size *= 1.0f + 2.5f * t;
+                c = t < 0.3f ? lerpColor(Color{1, 0.9f, 0.5f, 1}, base, t / 0.3f)
+                             : lerpColor(base, Color{0.18f, 0.16f, 0.15f, 0.8f}, (t - 0.3f) / 0.7f);
+                c.a *= 1 - t;
+                shape = t < 0.35f ? 2.0f : 0.0f;
+                break;
+            case Kind::Splash:
+                size *= 0.4f + 0.6f * t;
+                c.a = base.a * 0.9f * (1 - t);
+                break;
+            case Kind::SpeedLines:
+                c.a = base.a * 0.5f * std::sin(kPi * t);
+                shape = 1;
+                break;
+            case Kind::Sparkle:
+                size *= 0.3f * (0.6f + 0.4f * std::sin(p.age * 20.0f));
+                c.a = base.a * (1 - t);
+                shape = 2;
+                break;
+            }
+            Vec3 ax = camRight * (size * 0.5f), ay = camUp * (size * 0.5f);
+            if (shape == 1) {
+                // A streak along its motion, seen face-on.
+                Vec3 along = p.velocity - camForward * dot(p.velocity, camForward);
+                if (along.sqrLength() < 1e-8f) along = camUp;
+                along = along.normalized();
+                const Vec3 across = cross(camForward, along).normalized();
+                ax = across * (0.04f * p.size);
+                ay = along * (1.5f * p.size);
+            }
+            const Vec3 q[4] = {p.position - ax - ay, p.position + ax - ay, p.position + ax + ay,
+                               p.position - ax + ay};
+            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                particleVertices_.push_back(
+                    {q[k].x, q[k].y, q[k].z, uv[k][0], uv[k][1], c.r, c.g, c.b, c.a, shape});
+        }
+    }
+    if (particleVertices_.empty()) return;
+    glf.UseProgram(particle_.id);
+    setMat4(particle_.uViewProj, viewProj);
+    glf.BindVertexArray(particleVao_);
+    glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maxVerts * sizeof(ParticleVertex)), nullptr,
+                   GL_DYNAMIC_DRAW);
+    glf.BufferSubData(GL_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
+                      particleVertices_.data());
+    glf.Enable(GL_BLEND);
+    glf.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glf.DepthMask(GL_FALSE);
+    glf.Disable(GL_CULL_FACE);
+    glf.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size()));
+    lastTriangles_ += static_cast<int>(particleVertices_.size() / 3);
+    glf.DepthMask(GL_TRUE);
+    glf.Disable(GL_BLEND);
+    glf.Enable(GL_CULL_FACE);
+}
+
+} // namespace engine::gl

@@ -1,0 +1,93 @@
+// Draws the 3D scene of a world through each live camera: sky gradient, lit low-poly
+// meshes with fog, blob shadows and particles. Needs a current OpenGL 3.3 context.
+#pragma once
+
+#include "engine/render/Render.h"
+#include "engine/render/gl/GlMath.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::gl {
+
+class Renderer {
+public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Compile the shaders and build the meshes; false (with `error`) when the driver refuses.
+    bool init(std::string& error);
+    /// Every live camera in depth order into the framebuffer of `width` x `height` pixels.
+    void draw(World& world, int width, int height);
+
+    /// Triangles submitted by the last draw (all cameras), for measurements.
+    int lastTriangles() const { return lastTriangles_; }
+
+private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0;
+        int vertexCount = 0;
+        float radius = 0.87f; ///< bounding sphere of the unit shape
+    };
+    struct Item {
+        const MeshRenderer* renderer;
+        Mat4 model;
+        Mat3 normal;
+        Vec3 center;   ///< world
+        float radius;  ///< world
+        bool mirrored; ///< negative determinant: winding flips
+        bool transparent;
+    };
+    struct Shadow {
+        Mat4 model;
+        float strength;
+    };
+    struct ParticleVertex {
+        float x, y, z;
+        float u, v;
+        float r, g, b, a;
+        float shape; ///< 0 soft disc, 1 streak
+    };
+    struct Program {
+        unsigned id = 0;
+        int uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uSunDir = -1, uSunColor = -1,
+            uSkyAmb = -1, uGroundAmb = -1, uFogColor = -1, uFog = -1, uCamPos = -1, uUnlit = -1,
+            uInvViewProj = -1, uSkyTop = -1, uSkyHorizon = -1, uGround = -1;
+    };
+
+    void gather(World& world);
+    void simulateParticles(World& world);
+    void drawCamera(const Camera& cam, int width, int height);
+    void drawSky(const Mat4& invViewProj, Vec3 camPos);
+    void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass);
+    void drawShadows(const Mat4& viewProj);
+    void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
+    void setSceneUniforms(const Program& p, Vec3 camPos);
+    bool link(Program& p, const char* vs, const char* fs, std::string& error);
+
+    Program lit_, sky_, shadow_, particle_;
+    Mesh meshes_[8];
+    Mesh quad_; ///< for shadows: the unit plane
+    unsigned skyVao_ = 0;
+    unsigned particleVao_ = 0, particleVbo_ = 0;
+    bool ready_ = false;
+
+    std::vector<Item> items_;
+    std::vector<Shadow> shadows_;
+    std::vector<Camera*> cameras_;
+    std::vector<ParticleSystem*> systems_;
+    std::vector<ParticleVertex> particleVertices_;
+    /// Last seen play count of each particle system, by handle slot (generation, count).
+    std::vector<std::pair<uint32_t, int>> seenPlays_;
+    int64_t simulatedFrame_ = -1;
+    uint64_t rng_ = 0x9E3779B97F4A7C15ull; ///< our own: the game's Random must not be disturbed
+    int lastTriangles_ = 0;
+
+    float random01();
+    Vec3 randomInSphere();
+};
+
+} // namespace engine::gl

@@ -1,0 +1,807 @@
+#include "engine/render/gl/UiRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/ImageFile.h"
+#include "engine/render/gl/third_party/imgui_impl_opengl3.h"
+#include "engine/ui/Gui.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr Color kAccent = Color::rgb(255, 160, 28);
+constexpr Color kHandle = Color::rgb(248, 249, 252);
+constexpr float kFontSizes[] = {18, 34, 60};
+
+// Basic Latin and Latin-1, dashes, bullets and ellipsis, the euro and rupee signs,
+// arrows, stars and the check mark: what the game's texts can hold.
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20B9, 0x20B9,
+                                    0x2190, 0x2193, 0x2605, 0x2606, 0x2713, 0x2714, 0};
+
+float clampf(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+ImU32 toU32(Color c) {
+    return IM_COL32(static_cast<int>(clampf(c.r) * 255 + 0.5f), static_cast<int>(clampf(c.g) * 255 + 0.5f),
+                    static_cast<int>(clampf(c.b) * 255 + 0.5f), static_cast<int>(clampf(c.a) * 255 + 0.5f));
+}
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+Color shade(Color c, float k) {
+    return {clampf(c.r * k), clampf(c.g * k), clampf(c.b * k), c.a};
+}
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
+float luminance(Color c) {
+    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+}
+
+bool readFile(const std::string& path, std::vector<unsigned char>& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return !out.empty();
+}
+
+// ImGui stops the program on a font it cannot parse, so look at the header first.
+bool looksLikeTrueType(const std::vector<unsigned char>& d) {
+    if (d.size() < 12) return false;
+    const uint32_t tag =
+        (uint32_t(d[0]) << 24) | (uint32_t(d[1]) << 16) | (uint32_t(d[2]) << 8) | uint32_t(d[3]);
+    return tag == 0x00010000u || tag == 0x74727565u /* true */ || tag == 0x4F54544Fu /* OTTO */;
+}
+
+/// Rotate the vertices added since `start` about `pivot` by `degrees`, clockwise on screen.
+void rotateVerts(ImDrawList* dl, int start, ImVec2 pivot, float degrees) {
+    const float a = degrees * kDeg2Rad;
+    const float c = std::cos(a), s = std::sin(a);
+    for (int i = start; i < dl->VtxBuffer.Size; ++i) {
+        ImVec2& p = dl->VtxBuffer[i].pos;
+        const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+        p = ImVec2(pivot.x + dx * c - dy * s, pivot.y + dx * s + dy * c);
+    }
+}
+
+void scaleVerts(ImDrawList* dl, int start, ImVec2 center, float k) {
+    for (int i = start; i < dl->VtxBuffer.Size; ++i) {
+        ImVec2& p = dl->VtxBuffer[i].pos;
+        p = ImVec2(center.x + (p.x - center.x) * k, center.y + (p.y - center.y) * k);
+    }
+}
+
+/// A point of the rectangle's edge (or of its inscribed ellipse) in direction `a`
+/// (radians, screen orientation: 0 right, pi/2 down).
+ImVec2 edgePoint(const Rect& r, float a, bool ellipse) {
+    const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f, hw = r.w * 0.5f, hh = r.h * 0.5f;
+    const float dx = std::cos(a), dy = std::sin(a);
+    if (ellipse) return ImVec2(cx + dx * hw, cy + dy * hh);
+    const float tx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : FLT_MAX;
+    const float ty = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : FLT_MAX;
+    const float t = std::min(tx, ty);
+    return ImVec2(cx + dx * t, cy + dy * t);
+}
+
+} // namespace
+
+// ---- set-up ----------------------------------------------------------------------------
+
+UiRenderer::~UiRenderer() {
+    if (context_) ImGui::SetCurrentContext(context_);
+    for (auto& t : textures_)
+        if (t.second) glf.DeleteTextures(1, &t.second);
+    if (backendReady_) ImGui_ImplOpenGL3_Shutdown();
+    if (context_) ImGui::DestroyContext(context_);
+}
+
+bool UiRenderer::init(const std::string& assetDir, std::string& error) {
+    assetDir_ = assetDir;
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+
+    auto load = [&](const char* file, std::vector<std::pair<float, ImFont*>>& into) {
+        const std::string candidates[] = {assetDir + "/fonts/" + file,
+                                          std::string("/usr/share/fonts/truetype/dejavu/") + file};
+        for (const std::string& path : candidates) {
+            std::vector<unsigned char> data;
+            if (!readFile(path, data) || !looksLikeTrueType(data)) continue;
+            fontData_.push_back(std::move(data));
+            std::vector<unsigned char>& kept = fontData_.back();
+            for (float size : kFontSizes) {
+                ImFontConfig cfg;
+                cfg.FontDataOwnedByAtlas = false;
+                cfg.OversampleH = 2;
+                cfg.OversampleV = 1;
+                cfg.PixelSnapH = false;
+                ImFont* f = io.Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size,
+                                                           &cfg, kGlyphRanges);
+                if (f) into.emplace_back(size, f);
+            }
+            if (path != candidates[0])
+                Log::warning("UI: font " + candidates[0] + " not found; using " + path);
+            return !into.empty();
+        }
+        return false;
+    };
+    if (!load("DejaVuSans.ttf", regular_)) {
+        Log::warning("UI: no DejaVuSans font found; texts use ImGui's built-in font");
+        ImFontConfig cfg;
+        cfg.SizePixels = 13;
+        regular_.emplace_back(13.0f, io.Fonts->AddFontDefault(&cfg));
+    }
+    if (!load("DejaVuSans-Bold.ttf", bold_)) bold_ = regular_;
+    if (!io.Fonts->Build()) {
+        error = "the font atlas could not be built";
+        return false;
+    }
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        error = "ImGui's OpenGL 3 back end did not start";
+        return false;
+    }
+    backendReady_ = true;
+    canvases_.reserve(32);
+    textures_.reserve(16);
+    return true;
+}
+
+ImFont* UiRenderer::font(float sizePx, bool bold) const {
+    const auto& set = bold ? bold_ : regular_;
+    for (const auto& f : set)
+        if (f.first >= sizePx * 0.92f) return f.second;
+    return set.back().second;
+}
+
+Rect UiRenderer::toPixels(const Rect& c) const {
+    return {c.x * scale_, static_cast<float>(height_) - (c.y + c.h) * scale_, c.w * scale_, c.h * scale_};
+}
+
+void UiRenderer::pointer(int id, bool down, Vec2 p) {
+    Pointer* slot = nullptr;
+    for (Pointer& q : pointers_)
+        if (q.id == id) slot = &q;
+    if (!down) {
+        if (slot) slot->id = -1;
+        return;
+    }
+    if (slot) {
+        slot->now = p;
+        return;
+    }
+    for (Pointer& q : pointers_)
+        if (q.id < 0) {
+            q = {id, p, p};
+            return;
+        }
+}
+
+void UiRenderer::releaseAllPointers() {
+    for (Pointer& q : pointers_) q.id = -1;
+}
+
+bool UiRenderer::pressed(const Rect& r) const {
+    for (const Pointer& q : pointers_)
+        if (q.id >= 0 && r.contains(q.down) && r.contains(q.now)) return true;
+    return false;
+}
+
+unsigned UiRenderer::texture(std::string_view name) {
+    for (const auto& t : textures_)
+        if (t.first == name) return t.second;
+    Pixels px;
+    std::string error;
+    unsigned id = 0;
+    if (readImage(assetDir_ + "/" + std::string(name), px, error)) {
+        glf.GenTextures(1, &id);
+        glf.BindTexture(GL_TEXTURE_2D, id);
+        glf.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glf.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glf.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glf.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glf.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glf.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, px.width, px.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       px.rgba.data());
+        glf.BindTexture(GL_TEXTURE_2D, 0);
+    } else {
+        Log::warning("UI: sprite \"" + std::string(name) + "\" cannot be read (" + error +
+                     "); drawn as a plain rectangle");
+    }
+    textures_.emplace_back(std::string(name), id);
+    return id;
+}
+
+// ---- the frame -------------------------------------------------------------------------
+
+void UiRenderer::draw(World& world, int width, int height, float realDt) {
+    if (!backendReady_ || width <= 0 || height <= 0) return;
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = realDt > 1e-5f ? realDt : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    dl_ = ImGui::GetBackgroundDrawList();
+    width_ = width;
+    height_ = height;
+    scale_ = static_cast<float>(height) / Screen::kCanvasHeight;
+
+    canvases_.clear();
+    for (const auto& op : world.objects()) {
+        GameObject& o = *op;
+        if (o.destroyed() || !o.activeInHierarchy()) continue;
+        Canvas* c = o.get<Canvas>();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        bool nested = false;
+        for (Transform* p = o.transform().parent(); p && !nested; p = p->parent())
+            nested = p->gameObject().get<Canvas>() != nullptr;
+        if (!nested) canvases_.push_back(c);
+    }
+    // Stable by creation order; an insertion sort, since std::stable_sort takes a
+    // scratch buffer from the heap every frame.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
+            std::swap(canvases_[j - 1], canvases_[j]);
+    for (Canvas* c : canvases_) drawTree(c->gameObject());
+
+    for (const Gui::Command& c : Gui::commands()) {
+        const int start = dl_->VtxBuffer.Size;
+        if (c.kind == Gui::Command::Kind::Texture)
+            drawShape(c.texture, c.rect, c.color, false);
+        else
+            drawText(c.texture, c.rect, c.fontSize > 0 ? static_cast<float>(c.fontSize) : 24.0f, c.color,
+                     TextAnchor::UpperLeft, false, true);
+        if (std::fabs(c.rotation) > 1e-3f) rotateVerts(dl_, start, ImVec2(c.pivot.x, c.pivot.y), c.rotation);
+    }
+
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    lastVertices_ = data ? data->TotalVtxCount : 0;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    dl_ = nullptr;
+}
+
+void UiRenderer::drawTree(GameObject& obj) {
+    if (!obj.activeSelf() || obj.destroyed()) return;
+    RectTransform* rt = nullptr;
+    Image* img = nullptr;
+    Text* txt = nullptr;
+    Slider* sl = nullptr;
+    Button* btn = nullptr;
+    ScrollRect* sr = nullptr;
+    for (const auto& cp : obj.components()) {
+        Component* c = cp.get();
+        if (!rt) rt = dynamic_cast<RectTransform*>(c);
+        if (!img) img = dynamic_cast<Image*>(c);
+        if (!txt) txt = dynamic_cast<Text*>(c);
+        if (!sl) sl = dynamic_cast<Slider*>(c);
+        if (!btn) btn = dynamic_cast<Button*>(c);
+        if (!sr) sr = dynamic_cast<ScrollRect*>(c);
+    }
+    auto live = [](const Component* c) { return c && c->isActiveAndEnabled(); };
+    const int start = dl_->VtxBuffer.Size;
+    Rect canvas{}, px{};
+    bool held = false;
+    if (rt) {
+        canvas = rt->canvasRect();
+        px = toPixels(canvas);
+        Color tint = Color::white();
+        if (live(btn)) {
+            if (!btn->interactable)
+                tint = {0.78f, 0.78f, 0.78f, 0.5f};
+            else if (pressed(canvas)) {
+                held = true;
+                tint = {0.82f, 0.82f, 0.82f, 1};
+            }
+        }
+        if (live(img))
+            drawImage(*img, px, tint);
+        else if (live(btn) && !live(sl))
+            drawDefaultButton(px, tint);
+        if (live(sl)) drawSlider(*sl, px, live(img), sl->interactable ? 1.0f : 0.5f);
+        if (live(txt))
+            drawText(txt->text, px, static_cast<float>(txt->fontSize) * scale_, txt->color, txt->alignment,
+                     txt->bold, true);
+    }
+
+    const bool clip = rt && live(sr);
+    if (clip) dl_->PushClipRect(ImVec2(px.x, px.y), ImVec2(px.x + px.w, px.y + px.h), true);
+    const auto& children = obj.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) drawTree(children[i]->gameObject());
+    if (clip) dl_->PopClipRect();
+
+    if (!rt) return;
+    // A held button sinks a little, with everything on it.
+    if (held) scaleVerts(dl_, start, ImVec2(px.x + px.w * 0.5f, px.y + px.h * 0.5f), 0.95f);
+    // Turning applies to the whole subtree about this rectangle's pivot; children were
+    // already turned about their own pivots, so nested turns compose.
+    const float angle = DeltaAngle(0, obj.transform().localEulerAngles().z);
+    if (std::fabs(angle) > 1e-3f) {
+        const ImVec2 pivot(px.x + rt->pivot.x * px.w, px.y + (1 - rt->pivot.y) * px.h);
+        rotateVerts(dl_, start, pivot, -angle); // canvas angles turn counter-clockwise
+    }
+}
+
+// ---- widgets ---------------------------------------------------------------------------
+
+void UiRenderer::drawImage(const Image& img, const Rect& px, Color tint) {
+    const Color c = times(img.color, tint);
+    if (c.a <= 0.002f) return;
+    if (img.filled && img.fillAmount < 0.9999f) {
+        if (img.fillAmount <= 0) return;
+        drawFilled(img, px, c);
+        return;
+    }
+    drawShape(img.sprite, px, c, true);
+}
+
+void UiRenderer::drawFilled(const Image& img, const Rect& px, Color c) {
+    const float f = clampf(img.fillAmount);
+    const std::string_view sprite = img.sprite;
+    if (img.fillMethod == FillMethod::Horizontal || img.fillMethod == FillMethod::Vertical) {
+        const bool horizontal = img.fillMethod == FillMethod::Horizontal;
+        Rect part = px;
+        if (horizontal)
+            part.w *= f;
+        else {
+            part.h *= f;
+            part.y = px.y + px.h - part.h; // fills from the bottom
+        }
+        if (sprite.empty() || sprite == "rounded") {
+            // Bars shrink rather than being cut, so their rounded ends stay round.
+            if (sprite.empty())
+                dl_->AddRectFilled(ImVec2(part.x, part.y), ImVec2(part.x + part.w, part.y + part.h),
+                                   toU32(c));
+            else
+                panel(part, c, std::min(std::min(px.w, px.h) * 0.5f, 22 * scale_), false);
+            return;
+        }
+        dl_->PushClipRect(ImVec2(part.x, part.y), ImVec2(part.x + part.w, part.y + part.h), true);
+        drawShape(sprite, px, c, false);
+        dl_->PopClipRect();
+        return;
+    }
+    // Radial: from twelve o'clock, clockwise.
+    const float a0 = -kPi / 2, a1 = a0 + f * 2 * kPi;
+    const ImVec2 center(px.x + px.w * 0.5f, px.y + px.h * 0.5f);
+    if (sprite == "ring") {
+        const float thick = std::min(px.w, px.h) * 0.12f;
+        dl_->PathArcTo(center, std::min(px.w, px.h) * 0.5f - thick * 0.5f, a0, a1, 48);
+        dl_->PathStroke(toU32(c), 0, thick);
+        return;
+    }
+    // Icons and the outline shapes have no area to sweep: they show whole, at the fill's
+    // opacity, so a half-filled icon still reads as half there.
+    const bool pie = sprite.empty() || sprite == "rounded" || sprite == "circle";
+    unsigned tex = 0;
+    if (!pie) {
+        const bool file = sprite.find('.') != std::string_view::npos && sprite.substr(0, 5) != "icon:";
+        if (file) tex = texture(sprite);
+        if (!tex) {
+            drawShape(sprite, px, withAlpha(c, c.a * f), false);
+            return;
+        }
+    }
+    const bool ellipse = sprite == "circle";
+    const float corners[4] = {std::atan2(-px.h, px.w), std::atan2(px.h, px.w), std::atan2(px.h, -px.w),
+                              std::atan2(-px.h, -px.w) + 2 * kPi};
+    ImVec2 pts[96];
+    int n = 0;
+    pts[n++] = center;
+    const int steps = std::max(4, static_cast<int>(48 * f));
+    for (int i = 0; i <= steps && n < 90; ++i) {
+        const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps);
+        pts[n++] = edgePoint(px, a, ellipse);
+        if (!ellipse && i < steps) {
+            const float next = a0 + (a1 - a0) * static_cast<float>(i + 1) / static_cast<float>(steps);
+            for (float k : corners)
+                for (float kk : {k, k - 2 * kPi, k + 2 * kPi})
+                    if (kk > a && kk < next && n < 90) pts[n++] = edgePoint(px, kk, false);
+        }
+    }
+    const ImU32 col = toU32(c);
+    if (!tex) {
+        fillStarShaped(center, pts + 1, n - 1, col, f < 0.9999f);
+        return;
+    }
+    // A textured sweep: the same fan, with texture coordinates from the rectangle.
+    dl_->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)));
+    dl_->PrimReserve((n - 2) * 3, n);
+    const auto base = static_cast<ImDrawIdx>(dl_->_VtxCurrentIdx);
+    for (int i = 0; i < n; ++i)
+        dl_->PrimWriteVtx(pts[i], ImVec2((pts[i].x - px.x) / px.w, (pts[i].y - px.y) / px.h), col);
+    for (int i = 1; i + 1 < n; ++i) {
+        dl_->PrimWriteIdx(base);
+        dl_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+        dl_->PrimWriteIdx(static_cast<ImDrawIdx>(base + i + 1));
+    }
+    dl_->PopTextureID();
+}
+
+void UiRenderer::fillStarShaped(ImVec2 center, const ImVec2* pts, int n, unsigned col, bool open) {
+    // A fan from a point that sees the whole outline, drawn without ImGui's per-triangle
+    // edge smoothing (which leaves seams inside), then one smoothed outline around it.
+    const ImDrawListFlags saved = dl_->Flags;
+    dl_->Flags &= ~ImDrawListFlags_AntiAliasedFill;
+    const int tris = open ? n - 1 : n;
+    for (int i = 0; i < tris; ++i) dl_->AddTriangleFilled(center, pts[i], pts[(i + 1) % n], col);
+    dl_->Flags = saved;
+    if (open) {
+        dl_->PathClear();
+        dl_->PathLineTo(center);
+        for (int i = 0; i < n; ++i) dl_->PathLineTo(pts[i]);
+        dl_->PathStroke(col, ImDrawFlags_Closed, 1.0f);
+    } else {
+        dl_->AddPolyline(pts, n, col, ImDrawFlags_Closed, 1.0f);
+    }
+}
+
+void UiRenderer::panel(const Rect& px, Color color, float rounding, bool shadow) {
+    const ImVec2 a(px.x, px.y), b(px.x + px.w, px.y + px.h);
+    if (shadow) {
+        const float step = 1.6f * scale_;
+        const float drop = 3.0f * scale_;
+        for (int i = 4; i >= 1; --i) {
+            const float e = step * static_cast<float>(i);
+            dl_->AddRectFilled(ImVec2(a.x - e, a.y - e + drop), ImVec2(b.x + e, b.y + e + drop),
+                               IM_COL32(0, 0, 0, static_cast<int>(18 * color.a)), rounding + e);
+        }
+    }
+    const int v0 = dl_->VtxBuffer.Size;
+    dl_->AddRectFilled(a, b, toU32(color), rounding);
+    // A soft top-lit gradient reads as a raised, finished surface rather than a flat box.
+    ImGui::ShadeVertsLinearColorGradientKeepAlpha(dl_, v0, dl_->VtxBuffer.Size, a, ImVec2(a.x, b.y),
+                                                  toU32(withAlpha(shade(color, 1.12f), 1)),
+                                                  toU32(withAlpha(shade(color, 0.88f), 1)));
+}
+
+void UiRenderer::drawDefaultButton(const Rect& px, Color tint) {
+    const float r = std::min(px.h * 0.32f, 24 * scale_);
+    panel(px, times(kAccent, tint), r, true);
+}
+
+void UiRenderer::drawSlider(const Slider& s, const Rect& px, bool hasImage, float alpha) {
+    const float v = clampf(s.normalizedValue());
+    const float across = s.vertical ? px.w : px.h;
+    const float along = s.vertical ? px.h : px.w;
+    const float handleLen = std::max(across * 0.42f, 12.0f);
+    const float trackThick = std::max(across * 0.34f, 6.0f);
+    const float usable = std::max(0.0f, along - handleLen);
+    Rect track, fill, handle;
+    if (s.vertical) {
+        const float cx = px.x + px.w * 0.5f;
+        track = {cx - trackThick * 0.5f, px.y + handleLen * 0.5f, trackThick, usable};
+        const float hy = px.y + px.h - handleLen * 0.5f - v * usable; // centre of the handle
+        fill = {track.x, hy, trackThick, track.y + track.h - hy};
+        handle = {px.x + px.w * 0.05f, hy - handleLen * 0.5f, px.w * 0.9f, handleLen};
+    } else {
+        const float cy = px.y + px.h * 0.5f;
+        track = {px.x + handleLen * 0.5f, cy - trackThick * 0.5f, usable, trackThick};
+        const float hx = px.x + handleLen * 0.5f + v * usable;
+        fill = {track.x, track.y, hx - track.x, trackThick};
+        handle = {hx - handleLen * 0.5f, px.y + px.h * 0.05f, handleLen, px.h * 0.9f};
+    }
+    const float tr = trackThick * 0.5f;
+    if (!hasImage) {
+        dl_->AddRectFilled(ImVec2(track.x - 2, track.y - 2),
+                           ImVec2(track.x + track.w + 2, track.y + track.h + 2),
+                           toU32({0.05f, 0.07f, 0.1f, 0.55f * alpha}), tr + 2);
+    }
+    if (fill.w > 0.5f && fill.h > 0.5f) panel(fill, withAlpha(kAccent, alpha), tr, false);
+    panel(handle, withAlpha(kHandle, alpha), std::min(handle.w, handle.h) * 0.3f, true);
+    // Grip lines across the handle.
+    const ImU32 grip = toU32({0.55f, 0.58f, 0.64f, alpha});
+    for (int i = -1; i <= 1; ++i) {
+        if (s.vertical) {
+            const float y = handle.y + handle.h * 0.5f + static_cast<float>(i) * handle.h * 0.2f;
+            dl_->AddLine(ImVec2(handle.x + handle.w * 0.25f, y), ImVec2(handle.x + handle.w * 0.75f, y), grip,
+                         std::max(1.0f, 1.5f * scale_));
+        } else {
+            const float x = handle.x + handle.w * 0.5f + static_cast<float>(i) * handle.w * 0.2f;
+            dl_->AddLine(ImVec2(x, handle.y + handle.h * 0.25f), ImVec2(x, handle.y + handle.h * 0.75f), grip,
+                         std::max(1.0f, 1.5f * scale_));
+        }
+    }
+}
+
+void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, Color color, TextAnchor align,
+                          bool bold, bool wrap) {
+    if (text.empty() || sizePx < 1 || color.a <= 0.002f) return;
+    ImFont* f = font(sizePx, bold);
+    const float scale = sizePx / f->FontSize;
+    const float wrapWidth = wrap && px.w > 1 ? px.w : FLT_MAX;
+    struct Line {
+        const char *b, *e;
+        float w;
+    };
+    Line lines[64];
+    int n = 0;
+    const char* s = text.data();
+    const char* end = text.data() + text.size();
+    while (s < end && n < 64) {
+        const char* e = wrapWidth < FLT_MAX ? f->CalcWordWrapPositionA(scale, s, end, wrapWidth) : end;
+        if (const void* nl = std::memchr(s, '\n', static_cast<size_t>(e - s)))
+            e = static_cast<const char*>(nl);
+        if (e == s && *s != '\n') ++e; // one word wider than the box: still make progress
+        const char* trimmed = e;
+        while (trimmed > s && (trimmed[-1] == ' ' || trimmed[-1] == '\r')) --trimmed;
+        lines[n++] = {s, trimmed, f->CalcTextSizeA(sizePx, FLT_MAX, 0, s, trimmed).x};
+        s = e;
+        if (s < end && *s == '\n')
+            ++s;
+        else
+            while (s < end && *s == ' ') ++s;
+    }
+    const float lineH = sizePx * 1.12f;
+    const float total = lineH * static_cast<float>(n) - (lineH - sizePx);
+    const int ai = static_cast<int>(align);
+    const int col = ai % 3, row = ai / 3; // 0 upper/left, 1 middle/center, 2 lower/right
+    float y = row == 0 ? px.y : (row == 1 ? px.y + (px.h - total) * 0.5f : px.y + px.h - total);
+    const bool shadow = luminance(color) > 0.55f && color.a > 0.3f;
+    const ImU32 fg = toU32(color);
+    const ImU32 bg = toU32({0, 0, 0, 0.45f * color.a});
+    const float off = std::max(1.0f, sizePx * 0.06f);
+    for (int i = 0; i < n; ++i) {
+        const Line& l = lines[i];
+        float x = col == 0 ? px.x : (col == 1 ? px.x + (px.w - l.w) * 0.5f : px.x + px.w - l.w);
+        const ImVec2 at(std::round(x), std::round(y));
+        if (shadow) dl_->AddText(f, sizePx, ImVec2(at.x + off * 0.5f, at.y + off), bg, l.b, l.e);
+        dl_->AddText(f, sizePx, at, fg, l.b, l.e);
+        y += lineH;
+    }
+}
+
+// ---- shapes ----------------------------------------------------------------------------
+
+void UiRenderer::drawShape(std::string_view sprite, const Rect& px, Color color, bool soft) {
+    if (color.a <= 0.002f || px.w <= 0 || px.h <= 0) return;
+    const ImU32 col = toU32(color);
+    const ImVec2 a(px.x, px.y), b(px.x + px.w, px.y + px.h);
+    auto P = [&](float u, float v) { return ImVec2(px.x + u * px.w, px.y + v * px.h); };
+    if (sprite.empty()) {
+        dl_->AddRectFilled(a, b, col);
+    } else if (sprite == "rounded") {
+        const float r = std::min(std::min(px.w, px.h) * 0.25f, 22 * scale_);
+        panel(px, color, r, soft && color.a > 0.5f && std::min(px.w, px.h) > 24 * scale_);
+    } else if (sprite == "circle" || sprite == "ring") {
+        const int segs = std::clamp(static_cast<int>(std::max(px.w, px.h) * 0.3f), 16, 64);
+        const ImVec2 c(px.x + px.w * 0.5f, px.y + px.h * 0.5f);
+        if (sprite == "circle") {
+            if (soft && color.a > 0.5f && std::min(px.w, px.h) > 40 * scale_)
+                dl_->AddCircleFilled(ImVec2(c.x, c.y + 3 * scale_), std::min(px.w, px.h) * 0.5f + 2 * scale_,
+                                     IM_COL32(0, 0, 0, static_cast<int>(40 * color.a)), segs);
+            dl_->PathClear();
+            for (int i = 0; i < segs; ++i) {
+                const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segs);
+                dl_->PathLineTo(ImVec2(c.x + std::cos(t) * px.w * 0.5f, c.y + std::sin(t) * px.h * 0.5f));
+            }
+            dl_->PathFillConvex(col);
+        } else {
+            const float thick = std::min(px.w, px.h) * 0.12f;
+            dl_->AddCircle(c, std::min(px.w, px.h) * 0.5f - thick * 0.5f, col, segs, thick);
+        }
+    } else if (sprite == "arrow") {
+        dl_->AddTriangleFilled(P(0.5f, 0), P(1, 0.48f), P(0, 0.48f), col);
+        dl_->AddRectFilled(P(0.3f, 0.46f), P(0.7f, 1), col);
+    } else if (sprite == "needle") {
+        const ImVec2 q[4] = {P(0.5f, 0), P(1, 0.88f), P(0.5f, 1), P(0, 0.88f)};
+        dl_->AddConvexPolyFilled(q, 4, col);
+    } else if (sprite == "triangle") {
+        dl_->AddTriangleFilled(P(0.5f, 0), P(1, 1), P(0, 1), col);
+    } else if (sprite == "star") {
+        const ImVec2 c = P(0.5f, 0.53f);
+        ImVec2 pts[10];
+        for (int i = 0; i < 10; ++i) {
+            const float t = -kPi / 2 + kPi * static_cast<float>(i) / 5;
+            const float r = (i % 2 == 0) ? 0.5f : 0.2f;
+            pts[i] = ImVec2(c.x + std::cos(t) * r * px.w, c.y + std::sin(t) * r * px.h * 1.05f);
+        }
+        fillStarShaped(c, pts, 10, col, false);
+    } else if (sprite.substr(0, 5) == "icon:") {
+        drawIcon(sprite.substr(5), px, color);
+    } else {
+        const unsigned tex = texture(sprite);
+        if (tex)
+            dl_->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, ImVec2(0, 0),
+                          ImVec2(1, 1), col);
+        else
+            dl_->AddRectFilled(a, b, col);
+    }
+}
+
+void UiRenderer::drawIcon(std::string_view name, const Rect& px, Color color) {
+    const ImU32 col = toU32(color);
+    // Icons are drawn in a square centred in the rectangle, on a grid of -0.5..0.5.
+    const float S = std::min(px.w, px.h);
+    const ImVec2 c(px.x + px.w * 0.5f, px.y + px.h * 0.5f);
+    auto P = [&](float u, float v) { return ImVec2(c.x + u * S, c.y + v * S); };
+    auto box = [&](float u0, float v0, float u1, float v1, float r = 0) {
+        dl_->AddRectFilled(P(u0, v0), P(u1, v1), col, r * S);
+    };
+    auto tri = [&](float u0, float v0, float u1, float v1, float u2, float v2) {
+        dl_->AddTriangleFilled(P(u0, v0), P(u1, v1), P(u2, v2), col);
+    };
+    auto line = [&](float u0, float v0, float u1, float v1, float t) {
+        dl_->AddLine(P(u0, v0), P(u1, v1), col, t * S);
+    };
+    auto disc = [&](float u, float v, float r) { dl_->AddCircleFilled(P(u, v), r * S, col, 24); };
+    auto ring = [&](float u, float v, float r, float t) { dl_->AddCircle(P(u, v), r * S, col, 32, t * S); };
+    auto arc = [&](float u, float v, float r, float a0, float a1, float t) {
+        dl_->PathArcTo(P(u, v), r * S, a0, a1, 24);
+        dl_->PathStroke(col, 0, t * S);
+    };
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (name == n) return true;
+        return false;
+    };
+    const ImU32 dark = IM_COL32(0, 0, 0, 90);
+
+    if (is({"pause"})) {
+        box(-0.27f, -0.32f, -0.07f, 0.32f, 0.05f);
+        box(0.07f, -0.32f, 0.27f, 0.32f, 0.05f);
+    } else if (is({"play", "resume", "start"})) {
+        tri(-0.2f, -0.32f, 0.34f, 0, -0.2f, 0.32f);
+    } else if (is({"next", "skip"})) {
+        tri(-0.3f, -0.3f, 0.16f, 0, -0.3f, 0.3f);
+        box(0.18f, -0.3f, 0.3f, 0.3f, 0.03f);
+    } else if (is({"back", "prev", "left"})) {
+        tri(-0.34f, 0, -0.02f, -0.3f, -0.02f, 0.3f);
+        box(-0.06f, -0.1f, 0.32f, 0.1f, 0.03f);
+    } else if (is({"right", "forward"})) {
+        tri(0.34f, 0, 0.02f, -0.3f, 0.02f, 0.3f);
+        box(-0.32f, -0.1f, 0.06f, 0.1f, 0.03f);
+    } else if (is({"up"})) {
+        tri(0, -0.34f, -0.3f, -0.02f, 0.3f, -0.02f);
+        box(-0.1f, -0.06f, 0.1f, 0.32f, 0.03f);
+    } else if (is({"down"})) {
+        tri(0, 0.34f, -0.3f, 0.02f, 0.3f, 0.02f);
+        box(-0.1f, -0.32f, 0.1f, 0.06f, 0.03f);
+    } else if (is({"restart", "retry", "replay", "reload"})) {
+        arc(0, 0.02f, 0.26f, -kPi * 0.35f, kPi * 1.25f, 0.1f);
+        tri(0.1f, -0.42f, 0.36f, -0.2f, 0.06f, -0.08f);
+    } else if (is({"home"})) {
+        tri(-0.4f, -0.02f, 0, -0.38f, 0.4f, -0.02f);
+        box(-0.27f, -0.06f, 0.27f, 0.34f, 0.02f);
+        dl_->AddRectFilled(P(-0.08f, 0.1f), P(0.08f, 0.34f), dark);
+    } else if (is({"menu", "list", "levels"})) {
+        for (float v : {-0.22f, 0.0f, 0.22f}) box(-0.32f, v - 0.055f, 0.32f, v + 0.055f, 0.05f);
+    } else if (is({"close", "quit", "exit", "no"})) {
+        line(-0.25f, -0.25f, 0.25f, 0.25f, 0.12f);
+        line(0.25f, -0.25f, -0.25f, 0.25f, 0.12f);
+    } else if (is({"settings", "options"})) {
+        ring(0, 0, 0.2f, 0.12f);
+        for (int i = 0; i < 8; ++i) {
+            const float t = kPi * static_cast<float>(i) / 4, ct = std::cos(t), st = std::sin(t);
+            const float w = 0.07f;
+            const ImVec2 q[4] = {
+                P(ct * 0.22f - st * w, st * 0.22f + ct * w), P(ct * 0.37f - st * w, st * 0.37f + ct * w),
+                P(ct * 0.37f + st * w, st * 0.37f - ct * w), P(ct * 0.22f + st * w, st * 0.22f - ct * w)};
+            dl_->AddConvexPolyFilled(q, 4, col);
+        }
+    } else if (is({"sound", "soundOn", "soundOff", "mute", "sfx", "sfxOff"})) {
+        box(-0.32f, -0.1f, -0.16f, 0.1f);
+        const ImVec2 q[4] = {P(-0.17f, -0.1f), P(0.02f, -0.28f), P(0.02f, 0.28f), P(-0.17f, 0.1f)};
+        dl_->AddConvexPolyFilled(q, 4, col);
+        if (is({"soundOff", "mute", "sfxOff"})) {
+            line(0.12f, -0.12f, 0.34f, 0.12f, 0.07f);
+            line(0.34f, -0.12f, 0.12f, 0.12f, 0.07f);
+        } else {
+            arc(0.02f, 0, 0.14f, -kPi * 0.3f, kPi * 0.3f, 0.06f);
+            arc(0.02f, 0, 0.27f, -kPi * 0.3f, kPi * 0.3f, 0.06f);
+        }
+    } else if (is({"music", "musicOn", "musicOff"})) {
+        disc(-0.14f, 0.2f, 0.12f);
+        box(-0.04f, -0.32f, 0.03f, 0.2f);
+        const ImVec2 q[4] = {P(-0.04f, -0.34f), P(0.26f, -0.2f), P(0.26f, -0.06f), P(-0.04f, -0.2f)};
+        dl_->AddConvexPolyFilled(q, 4, col);
+        if (name == "musicOff") line(-0.34f, -0.34f, 0.34f, 0.34f, 0.07f);
+    } else if (is({"share"})) {
+        disc(0.2f, -0.24f, 0.1f);
+        disc(-0.22f, 0, 0.1f);
+        disc(0.2f, 0.24f, 0.1f);
+        line(-0.22f, 0, 0.2f, -0.24f, 0.05f);
+        line(-0.22f, 0, 0.2f, 0.24f, 0.05f);
+    } else if (is({"lock", "locked"})) {
+        arc(0, -0.06f, 0.17f, kPi, 2 * kPi, 0.08f);
+        line(-0.17f, -0.07f, -0.17f, 0.02f, 0.08f);
+        line(0.17f, -0.07f, 0.17f, 0.02f, 0.08f);
+        box(-0.27f, -0.02f, 0.27f, 0.36f, 0.05f);
+        disc(0, 0.14f, 0.05f);
+        dl_->AddCircleFilled(P(0, 0.14f), 0.05f * S, dark, 16);
+    } else if (is({"star", "rate"})) {
+        drawShape("star", {c.x - S * 0.42f, c.y - S * 0.42f, S * 0.84f, S * 0.84f}, color, false);
+    } else if (is({"coin", "cash", "coins"})) {
+        disc(0, 0, 0.36f);
+        dl_->AddCircle(P(0, 0), 0.25f * S, dark, 32, 0.05f * S);
+        dl_->AddRectFilled(P(-0.04f, -0.15f), P(0.04f, 0.15f), dark, 0.02f * S);
+    } else if (is({"camera", "view", "switchCamera"})) {
+        box(-0.38f, -0.2f, 0.38f, 0.28f, 0.06f);
+        box(-0.14f, -0.3f, 0.12f, -0.18f, 0.03f);
+        dl_->AddCircle(P(0, 0.04f), 0.14f * S, dark, 24, 0.07f * S);
+    } else if (is({"gear", "landingGear", "wheel"})) {
+        box(-0.04f, -0.38f, 0.04f, 0.0f);
+        line(0.0f, -0.24f, 0.2f, -0.36f, 0.06f);
+        ring(0, 0.14f, 0.17f, 0.12f);
+        disc(0, 0.14f, 0.05f);
+    } else if (is({"brake", "brakeHold"})) {
+        ring(0, 0, 0.24f, 0.07f);
+        arc(0, 0, 0.36f, kPi * 0.75f, kPi * 1.25f, 0.06f);
+        arc(0, 0, 0.36f, -kPi * 0.25f, kPi * 0.25f, 0.06f);
+        box(-0.035f, -0.14f, 0.035f, 0.04f, 0.02f);
+        disc(0, 0.11f, 0.04f);
+    } else if (is({"boost", "energy", "fuel", "bolt", "boostButton"})) {
+        tri(0.12f, -0.42f, -0.22f, 0.07f, 0.07f, 0.02f);
+        tri(-0.07f, -0.02f, 0.22f, -0.07f, -0.12f, 0.42f);
+    } else if (is({"plus", "add"})) {
+        box(-0.3f, -0.06f, 0.3f, 0.06f, 0.03f);
+        box(-0.06f, -0.3f, 0.06f, 0.3f, 0.03f);
+    } else if (is({"minus", "remove"})) {
+        box(-0.3f, -0.06f, 0.3f, 0.06f, 0.03f);
+    } else if (is({"check", "ok", "yes", "done"})) {
+        dl_->PathLineTo(P(-0.28f, 0.0f));
+        dl_->PathLineTo(P(-0.08f, 0.2f));
+        dl_->PathLineTo(P(0.3f, -0.22f));
+        dl_->PathStroke(col, 0, 0.11f * S);
+    } else if (is({"store", "cart", "shop"})) {
+        const ImVec2 q[4] = {P(-0.3f, -0.16f), P(0.34f, -0.16f), P(0.24f, 0.12f), P(-0.22f, 0.12f)};
+        dl_->AddConvexPolyFilled(q, 4, col);
+        line(-0.42f, -0.3f, -0.3f, -0.16f, 0.06f);
+        disc(-0.16f, 0.26f, 0.07f);
+        disc(0.18f, 0.26f, 0.07f);
+    } else if (is({"info", "help"})) {
+        ring(0, 0, 0.34f, 0.07f);
+        box(-0.045f, -0.06f, 0.045f, 0.2f, 0.02f);
+        disc(0, -0.16f, 0.05f);
+    } else if (is({"plane", "aircraft"})) {
+        box(-0.06f, -0.42f, 0.06f, 0.4f, 0.06f);
+        const ImVec2 w[4] = {P(-0.44f, 0.04f), P(-0.06f, -0.14f), P(0.06f, -0.14f), P(0.44f, 0.04f)};
+        dl_->AddConvexPolyFilled(w, 4, col);
+        const ImVec2 t[4] = {P(-0.17f, 0.38f), P(-0.04f, 0.26f), P(0.04f, 0.26f), P(0.17f, 0.38f)};
+        dl_->AddConvexPolyFilled(t, 4, col);
+    } else if (is({"video", "ad", "revive"})) {
+        dl_->AddRect(P(-0.38f, -0.26f), P(0.38f, 0.26f), col, 0.08f * S, 0, 0.06f * S);
+        tri(-0.1f, -0.14f, 0.16f, 0, -0.1f, 0.14f);
+    } else if (is({"privacy", "shield"})) {
+        const ImVec2 q[6] = {P(0, -0.38f), P(0.3f, -0.26f), P(0.26f, 0.1f),
+                             P(0, 0.38f),  P(-0.26f, 0.1f), P(-0.3f, -0.26f)};
+        dl_->AddConvexPolyFilled(q, 6, col);
+    } else if (is({"hand", "finger", "tap"})) {
+        // A pointing hand, index finger up (the stick and throttle hints).
+        box(-0.09f, -0.44f, 0.07f, 0.08f, 0.08f);
+        box(0.05f, -0.16f, 0.18f, 0.08f, 0.065f);
+        box(0.16f, -0.1f, 0.29f, 0.12f, 0.065f);
+        box(-0.2f, 0.0f, 0.29f, 0.4f, 0.12f);
+        line(-0.2f, 0.14f, -0.34f, -0.02f, 0.12f);
+    } else if (is({"time", "clock", "timer"})) {
+        ring(0, 0, 0.34f, 0.07f);
+        line(0, 0, 0, -0.22f, 0.06f);
+        line(0, 0, 0.16f, 0.08f, 0.06f);
+    } else {
+        if (std::find(warned_.begin(), warned_.end(), name) == warned_.end()) {
+            warned_.emplace_back(name);
+            Log::warning("UI: no icon named \"" + std::string(name) + "\"");
+        }
+        dl_->AddRect(P(-0.3f, -0.3f), P(0.3f, 0.3f), col, 0.08f * S, 0, 0.05f * S);
+    }
+}
+
+} // namespace engine::gl

@@ -1,0 +1,78 @@
+// Draws the retained UI of every live Canvas and then the frame's immediate-mode GUI
+// commands, through Dear ImGui's draw lists (no ImGui windows or widgets: only its
+// geometry, fonts and OpenGL back end). Needs a current OpenGL 3.3 context.
+#pragma once
+
+#include "engine/core/World.h"
+#include "engine/ui/Ui.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ImDrawList;
+struct ImVec2;
+struct ImFont;
+struct ImGuiContext;
+
+namespace engine::gl {
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    /// Create the ImGui context, load the fonts from `assetDir`/fonts (falling back to the
+    /// system's DejaVu, then ImGui's own font, with a log line) and the GL back end.
+    bool init(const std::string& assetDir, std::string& error);
+    /// Draw over whatever is in the framebuffer of `width` x `height` pixels.
+    void draw(World& world, int width, int height, float realDt);
+
+    /// Pointer state for the pressed look of buttons; canvas units.
+    void pointer(int id, bool down, Vec2 canvasPoint);
+    void releaseAllPointers();
+
+    /// Vertices submitted by the last draw, for measurements.
+    int lastVertices() const { return lastVertices_; }
+
+private:
+    struct Pointer {
+        int id = -1;
+        Vec2 down, now;
+    };
+    struct Node; // per-object components found while walking
+
+    void drawTree(GameObject& obj);
+    void drawImage(const Image& img, const Rect& px, Color tint);
+    void drawShape(std::string_view sprite, const Rect& px, Color color, bool soft);
+    void drawIcon(std::string_view name, const Rect& px, Color color);
+    void drawFilled(const Image& img, const Rect& px, Color color);
+    void drawSlider(const Slider& s, const Rect& px, bool hasImage, float alpha);
+    void drawDefaultButton(const Rect& px, Color tint);
+    void drawText(std::string_view text, const Rect& px, float sizePx, Color color, TextAnchor align,
+                  bool bold, bool wrap);
+    void panel(const Rect& px, Color color, float rounding, bool shadow);
+    void fillStarShaped(ImVec2 center, const ImVec2* pts, int n, unsigned col, bool open);
+    unsigned texture(std::string_view name);
+    ImFont* font(float sizePx, bool bold) const;
+    bool pressed(const Rect& canvasRect) const;
+    Rect toPixels(const Rect& canvas) const;
+
+    ImGuiContext* context_ = nullptr;
+    bool backendReady_ = false;
+    ImDrawList* dl_ = nullptr;
+    std::string assetDir_;
+    std::vector<std::pair<float, ImFont*>> regular_, bold_;
+    std::vector<std::vector<unsigned char>> fontData_;
+    std::vector<std::pair<std::string, unsigned>> textures_;
+    std::vector<std::string> warned_;
+    std::vector<Canvas*> canvases_;
+    Pointer pointers_[12];
+    int width_ = 0, height_ = 0;
+    float scale_ = 1; ///< pixels per canvas unit
+    int lastVertices_ = 0;
+};
+
+} // namespace engine::gl

@@ -1,0 +1,586 @@
+#include "engine/render/gl/Window.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/ImageFile.h"
+#include "engine/render/gl/Renderer.h"
+#include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/Ui.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr int kMousePointer = 0;
+constexpr int kFirstFinger = 1;
+constexpr int kMaxFingers = 10;
+constexpr int kKeyboardPointer = 99;  ///< pointer id of key-held controls (B for the brake)
+constexpr float kThrottleRate = 0.5f; ///< slider units per second while a throttle key is held
+
+// Keys that work the on-screen controls, by the name of the object holding the control.
+// A tap clicks the object's Button (or presses and releases its EventTrigger); a hold
+// presses its EventTrigger while the key is down.
+struct KeyControl {
+    Key key;
+    const char* object;
+    bool hold;
+};
+constexpr KeyControl kKeyControls[] = {
+    {Key::G, "landingDownGear", false},
+    {Key::C, "switchCamera", false},
+    {Key::Space, "boostButton", false},
+    {Key::B, "brakeHold", true},
+};
+
+struct KeyScancode {
+    SDL_Scancode scancode;
+    Key key;
+};
+// The first entry of each key is the one postKey() sends.
+constexpr KeyScancode kKeys[] = {
+    {SDL_SCANCODE_ESCAPE, Key::Escape},
+    {SDL_SCANCODE_AC_BACK, Key::Escape}, // Android's back key
+    {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_RETURN, Key::Return},
+    {SDL_SCANCODE_KP_ENTER, Key::Return},
+    {SDL_SCANCODE_G, Key::G},
+    {SDL_SCANCODE_B, Key::B},
+    {SDL_SCANCODE_C, Key::C},
+    {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_W, Key::W},
+    {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},
+    {SDL_SCANCODE_D, Key::D},
+    {SDL_SCANCODE_LSHIFT, Key::Shift},
+    {SDL_SCANCODE_RSHIFT, Key::Shift},
+    {SDL_SCANCODE_LCTRL, Key::Ctrl},
+    {SDL_SCANCODE_RCTRL, Key::Ctrl},
+    {SDL_SCANCODE_PAGEUP, Key::PageUp},
+    {SDL_SCANCODE_PAGEDOWN, Key::PageDown},
+    {SDL_SCANCODE_F11, Key::F11},
+};
+
+bool mapKey(SDL_Scancode s, Key& out) {
+    for (const KeyScancode& k : kKeys)
+        if (k.scancode == s) {
+            out = k.key;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>();
+    std::unique_ptr<UiRenderer> ui = std::make_unique<UiRenderer>();
+    std::string description;
+    int width = 0, height = 0;  ///< drawable pixels
+    int pointW = 0, pointH = 0; ///< window size in screen points (mouse coordinates)
+    bool fullscreen = false;
+    bool focusLost = false;
+    bool swappedSinceDraw = false;
+    bool mouseHeld = false;
+    bool held[static_cast<int>(Key::Count)] = {};
+    SDL_FingerID fingers[kMaxFingers] = {};
+    bool fingerUsed[kMaxFingers] = {};
+    Vec2 fingerAt[kMaxFingers] = {};
+    Handle<EventTrigger> holding; ///< control held by a key (B)
+    Uint64 lastEvents = 0, lastDraw = 0;
+
+    ~Impl() {
+        if (context) {
+            SDL_GL_MakeCurrent(window, context);
+            // GL objects go before their context.
+            ui.reset();
+            renderer.reset();
+            freeTarget();
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void updateSize() {
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        SDL_GetWindowSize(window, &pointW, &pointH);
+        if (width <= 0 || height <= 0) return; // minimised: keep the last layout
+        Screen::width = width;
+        Screen::height = height;
+        resizeTarget();
+    }
+
+    // The frame is drawn into a multisampled target (when there is one) and resolved into
+    // the window at the end of draw().
+    int samples = 0;
+    unsigned fbo = 0, colorRb = 0, depthRb = 0;
+    int targetW = 0, targetH = 0;
+
+    void resizeTarget() {
+        if (samples <= 0 || (fbo && targetW == width && targetH == height)) return;
+        freeTarget();
+        int maxSamples = 0;
+        glf.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        const int n = std::min(samples, maxSamples);
+        if (n <= 1) {
+            samples = 0;
+            return;
+        }
+        glf.GenFramebuffers(1, &fbo);
+        glf.GenRenderbuffers(1, &colorRb);
+        glf.GenRenderbuffers(1, &depthRb);
+        glf.BindRenderbuffer(GL_RENDERBUFFER, colorRb);
+        glf.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, width, height);
+        glf.BindRenderbuffer(GL_RENDERBUFFER, depthRb);
+        glf.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, width, height);
+        glf.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        glf.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glf.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+        glf.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        const bool complete = glf.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glf.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            freeTarget();
+            samples = 0;
+            return;
+        }
+        targetW = width;
+        targetH = height;
+    }
+
+    void freeTarget() {
+        if (fbo) glf.DeleteFramebuffers(1, &fbo);
+        if (colorRb) glf.DeleteRenderbuffers(1, &colorRb);
+        if (depthRb) glf.DeleteRenderbuffers(1, &depthRb);
+        fbo = colorRb = depthRb = 0;
+    }
+
+    /// Mouse position (screen points, top-left origin) in pixels from the bottom left.
+    Vec2 mousePixels(int x, int y) const {
+        const float sx = pointW > 0 ? static_cast<float>(width) / static_cast<float>(pointW) : 1.0f;
+        const float sy = pointH > 0 ? static_cast<float>(height) / static_cast<float>(pointH) : 1.0f;
+        return {static_cast<float>(x) * sx, static_cast<float>(height) - static_cast<float>(y) * sy};
+    }
+
+    void pointer(int id, TouchPhase phase, Vec2 pixels) {
+        InputFeed::touch(id, phase, pixels);
+        const Vec2 c = Screen::toCanvas(pixels);
+        switch (phase) {
+        case TouchPhase::Began:
+            UiInput::pointerDown(id, c);
+            ui->pointer(id, true, c);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            UiInput::pointerMove(id, c);
+            ui->pointer(id, true, c);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            UiInput::pointerUp(id, c);
+            ui->pointer(id, false, c);
+            break;
+        }
+    }
+
+    int fingerSlot(SDL_FingerID f, bool create) {
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (fingerUsed[i] && fingers[i] == f) return i;
+        if (!create) return -1;
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (!fingerUsed[i]) {
+                fingerUsed[i] = true;
+                fingers[i] = f;
+                return i;
+            }
+        return -1;
+    }
+
+    static GameObject* control(const char* name) {
+        World* w = World::current();
+        return w ? w->find(name) : nullptr;
+    }
+
+    static EventTrigger::PointerEvent eventAt(GameObject& o) {
+        EventTrigger::PointerEvent e;
+        e.pointerId = kKeyboardPointer;
+        if (auto* rt = o.get<RectTransform>()) e.position = rt->canvasRect().center();
+        return e;
+    }
+
+    void keyControl(Key k, bool down) {
+        for (const KeyControl& kc : kKeyControls) {
+            if (kc.key != k) continue;
+            if (kc.hold) {
+                if (down) {
+                    GameObject* o = control(kc.object);
+                    EventTrigger* t = o ? o->get<EventTrigger>() : nullptr;
+                    if (t && t->isActiveAndEnabled()) {
+                        t->pointerDown(eventAt(*o));
+                        holding = t;
+                    }
+                } else if (EventTrigger* t = holding.get()) {
+                    holding.reset();
+                    t->pointerUp(eventAt(t->gameObject()));
+                }
+            } else if (down) {
+                GameObject* o = control(kc.object);
+                if (!o) continue;
+                if (auto* b = o->get<Button>())
+                    b->click();
+                else if (auto* t = o->get<EventTrigger>(); t && t->isActiveAndEnabled()) {
+                    const auto e = eventAt(*o);
+                    t->pointerDown(e);
+                    t->pointerUp(e);
+                }
+            }
+        }
+    }
+
+    // The arrows and WASD reach "Horizontal" and "Vertical" through the held keys
+    // (TouchInput reads them while the stick is centred); the throttle keys move the
+    // slider here, as a finger on it would.
+    void keyboardFrame(float dt) {
+        auto h = [&](Key k) { return held[static_cast<int>(k)]; };
+        const bool up = h(Key::Shift) || h(Key::PageUp);
+        const bool downKey = h(Key::Ctrl) || h(Key::PageDown);
+        if (up != downKey) {
+            if (GameObject* o = control("Throttle")) {
+                Slider* s = o->get<Slider>();
+                if (s && s->isActiveAndEnabled() && s->interactable) {
+                    const float lo = std::min(s->minValue, s->maxValue),
+                                hi = std::max(s->minValue, s->maxValue);
+                    const float v = std::clamp(s->value + (up ? kThrottleRate : -kThrottleRate) * dt, lo, hi);
+                    if (v != s->value) s->setValueFromUser(v);
+                }
+            }
+        }
+    }
+
+    void releaseEverything() {
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (held[k]) {
+                held[k] = false;
+                InputFeed::keyUp(static_cast<Key>(k));
+                keyControl(static_cast<Key>(k), false);
+            }
+        if (mouseHeld) {
+            mouseHeld = false;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            pointer(kMousePointer, TouchPhase::Canceled, mousePixels(x, y));
+            InputFeed::mouse(mousePixels(x, y), false);
+        }
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (fingerUsed[i]) {
+                fingerUsed[i] = false;
+                pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
+            }
+        ui->releaseAllPointers();
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::create(const WindowOptions& o) {
+    // Touches arrive as touches; the mouse is turned into touch 0 by us, not by SDL.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::warning(std::string("Window: no display (") + SDL_GetError() + "); run with --headless");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    Impl& m = *impl;
+
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    m.window = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(64, o.width), std::max(64, o.height), flags);
+    if (m.window) m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context) {
+        Log::warning(std::string("Window: no OpenGL 3.3 context (") + SDL_GetError() +
+                     "); run with --headless");
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(m.window, m.context);
+    const char* missing = nullptr;
+    if (!loadGl(SDL_GL_GetProcAddress, missing)) {
+        Log::warning(std::string("Window: the OpenGL driver lacks ") + missing + "; run with --headless");
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    m.fullscreen = o.fullscreen;
+
+    const char* ver = reinterpret_cast<const char*>(glf.GetString(GL_VERSION));
+    const char* ren = reinterpret_cast<const char*>(glf.GetString(GL_RENDERER));
+    m.description = std::string("OpenGL ") + (ver ? ver : "?") + " (" + (ren ? ren : "?") + ")";
+
+    std::string error;
+    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error)) {
+        Log::warning("Window: the renderer did not start: " + error);
+        return nullptr;
+    }
+    // Smooth edges where a GPU draws; a software rasteriser gets plain pixels (4x the fill
+    // work would halve its frame rate).
+    const bool software = ren && (std::strstr(ren, "llvmpipe") || std::strstr(ren, "softpipe") ||
+                                  std::strstr(ren, "SwiftShader"));
+    m.samples = software ? 0 : 4;
+    if (const char* e = std::getenv("VANTOREL_MSAA")) m.samples = std::clamp(std::atoi(e), 0, 16);
+    m.updateSize();
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+        Screen::dpi = ddpi;
+    m.lastEvents = m.lastDraw = SDL_GetPerformanceCounter();
+    Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::processEvents() {
+    Impl& m = *impl_;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt = std::clamp(static_cast<float>(static_cast<double>(now - m.lastEvents) /
+                                                   static_cast<double>(SDL_GetPerformanceFrequency())),
+                                0.0f, 0.1f);
+    m.lastEvents = now;
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                m.updateSize();
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m.focusLost = true;
+                m.releaseEverything();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                open = false;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            Key k;
+            if (e.key.repeat || !mapKey(e.key.keysym.scancode, k)) break;
+            const bool down = e.type == SDL_KEYDOWN;
+            bool& h = m.held[static_cast<int>(k)];
+            if (h == down) break;
+            h = down;
+            if (down)
+                InputFeed::keyDown(k);
+            else
+                InputFeed::keyUp(k);
+            if (k == Key::F11 && down) {
+                m.fullscreen = !m.fullscreen;
+                SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                m.updateSize();
+            }
+            m.keyControl(k, down);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            const Vec2 p = m.mousePixels(e.button.x, e.button.y);
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (down == m.mouseHeld) break;
+            m.mouseHeld = down;
+            InputFeed::mouse(p, down);
+            m.pointer(kMousePointer, down ? TouchPhase::Began : TouchPhase::Ended, p);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            const Vec2 p = m.mousePixels(e.motion.x, e.motion.y);
+            InputFeed::mouse(p, m.mouseHeld);
+            if (m.mouseHeld) m.pointer(kMousePointer, TouchPhase::Moved, p);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int slot = m.fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (slot < 0) break;
+            const Vec2 p{e.tfinger.x * static_cast<float>(m.width),
+                         (1 - e.tfinger.y) * static_cast<float>(m.height)};
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            m.fingerAt[slot] = p;
+            m.pointer(kFirstFinger + slot, phase, p);
+            if (e.type == SDL_FINGERUP) m.fingerUsed[slot] = false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m.keyboardFrame(dt);
+    return open;
+}
+
+bool Window::focusLost() {
+    const bool f = impl_->focusLost;
+    impl_->focusLost = false;
+    return f;
+}
+
+void Window::draw(World& world) {
+    Impl& m = *impl_;
+    SDL_GL_MakeCurrent(m.window, m.context);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt = static_cast<float>(static_cast<double>(now - m.lastDraw) /
+                                        static_cast<double>(SDL_GetPerformanceFrequency()));
+    m.lastDraw = now;
+    if (m.fbo) glf.BindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    m.renderer->draw(world, m.width, m.height);
+    m.ui->draw(world, m.width, m.height, dt);
+    if (m.fbo) {
+        glf.BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        glf.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glf.BlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+        glf.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    m.swappedSinceDraw = false;
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+    impl_->swappedSinceDraw = true;
+}
+
+bool Window::saveScreenshot(const std::string& path) {
+    Impl& m = *impl_;
+    SDL_GL_MakeCurrent(m.window, m.context);
+    Pixels px;
+    px.width = m.width;
+    px.height = m.height;
+    const size_t row = static_cast<size_t>(m.width) * 4;
+    std::vector<unsigned char> raw(row * static_cast<size_t>(m.height));
+    glf.ReadBuffer(m.swappedSinceDraw ? GL_FRONT : GL_BACK);
+    glf.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    glf.ReadPixels(0, 0, m.width, m.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glf.ReadBuffer(GL_BACK);
+    // GL rows run bottom-up; PNG rows top-down. The framebuffer's alpha is whatever the
+    // blending left: a screenshot is opaque.
+    px.rgba.resize(raw.size());
+    for (int y = 0; y < m.height; ++y)
+        std::memcpy(&px.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(m.height - 1 - y) * row],
+                    row);
+    for (size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;
+    std::string error;
+    if (!writePng(path, px, error)) {
+        Log::warning("Screenshot: " + error);
+        return false;
+    }
+    Log::info("Screenshot: " + path);
+    return true;
+}
+
+void Window::postKey(Key k, bool down) {
+    for (const KeyScancode& ks : kKeys)
+        if (ks.key == k) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = SDL_GetWindowID(impl_->window);
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = ks.scancode;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(ks.scancode);
+            SDL_PushEvent(&e);
+            return;
+        }
+}
+
+void Window::postWindowEvent(bool focusLost) {
+    SDL_Event e{};
+    if (focusLost) {
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(impl_->window);
+        e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    } else {
+        e.type = SDL_QUIT;
+    }
+    SDL_PushEvent(&e);
+}
+
+void Window::postPointer(int finger, Vec2 pixels, TouchPhase phase) {
+    const Impl& m = *impl_;
+    SDL_Event e{};
+    const bool down = phase == TouchPhase::Began,
+               up = phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
+    if (finger < 0) {
+        // Window events come in screen points.
+        const float sx = m.width > 0 ? static_cast<float>(m.pointW) / static_cast<float>(m.width) : 1.0f;
+        const float sy = m.height > 0 ? static_cast<float>(m.pointH) / static_cast<float>(m.height) : 1.0f;
+        const int x = static_cast<int>(std::lround(pixels.x * sx)),
+                  y = static_cast<int>(std::lround(pixels.y * sy));
+        if (down || up) {
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = SDL_GetWindowID(m.window);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+        } else {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = SDL_GetWindowID(m.window);
+            e.motion.x = x;
+            e.motion.y = y;
+        }
+    } else {
+        e.type = down ? SDL_FINGERDOWN : up ? SDL_FINGERUP : SDL_FINGERMOTION;
+        e.tfinger.fingerId = 1000 + finger;
+        e.tfinger.x = m.width > 0 ? pixels.x / static_cast<float>(m.width) : 0;
+        e.tfinger.y = m.height > 0 ? pixels.y / static_cast<float>(m.height) : 0;
+        e.tfinger.pressure = 1;
+    }
+    SDL_PushEvent(&e);
+}
+
+int Window::width() const {
+    return impl_->width;
+}
+int Window::height() const {
+    return impl_->height;
+}
+int Window::lastTriangles() const {
+    return impl_->renderer->lastTriangles();
+}
+const std::string& Window::glDescription() const {
+    return impl_->description;
+}
+
+} // namespace engine::gl

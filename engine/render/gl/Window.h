@@ -1,0 +1,82 @@
+// The desktop front end: an SDL2 window with an OpenGL 3.3 core context, the renderer of
+// the scene and the retained UI, the input feed (keyboard, mouse and touch), and the
+// OpenAL sound device. Only the app includes this; game code never sees SDL, GL or AL.
+//
+// One frame, as the app runs it:
+//   InputFeed::beginFrame(); if (!window->processEvents()) quit;
+//   if (window->focusLost()) pause the mission;
+//   world.frame(dt); window->draw(world); [window->saveScreenshot(path);] window->swap();
+#pragma once
+
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+
+#include <memory>
+#include <string>
+
+namespace engine::gl {
+
+struct WindowOptions {
+    int width = 1280, height = 720; ///< window size in screen points
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string assetDir; ///< the assets/ directory (fonts, sprite textures)
+};
+
+class Window {
+public:
+    /// Open the window; nullptr, with one log line, when there is no display (or no
+    /// OpenGL 3.3).
+    static std::unique_ptr<Window> create(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Call once a frame, after InputFeed::beginFrame(). Feeds the raw input (keys, the
+    /// mouse as touch 0 and as the mouse, SDL touches as touches 1..10), the UI pointer
+    /// routing in canvas units, and the window size into Screen. Keys work the flight
+    /// screen too: arrows/WASD are the axes (TouchInput reads the held keys), Shift/Page Up
+    /// and Ctrl/Page Down move the slider on "Throttle" by 0.5 a second, G, C and Space tap
+    /// "landingDownGear", "switchCamera" and "boostButton", B holds "brakeHold", Escape is
+    /// the back key. F11 toggles fullscreen. False once the window has been closed.
+    bool processEvents();
+    /// True once after the window lost focus or was minimised (the app pauses a mission).
+    bool focusLost();
+    /// Draw the frame: every live camera in depth order, then every live Canvas, then the
+    /// GUI pass of the frame (Gui::commands()). Call after World::frame().
+    void draw(World& world);
+    void swap();
+    /// Write the frame just drawn as a PNG (call between draw() and swap(); after swap()
+    /// it reads the front buffer). False, with a log line, on failure.
+    bool saveScreenshot(const std::string& pngPath);
+
+    /// Queue input as the system would deliver it, for tests and demos: it goes through
+    /// processEvents() like a real key press, focus change (true) or close (false).
+    void postKey(Key k, bool down);
+    void postWindowEvent(bool focusLost);
+    /// A mouse button (finger < 0) or a finger (0..9) at `pixels` from the window's top
+    /// left; Began presses, Moved drags, Ended releases.
+    void postPointer(int finger, Vec2 pixels, TouchPhase phase);
+
+    /// Drawable size in pixels (also in Screen::width / height).
+    int width() const;
+    int height() const;
+    /// Triangles of the 3D scene in the last draw, for measurements.
+    int lastTriangles() const;
+    /// "OpenGL 4.5 (llvmpipe ...)": what the driver reported.
+    const std::string& glDescription() const;
+
+    struct Impl;
+
+private:
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+/// OpenAL Soft sound. Clips are read from `assetDir`/audio/NAME.wav (or `assetDir`/NAME.wav
+/// when there is no audio/ below it). With no sound card it opens OpenAL's null output;
+/// with no OpenAL device at all it logs one line and returns makeSilentAudioDevice().
+std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir);
+
+} // namespace engine::gl

@@ -1,0 +1,936 @@
+// The window front end: meshes, matrices, clips, the OpenAL device, and a drawn frame
+// under a virtual X server (Xvfb), checked pixel by pixel.
+#ifdef VANTOREL_HAS_WINDOW
+
+#include "engine/render/gl/Window.h"
+#include "app/App.h"
+#include "app/Runner.h"
+#include "engine/audio/openal/Wav.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Render.h"
+#include "engine/render/gl/GlMath.h"
+#include "engine/render/gl/ImageFile.h"
+#include "engine/render/gl/Meshes.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Mesa and X11 keep a few allocations for the life of the process; they are not ours.
+// Mesa's driver is unloaded before the leak check runs, which would leave its frames
+// nameless; WindowFrame keeps it loaded so these patterns can match.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libLLVM\nleak:libX11\nleak:libxcb\n"
+           "leak:libSDL2\nleak:libdbus\nleak:libglapi\nleak:libopenal\nleak:_dl_init\n";
+}
+
+using namespace engine;
+using namespace engine::gl;
+
+namespace {
+
+const std::string kAssets = std::string(VANTOREL_SOURCE_DIR) + "/assets";
+
+// ---- meshes ------------------------------------------------------------------------------
+
+struct MeshCase {
+    MeshKind kind;
+    const char* name;
+    Vec3 inside;   ///< a point every face looks away from (ignored for the ring)
+    bool closed;   ///< a solid: its faces enclose a volume
+    float yExtent; ///< half height the shape must reach
+};
+
+Vec3 faceNormal(const MeshVertex* v) {
+    Vec3 a{v[0].px, v[0].py, v[0].pz}, b{v[1].px, v[1].py, v[1].pz}, c{v[2].px, v[2].py, v[2].pz};
+    return cross(b - a, c - a);
+}
+
+TEST(WindowMeshes, EveryShapeFitsTheUnitBoxFacesOutAndIsClosed) {
+    const MeshCase cases[] = {
+        {MeshKind::Box, "box", {0, 0, 0}, true, 0.5f},
+        {MeshKind::Wedge, "wedge", {0, -1.0f / 6, -1.0f / 6}, true, 0.5f},
+        {MeshKind::Cylinder, "cylinder", {0, 0, 0}, true, 0.5f},
+        {MeshKind::Cone, "cone", {0, -0.25f, 0}, true, 0.5f},
+        {MeshKind::Sphere, "sphere", {0, 0, 0}, true, 0.5f},
+        {MeshKind::Plane, "plane", {0, -1, 0}, false, 0.0f},
+        {MeshKind::Ring, "ring", {0, 0, 0}, true, 0.5f},
+        {MeshKind::Capsule, "capsule", {0, 0, 0}, true, 0.5f},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<MeshVertex> v = buildMesh(c.kind);
+        ASSERT_GT(v.size(), 0u);
+        ASSERT_EQ(v.size() % 3, 0u);
+        EXPECT_LT(v.size() / 3, 1000u) << "low-poly shapes stay cheap for software rendering";
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        Vec3 areaSum{};
+        int wrong = 0, badNormal = 0;
+        for (size_t i = 0; i < v.size(); i += 3) {
+            const Vec3 n = faceNormal(&v[i]);
+            areaSum += n;
+            const Vec3 centroid{(v[i].px + v[i + 1].px + v[i + 2].px) / 3,
+                                (v[i].py + v[i + 1].py + v[i + 2].py) / 3,
+                                (v[i].pz + v[i + 1].pz + v[i + 2].pz) / 3};
+            Vec3 inside = c.inside;
+            if (c.kind == MeshKind::Ring) { // the nearest point of the tube's centre circle
+                const float l = std::sqrt(centroid.x * centroid.x + centroid.y * centroid.y);
+                inside = Vec3{centroid.x / l * 0.4f, centroid.y / l * 0.4f, 0};
+            }
+            if (dot(n, centroid - inside) <= 0) ++wrong;
+            for (int k = 0; k < 3; ++k) {
+                const MeshVertex& p = v[i + static_cast<size_t>(k)];
+                if (dot(Vec3{p.nx, p.ny, p.nz}, n.normalized()) < 0.999f) ++badNormal;
+                lo = {std::min(lo.x, p.px), std::min(lo.y, p.py), std::min(lo.z, p.pz)};
+                hi = {std::max(hi.x, p.px), std::max(hi.y, p.py), std::max(hi.z, p.pz)};
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "faces wound inwards would be culled away";
+        EXPECT_EQ(badNormal, 0) << "stored normals must match the winding (flat shading)";
+        const float e = 1e-4f;
+        EXPECT_NEAR(lo.x, -0.5f, e);
+        EXPECT_NEAR(hi.x, 0.5f, e);
+        EXPECT_NEAR(lo.z, c.kind == MeshKind::Ring ? -0.1f : -0.5f, e);
+        EXPECT_NEAR(hi.z, c.kind == MeshKind::Ring ? 0.1f : 0.5f, e);
+        EXPECT_NEAR(lo.y, -c.yExtent, e);
+        EXPECT_NEAR(hi.y, c.yExtent, e);
+        // A closed surface's area-weighted normals cancel out; a missing face does not.
+        if (c.closed) {
+            EXPECT_LT(areaSum.length(), 1e-3f);
+        }
+    }
+}
+
+// ---- the view in engine (left-handed) coordinates ------------------------------------------
+
+TEST(WindowMatrices, ViewProjectionKeepsRightUpAndFrontOfTheEngine) {
+    struct Case {
+        const char* name;
+        Vec3 camPos;
+        Vec3 camEuler;
+        Vec3 point;
+        int expectX, expectY; ///< sign of the NDC position, 0 = centre
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 0}, {0, 0, 0}, {0, 0, 10}, 0, 0},
+        {"right", {0, 0, 0}, {0, 0, 0}, {3, 0, 10}, 1, 0},
+        {"above", {0, 0, 0}, {0, 0, 0}, {0, 3, 10}, 0, 1},
+        {"turned right, +x is ahead", {0, 0, 0}, {0, 90, 0}, {10, 0, 0}, 0, 0},
+        {"turned right, +z is on the left", {0, 0, 0}, {0, 90, 0}, {10, 0, 3}, -1, 0},
+        {"nose down, the ground ahead is centred", {0, 10, 0}, {45, 0, 0}, {0, 0, 10}, 0, 0},
+        {"banked right (right wing down), the horizon's right end rises",
+         {0, 0, 0},
+         {0, 0, -30},
+         {5, 0, 10},
+         1,
+         1},
+        {"moved camera", {5, 2, -10}, {0, 0, 0}, {5, 2, 0}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mat4 vp =
+            perspective(60, 16.0f / 9.0f, 0.3f, 1000) * viewMatrix(c.camPos, Quat::euler(c.camEuler));
+        const float in[4] = {c.point.x, c.point.y, c.point.z, 1};
+        float out[4];
+        vp.transform4(in, out);
+        ASSERT_GT(out[3], 0) << "the point must be in front of the camera";
+        const float x = out[0] / out[3], y = out[1] / out[3], z = out[2] / out[3];
+        EXPECT_GT(z, -1);
+        EXPECT_LT(z, 1);
+        auto sign = [](float v) { return std::fabs(v) < 1e-4f ? 0 : (v > 0 ? 1 : -1); };
+        EXPECT_EQ(sign(x), c.expectX) << "x " << x;
+        EXPECT_EQ(sign(y), c.expectY) << "y " << y;
+        const Mat4 id = inverse(vp) * vp;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(id.at(r, k), r == k ? 1.0f : 0.0f, 1e-3f);
+    }
+}
+
+// ---- clips -------------------------------------------------------------------------------
+
+std::vector<unsigned char> wavBytes(int format, int channels, int rate, int bits,
+                                    const std::vector<unsigned char>& pcm, uint32_t dataLenOverride = 0,
+                                    bool listBeforeData = false) {
+    std::vector<unsigned char> b;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        b.push_back(static_cast<unsigned char>(v));
+        b.push_back(static_cast<unsigned char>(v >> 8));
+    };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    put32(0);
+    tag("WAVE");
+    tag("fmt ");
+    put32(16);
+    put16(static_cast<uint16_t>(format));
+    put16(static_cast<uint16_t>(channels));
+    put32(static_cast<uint32_t>(rate));
+    put32(static_cast<uint32_t>(rate * channels * bits / 8));
+    put16(static_cast<uint16_t>(channels * bits / 8));
+    put16(static_cast<uint16_t>(bits));
+    if (listBeforeData) { // an odd-sized chunk must be skipped with its pad byte
+        tag("LIST");
+        put32(3);
+        b.insert(b.end(), {'a', 'b', 'c', 0});
+    }
+    tag("data");
+    put32(dataLenOverride ? dataLenOverride : static_cast<uint32_t>(pcm.size()));
+    b.insert(b.end(), pcm.begin(), pcm.end());
+    return b;
+}
+
+TEST(WindowClips, WavParserReadsPcmAndRejectsDamagedFilesWithAReason) {
+    const std::vector<unsigned char> pcm16 = {0x00, 0x40, 0x00, 0xC0, 0xFF, 0x7F, 0x00, 0x80}; // 4 samples
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool ok;
+        const char* reason; ///< part of the error text
+        int channels;
+        size_t samples;
+    };
+    std::vector<unsigned char> riffOnly = {'R', 'I', 'F', 'F'};
+    std::vector<unsigned char> noFmt = wavBytes(1, 1, 22050, 16, pcm16);
+    std::memcpy(noFmt.data() + 12, "junk", 4);
+    std::vector<unsigned char> cutHeader = wavBytes(1, 1, 22050, 16, pcm16);
+    cutHeader.resize(30);
+    const Case cases[] = {
+        {"mono 16-bit", wavBytes(1, 1, 22050, 16, pcm16), true, "", 1, 4},
+        {"stereo 16-bit", wavBytes(1, 2, 44100, 16, pcm16), true, "", 2, 4},
+        {"8-bit is widened", wavBytes(1, 1, 8000, 8, {0x80, 0xFF, 0x00}), true, "", 1, 3},
+        {"odd chunk before the data", wavBytes(1, 1, 22050, 16, pcm16, 0, true), true, "", 1, 4},
+        {"data longer than the file plays what is there", wavBytes(1, 1, 22050, 16, pcm16, 1000000), true, "",
+         1, 4},
+        {"empty", {}, false, "not a RIFF WAVE", 0, 0},
+        {"only a tag", riffOnly, false, "not a RIFF WAVE", 0, 0},
+        {"no format chunk", noFmt, false, "no format chunk", 0, 0},
+        {"cut inside the header", cutHeader, false, "format chunk", 0, 0},
+        {"float samples", wavBytes(3, 1, 22050, 32, pcm16), false, "unsupported encoding 3", 0, 0},
+        {"24-bit", wavBytes(1, 1, 22050, 24, {1, 2, 3}), false, "24-bit", 0, 0},
+        {"no channels", wavBytes(1, 0, 22050, 16, pcm16), false, "0 channels", 0, 0},
+        {"absurd rate", wavBytes(1, 1, 5, 16, pcm16), false, "sample rate", 0, 0},
+        {"no samples", wavBytes(1, 1, 22050, 16, {}), false, "no samples", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        al::WavData w;
+        std::string error;
+        const bool ok = al::parseWav(c.bytes.data(), c.bytes.size(), w, error);
+        EXPECT_EQ(ok, c.ok) << error;
+        if (ok) {
+            EXPECT_EQ(w.channels, c.channels);
+            EXPECT_EQ(w.samples.size(), c.samples);
+        } else {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        }
+    }
+    al::WavData w;
+    std::string error;
+    const auto b8 = wavBytes(1, 1, 8000, 8, {0x80, 0xFF, 0x00});
+    ASSERT_TRUE(al::parseWav(b8.data(), b8.size(), w, error));
+    EXPECT_EQ(w.samples[0], 0);
+    EXPECT_EQ(w.samples[1], 127 * 256);
+    EXPECT_EQ(w.samples[2], -128 * 256);
+}
+
+TEST(WindowClips, EverySoundPlayerClipShipsAsSmallMono22kHz) {
+    // The clip fields of the sound player, and the scene loops.
+    const char* names[] = {"buttonClickSound",
+                           "menubtnClickSound",
+                           "storebtnClickSound",
+                           "levelbtnClickSound",
+                           "dialogInsound",
+                           "dialogoutsound",
+                           "explosionSound",
+                           "splashSound",
+                           "collectSound",
+                           "star_Sound",
+                           "landing_in",
+                           "landing_out",
+                           "LandedSuccessfully",
+                           "mission_complete",
+                           "mission_failed",
+                           "follow_route_line",
+                           "out_of_route",
+                           "pass_through_squares",
+                           "slow_speed_down",
+                           "increase_speed",
+                           "Welldone",
+                           "brake",
+                           "lovely_seaside",
+                           "dont_worry",
+                           "oh_my_gosh",
+                           "the_engine_is_almost_to_blow",
+                           "i_will_try_my_best",
+                           "engine",
+                           "plane_fly",
+                           "wind",
+                           "music"};
+    uintmax_t total = 0;
+    for (const char* n : names) {
+        SCOPED_TRACE(n);
+        const std::string path = kAssets + "/audio/" + n + ".wav";
+        std::ifstream f(path, std::ios::binary);
+        ASSERT_TRUE(f) << path;
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)),
+                                         std::istreambuf_iterator<char>());
+        total += bytes.size();
+        al::WavData w;
+        std::string error;
+        ASSERT_TRUE(al::parseWav(bytes.data(), bytes.size(), w, error)) << error;
+        EXPECT_EQ(w.channels, 1);
+        EXPECT_EQ(w.sampleRate, 22050);
+        EXPECT_GT(w.seconds(), 0.005f);
+        EXPECT_LT(w.seconds(), 10.0f);
+    }
+    EXPECT_LT(total, 4u * 1024 * 1024) << "the clips stay small";
+}
+
+// ---- the OpenAL device ---------------------------------------------------------------------
+
+AudioClip clipNamed(const char* name, std::string path = "") {
+    AudioClip c;
+    c.name = name;
+    c.path = std::move(path);
+    return c;
+}
+
+TEST(WindowSound, OpenAlVoicesPlayEndLoopStopAndSurviveBadClips) {
+    Log::clear();
+    std::unique_ptr<AudioDevice> dev = makeOpenAlDevice(kAssets);
+    ASSERT_TRUE(dev);
+    // Whatever opened (a card, the null output, the loopback), one line says so.
+    EXPECT_TRUE(Log::contains("Sound: "));
+
+    AudioClip click = clipNamed("buttonClickSound");
+    const float len = dev->load(click);
+    if (len < 0) GTEST_SKIP() << "OpenAL fell back to the silent device: nothing to play through";
+    EXPECT_NEAR(len, 0.012f, 0.002f);
+    EXPECT_GE(click.deviceId, 0);
+    AudioClip again = clipNamed("buttonClickSound");
+    EXPECT_EQ(dev->load(again), len);
+    EXPECT_EQ(again.deviceId, click.deviceId) << "one buffer per clip";
+    // The sound system hands over the file it found; the device reads that one.
+    AudioClip byPath = clipNamed("click", kAssets + "/audio/levelbtnClickSound.wav");
+    EXPECT_NEAR(dev->load(byPath), 0.09f, 0.005f);
+    EXPECT_NE(byPath.deviceId, click.deviceId);
+
+    Log::clear();
+    AudioClip missing = clipNamed("no_such_clip");
+    EXPECT_LT(dev->load(missing), 0);
+    EXPECT_LT(dev->load(missing), 0);
+    EXPECT_EQ(Log::lines().size(), 1u) << "a missing clip is reported once";
+    EXPECT_LT(dev->startVoice(missing, false, 1, 1, {}, false), 0);
+
+    AudioClip engine = clipNamed("engine");
+    ASSERT_GT(dev->load(engine), 0);
+    const int shot = dev->startVoice(click, false, 1, 1, {0, 0, 5}, true);
+    const int loop = dev->startVoice(engine, true, 0.5f, 1.2f, {}, false);
+    ASSERT_GE(shot, 0);
+    ASSERT_GE(loop, 0);
+    EXPECT_TRUE(dev->voicePlaying(loop));
+    dev->setListener({0, 0, 0}, Quat::euler(0, 30, 0), 0.8f);
+    dev->setVoice(loop, 0.7f, NAN, {}, true); // a bad pitch must not reach the driver
+    EXPECT_TRUE(dev->voicePlaying(loop)) << "a paused voice has not ended";
+    dev->setVoice(loop, 0.7f, 1, {}, false);
+    for (int i = 0; i < 20 && dev->voicePlaying(shot); ++i) {
+        dev->update(0.05f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(dev->voicePlaying(shot)) << "a 12 ms click ends";
+    EXPECT_TRUE(dev->voicePlaying(loop)) << "a loop keeps going";
+    dev->stopVoice(loop);
+    EXPECT_FALSE(dev->voicePlaying(loop));
+    dev->setVoice(loop, 1, 1, {}, false); // a stopped id is dead: no effect, no crash
+    dev->stopVoice(loop);
+
+    // More loops than voices: the newest always gets one, the oldest gives theirs up.
+    std::vector<int> ids;
+    for (int i = 0; i < 40; ++i) ids.push_back(dev->startVoice(engine, true, 0.1f, 1, {}, false));
+    for (int id : ids) EXPECT_GE(id, 0);
+    EXPECT_TRUE(dev->voicePlaying(ids.back()));
+    EXPECT_FALSE(dev->voicePlaying(ids.front()));
+    for (int id : ids) dev->stopVoice(id);
+}
+
+// ---- a frame in a window -------------------------------------------------------------------
+
+/// Starts a private Xvfb for the test process (so tests never open windows on a desktop).
+class VirtualDisplay {
+public:
+    static VirtualDisplay& get() {
+        static VirtualDisplay d;
+        return d;
+    }
+    bool available() const { return ok_; }
+    const std::string& why() const { return why_; }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    VirtualDisplay() {
+        int fds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+            ok_ = std::getenv("DISPLAY") != nullptr;
+            why_ =
+                ok_ ? ""
+                    : "no display server: Xvfb is not installed (apt-get install xvfb) and DISPLAY is unset";
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Die with the test process, and keep its output pipes free.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+                  "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+            if (poll(&p, 1, 200) > 0) {
+                char buf[16];
+                const ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, static_cast<size_t>(n));
+            }
+        }
+        close(fds[0]);
+        while (!number.empty() && (number.back() == '\n' || number.back() == '\r')) number.pop_back();
+        if (number.empty()) {
+            why_ = "no display server: Xvfb did not start";
+            return;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        ok_ = true;
+    }
+    pid_t pid_ = -1;
+    bool ok_ = false;
+    std::string why_;
+};
+
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+class WindowFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+        for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+        Time::reset();
+        Log::clear();
+        window = Window::create(
+            {.width = 1280, .height = 720, .fullscreen = false, .vsync = false, .assetDir = kAssets});
+        ASSERT_TRUE(window) << "a display is up but no window opened: "
+                            << (Log::lines().empty() ? std::string("(no log)") : Log::lines().back());
+        dir = std::filesystem::temp_directory_path() /
+              ("vantorel_window_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        window.reset();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+
+    // The test scene: ground, a red box "aircraft" ahead and a blue marker to its right,
+    // a camera at the origin looking along +z, and the flight screen's throttle and stick.
+    void buildScene(World& w) {
+        GameObject& ground = w.create("ground");
+        ground.add<MeshRenderer>(MeshKind::Plane, Vec3{4000, 1, 4000}, Color::rgb(90, 150, 70));
+        GameObject& plane = w.create("aircraft");
+        plane.transform().localPosition = {0, 3, 20};
+        plane.add<MeshRenderer>(MeshKind::Box, Vec3{4, 1.5f, 6}, Color{0.9f, 0.1f, 0.1f, 1}).castsShadow =
+            true;
+        GameObject& marker = w.create("marker");
+        marker.transform().localPosition = {12, 3, 20};
+        marker.add<MeshRenderer>(MeshKind::Sphere, Vec3{3, 3, 3}, Color{0.1f, 0.2f, 0.95f, 1});
+        GameObject& cam = w.create("Main Camera");
+        cam.tag = "MainCamera";
+        cam.transform().localPosition = {0, 4, 0};
+        cam.add<Camera>().fieldOfView = 60;
+
+        GameObject& canvas = w.create("gamePlay");
+        canvas.add<Canvas>();
+        canvas.add<RectTransform>();
+        canvasObj = &canvas;
+        GameObject& throttle = w.create("Throttle", &canvas);
+        throttle.add<RectTransform>(Vec2{1, 0}, Vec2{90, 300}, Vec2{1, 0}).setLocalPosition({-40, 40});
+        Slider& s = throttle.add<Slider>();
+        s.vertical = true;
+        s.value = 0.5f;
+        slider = &s;
+        GameObject& stick = w.create("joyStick", &canvas);
+        stick.add<RectTransform>(Vec2{0, 0}, Vec2{220, 220}, Vec2{0, 0}).setLocalPosition({40, 40});
+        stick.add<Image>(Color{1, 1, 1, 0.35f}, "circle");
+        GameObject& knob = w.create("knob", &stick);
+        knob.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{90, 90});
+        knob.add<Image>(Color{1, 1, 1, 0.9f}, "circle");
+    }
+
+    Pixels shoot(World& w, const char* name) {
+        w.frame(1.0f / 60);
+        window->draw(w);
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(window->saveScreenshot(path));
+        if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        window->swap();
+        Pixels px;
+        std::string error;
+        EXPECT_TRUE(readImage(path, px, error)) << error;
+        return px;
+    }
+
+    /// Mean colour of a box given in fractions of the image (x, y from the top left).
+    static Rgb mean(const Pixels& p, float x0, float y0, float x1, float y1) {
+        Rgb m;
+        int n = 0;
+        for (int y = static_cast<int>(y0 * p.height); y < static_cast<int>(y1 * p.height); ++y)
+            for (int x = static_cast<int>(x0 * p.width); x < static_cast<int>(x1 * p.width); ++x) {
+                const unsigned char* q = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
+                m.r += q[0];
+                m.g += q[1];
+                m.b += q[2];
+                ++n;
+            }
+        if (n) m = {m.r / n, m.g / n, m.b / n};
+        return m;
+    }
+    static double diff(const Rgb& a, const Rgb& b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    }
+    /// Mean absolute difference of two images over a box of pixels (canvas rect in pixels).
+    static double changed(const Pixels& a, const Pixels& b, Rect px) {
+        double s = 0;
+        int n = 0;
+        for (int y = static_cast<int>(px.y); y < static_cast<int>(px.y + px.h); ++y)
+            for (int x = static_cast<int>(px.x); x < static_cast<int>(px.x + px.w); ++x) {
+                if (x < 0 || y < 0 || x >= a.width || y >= a.height) continue;
+                const size_t i = (static_cast<size_t>(y) * a.width + x) * 4;
+                for (int k = 0; k < 3; ++k) s += std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k]));
+                ++n;
+            }
+        return n ? s / n : 0;
+    }
+    /// A canvas rectangle as a box of image pixels (top-left origin).
+    Rect imageBox(Rect canvas) const {
+        const float k = static_cast<float>(window->height()) / Screen::kCanvasHeight;
+        return {canvas.x * k, static_cast<float>(window->height()) - (canvas.y + canvas.h) * k, canvas.w * k,
+                canvas.h * k};
+    }
+
+    std::unique_ptr<Window> window;
+    std::filesystem::path dir;
+    GameObject* canvasObj = nullptr;
+    Slider* slider = nullptr;
+};
+
+TEST_F(WindowFrame, SceneAndFlightControlsAreDrawnWhereTheLayoutPutsThem) {
+    World w;
+    buildScene(w);
+    ASSERT_EQ(window->width(), 1280);
+    ASSERT_EQ(window->height(), 720);
+    const Pixels with = shoot(w, "with_ui.png");
+    ASSERT_EQ(with.width, 1280);
+    ASSERT_EQ(with.height, 720);
+
+    // Not blank: a real picture has many colours.
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < with.rgba.size(); i += 4 * 97)
+        colours.push_back(uint32_t(with.rgba[i]) << 16 | uint32_t(with.rgba[i + 1]) << 8 | with.rgba[i + 2]);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 40);
+
+    const Rgb sky = mean(with, 0.45f, 0.05f, 0.55f, 0.15f);
+    const Rgb ground = mean(with, 0.45f, 0.90f, 0.55f, 0.97f);
+    const Rgb aircraft = mean(with, 0.49f, 0.53f, 0.51f, 0.56f);
+    const Rgb marker = mean(with, 0.78f, 0.53f, 0.80f, 0.56f);
+    const Rgb leftOfCentre = mean(with, 0.19f, 0.53f, 0.21f, 0.56f);
+    EXPECT_GT(sky.b, sky.r + 20) << "the sky is blue at the top";
+    EXPECT_GT(ground.g, ground.r + 15) << "the ground is green at the bottom";
+    EXPECT_GT(ground.g, ground.b + 15);
+    EXPECT_GT(aircraft.r, aircraft.g + 60) << "the red aircraft is in the middle";
+    EXPECT_GT(aircraft.r, aircraft.b + 60);
+    EXPECT_GT(marker.b, marker.r + 60) << "+x is drawn to the right (left-handed view)";
+    EXPECT_LT(leftOfCentre.b, leftOfCentre.r + 60) << "and not mirrored to the left";
+    EXPECT_GT(diff(sky, ground), 60);
+    EXPECT_GT(diff(sky, aircraft), 60);
+    EXPECT_GT(diff(ground, aircraft), 60);
+
+    // The same frame without the flight screen: only the throttle and stick boxes change.
+    canvasObj->setActive(false);
+    const Pixels without = shoot(w, "without_ui.png");
+    const Rect throttle = imageBox(w.findAny("Throttle")->get<RectTransform>()->canvasRect());
+    EXPECT_GT(throttle.x, 1100) << "the throttle sits lower right";
+    EXPECT_GT(throttle.y, 300);
+    canvasObj->setActive(true);
+    const Rect stick = imageBox(w.findAny("joyStick")->get<RectTransform>()->canvasRect());
+    EXPECT_LT(stick.x, 100) << "the stick sits lower left";
+    EXPECT_GT(stick.y, 400);
+    EXPECT_GT(changed(with, without, throttle), 20) << "throttle drawn";
+    EXPECT_GT(changed(with, without, stick), 20) << "stick drawn";
+    EXPECT_LT(changed(with, without, {500, 20, 200, 100}), 1) << "nothing drawn over the sky";
+    EXPECT_LT(changed(with, without, {1100, 20, 150, 100}), 1) << "nothing above the throttle";
+
+    // The throttle handle follows the value: at 1 it is at the top of the slider.
+    slider->value = 1;
+    const Pixels full = shoot(w, "full_throttle.png");
+    const Rect top{throttle.x, throttle.y, throttle.w, throttle.h * 0.15f};
+    const Rect bottom{throttle.x, throttle.y + throttle.h * 0.85f, throttle.w, throttle.h * 0.15f};
+    EXPECT_GT(changed(full, with, top), 20);
+    EXPECT_LT(changed(full, with, bottom), changed(full, with, top));
+}
+
+TEST_F(WindowFrame, GuiPassDrawsInPixelsFromTheTopLeftOverTheScene) {
+    World w;
+    buildScene(w);
+    const Pixels before = shoot(w, "before.png");
+    w.frame(1.0f / 60);
+    Gui::beginFrame();
+    Gui::drawTexture({40, 40, 100, 100}, "", Color{1, 0, 1, 1});
+    Gui::label({200, 40, 400, 60}, "Speed 120", 40, Color::white());
+    window->draw(w);
+    const std::string path = (dir / "gui.png").string();
+    ASSERT_TRUE(window->saveScreenshot(path));
+    Pixels gui;
+    std::string error;
+    ASSERT_TRUE(readImage(path, gui, error)) << error;
+    const Rgb square = mean(gui, 50.0f / 1280, 50.0f / 720, 130.0f / 1280, 130.0f / 720);
+    EXPECT_GT(square.r, 240);
+    EXPECT_LT(square.g, 15);
+    EXPECT_GT(square.b, 240);
+    EXPECT_GT(changed(gui, before, {200, 40, 250, 45}), 10) << "the label is drawn";
+    EXPECT_LT(changed(gui, before, {40, 600, 100, 100}), 1) << "and nothing at the bottom";
+    Gui::beginFrame();
+}
+
+TEST_F(WindowFrame, KeysMouseAndFingersWorkTheControlsFocusAndClose) {
+    World w;
+    buildScene(w);
+    int gear = 0;
+    GameObject& gearObj = w.create("landingDownGear", canvasObj);
+    gearObj.add<RectTransform>(Vec2{1, 0.5f}, Vec2{100, 100});
+    gearObj.add<Button>().onClick = [&] { ++gear; };
+    int brakeDown = 0, brakeUp = 0;
+    GameObject& brakeObj = w.create("brakeHold", canvasObj);
+    brakeObj.add<RectTransform>(Vec2{1, 0.3f}, Vec2{100, 100});
+    EventTrigger& trig = brakeObj.add<EventTrigger>();
+    trig.onPointerDown = [&](const EventTrigger::PointerEvent&) { ++brakeDown; };
+    trig.onPointerUp = [&](const EventTrigger::PointerEvent&) { ++brakeUp; };
+
+    auto pump = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            InputFeed::beginFrame();
+            ASSERT_TRUE(window->processEvents());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    pump(2);
+    TouchInput::setAxis("Horizontal", 0);
+    window->postKey(Key::Right, true);
+    window->postKey(Key::Shift, true);
+    pump(1);
+    EXPECT_TRUE(Input::getKeyDown(Key::Right));
+    pump(30);
+    EXPECT_FLOAT_EQ(TouchInput::getAxis("Horizontal"), 1) << "a held arrow is full deflection";
+    EXPECT_GT(slider->value, 0.55f) << "Shift raises the throttle";
+    EXPECT_LT(slider->value, 0.85f) << "by about 0.5 a second";
+    window->postKey(Key::Right, false);
+    window->postKey(Key::Shift, false);
+    pump(1);
+    EXPECT_FLOAT_EQ(TouchInput::getAxis("Horizontal"), 0) << "a released arrow is centred";
+    // The on-screen stick owns the axis while the keyboard is idle.
+    TouchInput::setAxis("Horizontal", 0.4f);
+    pump(3);
+    EXPECT_FLOAT_EQ(TouchInput::getAxis("Horizontal"), 0.4f);
+
+    const float before = slider->value;
+    window->postKey(Key::PageDown, true);
+    pump(10);
+    window->postKey(Key::PageDown, false);
+    pump(1);
+    EXPECT_LT(slider->value, before) << "Page Down lowers the throttle";
+
+    window->postKey(Key::G, true);
+    window->postKey(Key::G, false);
+    pump(1);
+    EXPECT_EQ(gear, 1) << "G taps the gear button";
+    gearObj.setActive(false);
+    window->postKey(Key::G, true);
+    window->postKey(Key::G, false);
+    pump(1);
+    EXPECT_EQ(gear, 1) << "a hidden button cannot be pressed";
+
+    window->postKey(Key::B, true);
+    pump(3);
+    EXPECT_EQ(brakeDown, 1);
+    EXPECT_EQ(brakeUp, 0) << "B holds the brake";
+    window->postKey(Key::B, false);
+    pump(1);
+    EXPECT_EQ(brakeUp, 1);
+
+    window->postKey(Key::Escape, true);
+    pump(1);
+    EXPECT_TRUE(TouchInput::backKeyDown()) << "Escape is the back key";
+
+    // Losing focus pauses the game once and lets go of everything held.
+    window->postKey(Key::Up, true);
+    window->postKey(Key::B, true);
+    pump(2);
+    EXPECT_TRUE(Input::getKey(Key::Up));
+    window->postWindowEvent(true);
+    pump(1);
+    EXPECT_TRUE(window->focusLost());
+    EXPECT_FALSE(window->focusLost()) << "reported once";
+    EXPECT_FALSE(Input::getKey(Key::Up));
+    EXPECT_EQ(brakeUp, 2) << "a held brake is released";
+    EXPECT_FLOAT_EQ(TouchInput::getAxis("Vertical"), 0);
+
+    // The mouse and fingers: pixels from the top left become touches from the bottom left
+    // and canvas points for the UI (a click on the gear button's middle clicks it).
+    gearObj.setActive(true);
+    const Rect gearPx = imageBox(gearObj.get<RectTransform>()->canvasRect());
+    const Vec2 mid{gearPx.x + gearPx.w / 2, gearPx.y + gearPx.h / 2};
+    window->postPointer(-1, mid, TouchPhase::Began);
+    pump(1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_NEAR(Input::getTouch(0).position.x, mid.x, 1.5f);
+    EXPECT_NEAR(Input::getTouch(0).position.y, 720 - mid.y, 1.5f);
+    EXPECT_TRUE(Input::mouseButton());
+    window->postPointer(-1, mid, TouchPhase::Ended);
+    pump(1);
+    EXPECT_EQ(gear, 2) << "a mouse click on the button";
+    window->postPointer(3, {mid.x + 5, mid.y - 5}, TouchPhase::Began);
+    window->postPointer(3, {mid.x + 5, mid.y - 5}, TouchPhase::Ended);
+    pump(1);
+    EXPECT_EQ(gear, 3) << "a tap on the button";
+    window->postPointer(0, {600, 300}, TouchPhase::Began);
+    pump(1);
+    window->postPointer(0, {640, 310}, TouchPhase::Moved);
+    pump(1);
+    ASSERT_EQ(TouchInput::touchCount(), 1) << "a finger off the widgets is the camera's";
+    EXPECT_NEAR(TouchInput::getTouch(0).position.x, 640, 1.5f);
+    EXPECT_NEAR(TouchInput::getTouch(0).position.y, 720 - 310, 1.5f);
+    window->postPointer(0, {640, 310}, TouchPhase::Ended);
+    pump(2);
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    window->postWindowEvent(false);
+    InputFeed::beginFrame();
+    EXPECT_FALSE(window->processEvents()) << "closing the window ends the loop";
+    TouchInput::resetAll();
+}
+
+TEST_F(WindowFrame, ParticlesShadowsAndEveryShapeDrawWithoutLeavingTheCanvas) {
+    World w;
+    buildScene(w);
+    GameObject& fx = w.create("explosion");
+    fx.transform().localPosition = {-6, 3, 20};
+    ParticleSystem& ps = fx.add<ParticleSystem>();
+    ps.kind = ParticleSystem::Kind::Explosion;
+    ps.color = Color{1, 0.5f, 0.1f, 1};
+    ps.loop = false;
+    ps.play();
+    GameObject& smoke = w.create("smoke");
+    smoke.transform().localPosition = {6, 1, 15};
+    ParticleSystem& sm = smoke.add<ParticleSystem>();
+    sm.kind = ParticleSystem::Kind::Smoke;
+    sm.play();
+    float x = -14;
+    for (MeshKind k : kAllMeshKinds) {
+        GameObject& o = w.create("shape");
+        o.transform().localPosition = {x, 8, 30};
+        o.transform().setLocalEulerAngles({20, 30, 0});
+        o.add<MeshRenderer>(k, Vec3{2, 2, 2}, Color{0.8f, 0.7f, 0.2f, k == MeshKind::Sphere ? 0.5f : 1.0f});
+        x += 4;
+    }
+    const char* sprites[] = {"",           "rounded",   "circle",        "ring",
+                             "arrow",      "needle",    "star",          "triangle",
+                             "icon:pause", "icon:hand", "icon:settings", "icon:no_such_icon",
+                             "missing.png"};
+    float cx = 300;
+    for (const char* s : sprites) {
+        GameObject& o = w.create(s, canvasObj);
+        o.add<RectTransform>(Vec2{0, 1}, Vec2{60, 60}, Vec2{0, 1}).setLocalPosition({cx, -20});
+        Image& img = o.add<Image>(Color{1, 1, 1, 1}, s);
+        img.filled = true;
+        img.fillAmount = 0.6f;
+        o.transform().setLocalEulerAngles({0, 0, 15});
+        cx += 70;
+    }
+    GameObject& title = w.create("title", canvasObj);
+    title.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{500, 100});
+    Text& t = title.add<Text>("MISSION COMPLETE\nWell done, pilot!", 40);
+    t.bold = true;
+    for (int i = 0; i < 20; ++i) {
+        w.frame(1.0f / 60);
+        window->draw(w);
+        window->swap();
+    }
+    if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS")) {
+        window->draw(w);
+        window->saveScreenshot(std::string(keep) + "/shapes.png");
+    }
+    EXPECT_GT(ps.particles.size(), 0u) << "the explosion burst";
+    EXPECT_GT(sm.particles.size(), 5u) << "the smoke streams";
+    for (const auto& p : sm.particles) EXPECT_GT(p.position.y, 0.9f) << "smoke rises";
+    EXPECT_GT(window->lastTriangles(), 100);
+    EXPECT_TRUE(Log::contains("no_such_icon")) << "an unknown icon is reported";
+    EXPECT_FALSE(Log::contains("\"hand\"")) << "the hint hand is a known icon";
+    EXPECT_TRUE(Log::contains("missing.png")) << "a missing sprite file is reported";
+    const size_t lines = Log::lines().size();
+    window->draw(w);
+    EXPECT_EQ(Log::lines().size(), lines) << "and reported once, not every frame";
+}
+
+TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
+    // The resolve from the multisampled target must not move, flip or darken anything.
+    World w;
+    buildScene(w);
+    const Pixels plain = shoot(w, "plain.png");
+    window.reset();
+    setenv("VANTOREL_MSAA", "4", 1);
+    window = Window::create(
+        {.width = 1280, .height = 720, .fullscreen = false, .vsync = false, .assetDir = kAssets});
+    unsetenv("VANTOREL_MSAA");
+    ASSERT_TRUE(window);
+    const Pixels smooth = shoot(w, "msaa.png");
+    EXPECT_LT(changed(plain, smooth, {0, 0, 1280, 720}), 3);
+    EXPECT_LT(diff(mean(plain, 0.49f, 0.53f, 0.51f, 0.56f), mean(smooth, 0.49f, 0.53f, 0.51f, 0.56f)), 10);
+}
+
+// The first mission as a player sees it: the scene list's own "Level1", played by the
+// scenario runner for three seconds with every frame drawn, then photographed.
+TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
+    app::Options opts;
+    opts.prefs = ":memory:";
+    app::Game game(opts, makeOpenAlDevice(kAssets));
+    app::ScenarioRunner runner(game, std::cout);
+    runner.afterFrame = [&] {
+        window->draw(game.world());
+        window->swap();
+    };
+    std::istringstream script("scene Level1\nwait 3\n");
+    ASSERT_TRUE(runner.load(script, "level1-shot"));
+    ASSERT_EQ(runner.run(), 0);
+    World& w = game.world();
+    GameObject* throttle = w.find("Throttle");
+    GameObject* stick = w.find("joyStick");
+    if (!throttle || !stick || !Camera::main())
+        GTEST_SKIP() << "Level1 has no flight screen or main camera yet (Throttle, joyStick, MainCamera)";
+    EXPECT_FALSE(Log::contains("could not be loaded by the sound device")) << "every clip loads into OpenAL";
+
+    auto shot = [&](const char* name) {
+        window->draw(w);
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(window->saveScreenshot(path));
+        window->swap();
+        if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        Pixels px;
+        std::string error;
+        EXPECT_TRUE(readImage(path, px, error)) << error;
+        return px;
+    };
+    const Pixels with = shot("level1.png");
+    ASSERT_EQ(with.width, window->width());
+
+    const Rgb sky = mean(with, 0.3f, 0.02f, 0.7f, 0.08f);
+    const Rgb ground = mean(with, 0.3f, 0.92f, 0.7f, 0.98f);
+    EXPECT_GT(diff(sky, ground), 60) << "sky above, ground below";
+    GameObject* player = w.findWithTag("Player");
+    ASSERT_TRUE(player);
+    const Vec3 at = Camera::main()->worldToScreenPoint(player->transform().position());
+    ASSERT_GT(at.z, 0) << "the aircraft is in front of the camera";
+    const float ax = at.x / static_cast<float>(with.width), ay = 1 - at.y / static_cast<float>(with.height);
+    const Rgb aircraft = mean(with, ax - 0.01f, ay - 0.01f, ax + 0.01f, ay + 0.01f);
+    EXPECT_GT(diff(aircraft, sky), 40) << "the aircraft stands out from the sky";
+    EXPECT_GT(diff(aircraft, ground), 40) << "and from the ground";
+
+    // Hide the canvases holding the throttle and the stick: those boxes change.
+    auto canvasOf = [](GameObject* o) {
+        GameObject* root = o;
+        for (Transform* t = &o->transform(); t; t = t->parent())
+            if (t->gameObject().get<Canvas>()) root = &t->gameObject();
+        return root;
+    };
+    const Rect throttleBox = imageBox(throttle->get<RectTransform>()->canvasRect());
+    const Rect stickBox = imageBox(stick->get<RectTransform>()->canvasRect());
+    EXPECT_GT(throttleBox.x, window->width() * 0.5f) << "the throttle is on the right";
+    EXPECT_LT(stickBox.x + stickBox.w, window->width() * 0.5f) << "the stick is on the left";
+    EXPECT_GT(stickBox.y, window->height() * 0.4f) << "the stick is low";
+    GameObject* c1 = canvasOf(throttle);
+    GameObject* c2 = canvasOf(stick);
+    c1->setActive(false);
+    c2->setActive(false);
+    const Pixels without = shot("level1_no_ui.png");
+    c1->setActive(true);
+    c2->setActive(true);
+    EXPECT_GT(changed(with, without, throttleBox), 10) << "the throttle is drawn where it sits";
+    EXPECT_GT(changed(with, without, stickBox), 10) << "the stick is drawn where it sits";
+}
+
+TEST(WindowOpen, WithoutADisplayCreateSaysSoAndReturnsNothing) {
+    // Run in a child so the display variable of this process stays as it is.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        Log::setEcho(false);
+        Log::clear();
+        auto win = Window::create({});
+        _exit(!win && Log::lines().size() == 1 && Log::contains("no display") ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+#endif // VANTOREL_HAS_WINDOW
