@@ -151,7 +151,9 @@ Scenery buildScenery(World& w) {
         d.collider = true;
         return kit::addMesh(w, d);
     };
-    solid({.name = "Ground", .position = {0, -0.5f, 300}, .size = {6000, 1, 6000}, .color = kit::kGrass});
+    // Deep, so that a wreck the flight keeps pushing down while the revive is offered rests
+    // on it instead of slipping through.
+    solid({.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = kit::kGrass});
 
     GameObject& home = solid({.name = "Runway",
                               .position = {0, 0.02f, kHomeRunwayZ},
