@@ -8,7 +8,9 @@
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "engine/core/ClassRegistry.h"
+#include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/sliderMgr.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
 #include "missions/getPosition.h"
@@ -27,6 +29,8 @@ void registerGameClasses() {
     ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
+    ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
+    ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);

@@ -409,8 +409,8 @@ bool sameValue(const Value& expected, const Value& actual, double tol) {
 
 // ---- parsing -------------------------------------------------------------------------
 
-/// Splits a line into words; "quoted texts" are one word (\" and \\ escape). A # outside
-/// quotes starts a comment.
+/// Splits a line into words; "quoted texts" are one word (\" and \\ escape, \n is a line
+/// feed). A # outside quotes starts a comment.
 bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vector<bool>& quoted, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
@@ -426,8 +426,10 @@ bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vect
             bool closed = false;
             while (i < line.size()) {
                 char q = line[i++];
-                if (q == '\\' && i < line.size()) s += line[i++];
-                else if (q == '"') {
+                if (q == '\\' && i < line.size()) {
+                    const char e = line[i++];
+                    s += e == 'n' ? '\n' : e;
+                } else if (q == '"') {
                     closed = true;
                     break;
                 } else s += q;

@@ -1,8 +1,1045 @@
+// Scene "Menu": the main panel with the showcase aircraft, the store with the seven
+// aircraft on a stand, the level selection, settings with the privacy panel, the quit
+// confirmation, the loading overlay, and the store's dialogs.
+//
+// Objects that a behaviour's field refers to are named after the field ("levelsDialogue",
+// "players3" for entry 3 of `players`); buttons are named after the operation they call.
 #include "app/SceneList.h"
+#include "app/scenes/MenuKit.h"
+#include "app/scenes/SceneKit.h"
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
+#include "engine/anim/Animation.h"
+#include "engine/ui/Ui.h"
+#include "frontend/LoadingCircle.h"
+#include "frontend/Menu_Manager.h"
+#include "frontend/Store_Manager.h"
+
+#include <array>
+#include <string>
 
 namespace app {
 
-// Placeholder until the scene is built.
-void buildMenu(engine::World& w) { w.create("Menu"); }
+using engine::AnimProperty;
+using engine::Color;
+using engine::GameObject;
+using engine::ObjectRef;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+using kit::numbered;
+
+namespace {
+
+// What each aircraft costs; aircraft 0 comes with the game. A mission pays 1000 to 5000,
+// so the second aircraft takes two or three good landings and the last a long career.
+constexpr std::array<int32_t, Store_Manager::kAircraft> kPrices = {0,     5000,  10000, 18000,
+                                                                   28000, 40000, 55000};
+
+constexpr const char* kAircraftNames[Store_Manager::kAircraft] = {
+    "SKYHOPPER", "HIGHLANDER", "TWIN OTTER", "FALCON T", "STRATOS", "RED BARON JET", "GOLDEN EAGLE",
+};
+
+constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
+
+// The first five are the models that fly in the missions; 5 and 6 fly model 4 there.
+const kit::AircraftLook kLooks[Store_Manager::kAircraft] = {
+    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
+    {.body = Color::rgb(250, 205, 60),
+     .trim = Color::rgb(40, 40, 50),
+     .length = 8.5f,
+     .span = 11,
+     .highWing = true},
+    {.body = Color::rgb(70, 130, 210),
+     .trim = Color::rgb(245, 245, 245),
+     .length = 9,
+     .span = 12,
+     .twinEngine = true},
+    {.body = Color::rgb(200, 70, 60),
+     .trim = Color::rgb(250, 220, 90),
+     .length = 9.5f,
+     .span = 12.5f,
+     .tTail = true},
+    {.body = Color::rgb(60, 70, 80),
+     .trim = Color::rgb(90, 220, 200),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(170, 30, 35),
+     .trim = Color::rgb(25, 25, 30),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(225, 185, 70),
+     .trim = Color::rgb(250, 250, 250),
+     .length = 11.5f,
+     .span = 13.5f,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+};
+
+// World places of the two aircraft displays, in view of the menu camera.
+constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
+constexpr Vec3 kStandAt{-4.5f, 0.5f, 0};
+
+struct Scene {
+    World& w;
+    Menu_Manager& menu;
+    Store_Manager& store;
+    GameObject* canvas = nullptr;
+    GameObject* dialogs = nullptr;
+};
+
+template <class T> engine::Button& bound(engine::Button& b, T& target, void (T::*fn)()) {
+    b.bind(target, fn);
+    return b;
+}
+
+engine::Button& menuButton(Scene& s, const kit::ButtonDef& d, void (Menu_Manager::*fn)()) {
+    return bound(kit::addButton(s.w, d), s.menu, fn);
+}
+
+engine::Button& storeButton(Scene& s, const kit::ButtonDef& d, void (Store_Manager::*fn)()) {
+    return bound(kit::addButton(s.w, d), s.store, fn);
+}
+
+void addOpening(GameObject& screen, engine::ClipPtr clip) {
+    auto& a = screen.add<engine::Animation>();
+    a.addClip(std::move(clip));
+    a.playAutomatically = true;
+}
+
+/// The cash label, the "+" for the cash dialog and the energy meter with its "+", in the
+/// top bar of a screen; `slot` picks the cash label and the meter list of that screen.
+void addTopBar(Scene& s, GameObject& screen, int slot, std::vector<ObjectRef>& bars) {
+    GameObject& cashBox = kit::addUi(s.w, {.name = "cashBox",
+                                           .parent = &screen,
+                                           .anchor = {1, 1},
+                                           .position = {-150, -40},
+                                           .size = {230, 46},
+                                           .color = kit::kPanel,
+                                           .sprite = "rounded"});
+    engine::Text& cash = kit::addText(s.w, {.name = numbered("cash_Menu", slot),
+                                            .parent = &cashBox,
+                                            .position = {-20, 0},
+                                            .size = {160, 40},
+                                            .text = "0",
+                                            .fontSize = 28,
+                                            .color = kit::kAccent,
+                                            .alignment = engine::TextAnchor::MiddleRight,
+                                            .bold = true});
+    s.store.cash_Menu.emplace_back(&cash);
+    storeButton(s,
+                {.name = "inapp_cash",
+                 .parent = &cashBox,
+                 .anchor = {1, 0.5f},
+                 .position = {-24, 0},
+                 .size = {40, 40},
+                 .color = kit::kGood,
+                 .label = "+",
+                 .labelSize = 30},
+                &Store_Manager::inapp_cash);
+
+    for (int k = 0; k <= Store_Manager::kMaxBars; ++k)
+        bars.emplace_back(&kit::addMeter(s.w,
+                                         numbered(slot == 0   ? "health_bars_menu"
+                                                  : slot == 1 ? "health_bars_Store"
+                                                              : "health_bars_Levels",
+                                                  k),
+                                         screen, {1, 1}, {-440, -40}, k, false));
+    storeButton(s,
+                {.name = "Show_ad_life_dialogue",
+                 .parent = &screen,
+                 .anchor = {1, 1},
+                 .position = {-290, -40},
+                 .size = {40, 40},
+                 .color = kit::kGood,
+                 .label = "+",
+                 .labelSize = 30},
+                &Store_Manager::Show_ad_life_dialogue);
+}
+
+// ---- 3D: the hangar floor, the showcase and the stand ------------------------------------
+
+void buildWorld(Scene& s, GameObject& keeper) {
+    World& w = s.w;
+    kit::addMesh(w, {.name = "floor",
+                     .position = {0, -0.5f, 40},
+                     .mesh = engine::MeshKind::Plane,
+                     .size = {400, 1, 400},
+                     .color = kit::kGrass});
+    kit::addMesh(
+        w, {.name = "apron", .position = {0, -0.45f, 20}, .size = {60, 0.1f, 60}, .color = kit::kRunway});
+    for (int i = 0; i < 3; ++i)
+        kit::addMesh(w, {.name = "hangar",
+                         .position = {-40.0f + i * 40.0f, 8, 90},
+                         .size = {30, 17, 24},
+                         .color = Color::rgb(150, 160, 170)});
+
+    // The showcase of the main panel: only while the main panel is up.
+    GameObject& showcase = kit::addObject(w, {.name = "showcase", .position = kShowcaseAt});
+    GameObject& turn = kit::addObject(w, {.name = "showcase turntable", .parent = &showcase});
+    turn.add<kit::Spin>().degreesPerSecond = 18;
+    GameObject& staticPlane = kit::addObject(
+        w, {.name = "static_plane", .parent = &turn, .position = {0, 2, 0}, .rotation = {-4, 0, 0}});
+    kit::buildAircraftModel(w, staticPlane, kLooks[0]);
+    s.menu.static_plane = &staticPlane;
+
+    // The store's stand with the seven aircraft: only while the store screen is up.
+    GameObject& stand = kit::addObject(w, {.name = "stand", .position = kStandAt});
+    kit::addMesh(w, {.name = "stand disc",
+                     .parent = &stand,
+                     .position = {0, -0.2f, 0},
+                     .mesh = engine::MeshKind::Cylinder,
+                     .size = {16, 0.4f, 16},
+                     .color = Color::rgb(70, 75, 85)});
+    GameObject& standTurn = kit::addObject(w, {.name = "stand turntable", .parent = &stand});
+    standTurn.add<kit::Spin>().degreesPerSecond = 14;
+    for (int i = 0; i < Store_Manager::kAircraft; ++i) {
+        GameObject& model = kit::addObject(w, {.name = numbered("players", i),
+                                               .parent = &standTurn,
+                                               .position = {0, 2, 0},
+                                               .rotation = {0, 150, 0},
+                                               .active = false});
+        kit::buildAircraftModel(w, model, kLooks[i]);
+        s.store.players.emplace_back(&model);
+    }
+
+    auto& a = keeper.add<kit::ShowWhile>();
+    a.target = &showcase;
+    a.watched = s.menu.menu;
+    auto& b = keeper.add<kit::ShowWhile>();
+    b.target = &stand;
+    b.watched = s.menu.store_obj;
+}
+
+// ---- the main panel --------------------------------------------------------------------------
+
+void buildMain(Scene& s) {
+    World& w = s.w;
+    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+    GameObject& menu = kit::addUi(w, {.name = "menu", .parent = s.canvas, .size = {cw, ch}, .image = false});
+    s.menu.menu = &menu;
+    addOpening(menu, kit::makeClip("menu_anim", 0.5f,
+                                   {{"", AnimProperty::Scale, {{0, 0.94f}, {0.5f, 1}}},
+                                    {"buttons", AnimProperty::PositionX, {{0, -260}, {0.5f, 210}}},
+                                    {"title", AnimProperty::PositionY, {{0, 120}, {0.5f, -80}}}}));
+
+    kit::addText(w, {.name = "title",
+                     .parent = &menu,
+                     .anchor = {0, 1},
+                     .position = {290, -80},
+                     .size = {520, 90},
+                     .text = "VANTOREL",
+                     .fontSize = 76,
+                     .color = kit::kAccent,
+                     .alignment = engine::TextAnchor::MiddleLeft,
+                     .bold = true});
+    GameObject& buttons = kit::addUi(w, {.name = "buttons",
+                                         .parent = &menu,
+                                         .anchor = {0, 0.5f},
+                                         .position = {210, -40},
+                                         .size = {320, 460},
+                                         .image = false});
+    struct Entry {
+        const char* name;
+        const char* label;
+        void (Menu_Manager::*fn)();
+    };
+    const Entry entries[] = {
+        {"play", "PLAY", &Menu_Manager::play},           {"store_View", "STORE", &Menu_Manager::store_View},
+        {"setting", "SETTINGS", &Menu_Manager::setting}, {"share", "SHARE", &Menu_Manager::share},
+        {"more", "MORE GAMES", &Menu_Manager::more},
+    };
+    float y = 180;
+    for (const Entry& e : entries) {
+        menuButton(s,
+                   {.name = e.name,
+                    .parent = &buttons,
+                    .position = {0, y},
+                    .size = {280, e.fn == &Menu_Manager::play ? 84.0f : 66.0f},
+                    .color = e.fn == &Menu_Manager::play ? kit::kGood : kit::kButton,
+                    .label = e.label,
+                    .labelSize = e.fn == &Menu_Manager::play ? 40 : 28},
+                   e.fn);
+        y -= e.fn == &Menu_Manager::play ? 100 : 82;
+    }
+    addTopBar(s, menu, 0, s.store.health_bars_menu);
+}
+
+// ---- the store screen ------------------------------------------------------------------------
+
+void buildStore(Scene& s) {
+    World& w = s.w;
+    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+    GameObject& store = kit::addUi(
+        w, {.name = "store_obj", .parent = s.canvas, .size = {cw, ch}, .image = false, .active = false});
+    s.menu.store_obj = &store;
+    s.store.store_dialogue = &store;
+    addOpening(store,
+               kit::makeClip("store_anim", 0.5f,
+                             {{"info", AnimProperty::PositionX, {{0, 300}, {0.5f, -230}}},
+                              {"container_Slider", AnimProperty::PositionY, {{0, -160}, {0.5f, 80}}}}));
+
+    menuButton(s,
+               {.name = "storeToMenu",
+                .parent = &store,
+                .anchor = {0, 1},
+                .position = {90, -40},
+                .size = {140, 56},
+                .label = "BACK"},
+               &Menu_Manager::storeToMenu);
+    s.store.previous = &storeButton(s,
+                                    {.name = "previous",
+                                     .parent = &store,
+                                     .anchor = {0, 0.5f},
+                                     .position = {70, 40},
+                                     .size = {80, 80},
+                                     .sprite = "circle",
+                                     .label = "<",
+                                     .labelSize = 44},
+                                    &Store_Manager::Previous_player)
+                            .gameObject();
+    s.store.next = &storeButton(s,
+                                {.name = "next",
+                                 .parent = &store,
+                                 .anchor = {0.5f, 0.5f},
+                                 .position = {130, 40},
+                                 .size = {80, 80},
+                                 .sprite = "circle",
+                                 .label = ">",
+                                 .labelSize = 44},
+                                &Store_Manager::Next_player)
+                        .gameObject();
+
+    // The panel on the right: ratings, price, buy or select, the boost.
+    GameObject& info = kit::addUi(w, {.name = "info",
+                                      .parent = &store,
+                                      .anchor = {1, 0.5f},
+                                      .position = {-230, -10},
+                                      .size = {420, 520},
+                                      .color = kit::kPanel,
+                                      .sprite = "rounded",
+                                      .raycastTarget = true});
+    for (int k = 0; k < 4; ++k) {
+        const float ry = 200 - k * 62.0f;
+        kit::addText(w, {.name = kRatingNames[k],
+                         .parent = &info,
+                         .anchor = {0, 0.5f},
+                         .position = {90, ry},
+                         .size = {150, 30},
+                         .text = kRatingNames[k],
+                         .fontSize = 20,
+                         .alignment = engine::TextAnchor::MiddleLeft});
+        GameObject& bar = kit::addUi(w, {.name = numbered("Accessories_slider", k),
+                                         .parent = &info,
+                                         .anchor = {0, 0.5f},
+                                         .position = {250, ry},
+                                         .size = {150, 16},
+                                         .color = Color{1, 1, 1, 0.15f},
+                                         .sprite = "rounded"});
+        auto& slider = bar.add<engine::Slider>();
+        slider.minValue = 0;
+        slider.maxValue = 100;
+        slider.interactable = false;
+        s.store.Accessories_slider.emplace_back(&bar);
+        GameObject& pct = kit::addText(w, {.name = numbered("Accessories_percent", k),
+                                           .parent = &info,
+                                           .anchor = {1, 0.5f},
+                                           .position = {-40, ry},
+                                           .size = {80, 30},
+                                           .text = "0 %",
+                                           .fontSize = 20,
+                                           .color = kit::kAccent,
+                                           .bold = true})
+                              .gameObject();
+        s.store.Accessories_percent.emplace_back(&pct);
+    }
+
+    GameObject& owned = kit::addText(w, {.name = "owned",
+                                         .parent = &info,
+                                         .position = {0, -30},
+                                         .size = {300, 50},
+                                         .text = "OWNED",
+                                         .fontSize = 34,
+                                         .color = kit::kGood,
+                                         .bold = true})
+                            .gameObject();
+    s.store.owned = &owned;
+    GameObject& price = kit::addUi(w, {.name = "price_container",
+                                       .parent = &info,
+                                       .position = {0, -70},
+                                       .size = {380, 130},
+                                       .image = false,
+                                       .active = false});
+    s.store.price_container = &price;
+    s.store.plane_Price = &kit::addText(w, {.name = "plane_Price",
+                                            .parent = &price,
+                                            .position = {0, 35},
+                                            .size = {300, 50},
+                                            .text = "0 $",
+                                            .fontSize = 36,
+                                            .color = kit::kAccent,
+                                            .bold = true});
+    storeButton(s,
+                {.name = "buy_plane",
+                 .parent = &price,
+                 .position = {0, -30},
+                 .size = {220, 64},
+                 .color = kit::kGood,
+                 .label = "BUY"},
+                &Store_Manager::buy_plane);
+    GameObject& select = storeButton(s,
+                                     {.name = "select_to_level",
+                                      .parent = &info,
+                                      .position = {0, -110},
+                                      .size = {240, 70},
+                                      .color = kit::kGood,
+                                      .label = "SELECT",
+                                      .active = false},
+                                     &Store_Manager::select_level_dialogue)
+                             .gameObject();
+    s.store.select_to_level = &select;
+    storeButton(s,
+                {.name = "purchase2Xftn",
+                 .parent = &info,
+                 .anchor = {0.5f, 0},
+                 .position = {0, 44},
+                 .size = {260, 56},
+                 .color = kit::kAccent,
+                 .label = "2X BOOST",
+                 .labelSize = 26},
+                &Store_Manager::purchase2Xftn);
+    GameObject& alert = kit::addText(w, {.name = "alert_cash",
+                                         .parent = &store,
+                                         .anchor = {0.5f, 0.5f},
+                                         .position = {-200, 230},
+                                         .size = {520, 60},
+                                         .text = "Not enough cash!",
+                                         .fontSize = 36,
+                                         .color = kit::kBad,
+                                         .bold = true,
+                                         .active = false})
+                            .gameObject();
+    s.store.alert_cash = &alert;
+
+    // The strip of all seven aircraft, scrolled sideways.
+    GameObject& strip = kit::addUi(w, {.name = "container_Slider",
+                                       .parent = &store,
+                                       .anchor = {0, 0},
+                                       .position = {380, 80},
+                                       .size = {700, 120},
+                                       .color = kit::kPanel,
+                                       .sprite = "rounded",
+                                       .raycastTarget = true,
+                                       .active = false});
+    s.menu.container_Slider = &strip;
+    GameObject& content = kit::addUi(w, {.name = "content",
+                                         .parent = &strip,
+                                         .anchor = {0, 0.5f},
+                                         .position = {0, 0},
+                                         .size = {7 * 160.0f + 20, 110},
+                                         .pivot = {0, 0.5f},
+                                         .image = false});
+    auto& scroll = strip.add<engine::ScrollRect>();
+    scroll.content = content.get<engine::RectTransform>();
+    void (Store_Manager::*const picks[Store_Manager::kAircraft])() = {
+        &Store_Manager::plane0_click, &Store_Manager::plane1_click, &Store_Manager::plane2_click,
+        &Store_Manager::plane3_click, &Store_Manager::plane4_click, &Store_Manager::plane5_click,
+        &Store_Manager::plane6_click,
+    };
+    for (int i = 0; i < Store_Manager::kAircraft; ++i)
+        storeButton(s,
+                    {.name = numbered("plane", i) + "_click",
+                     .parent = &content,
+                     .anchor = {0, 0.5f},
+                     .position = {90 + i * 160.0f, 0},
+                     .size = {150, 96},
+                     .color = kit::kPanelLight,
+                     .label = kAircraftNames[i],
+                     .labelSize = 16},
+                    picks[i]);
+
+    addTopBar(s, store, 1, s.store.health_bars_Store);
+}
+
+// ---- the level selection ----------------------------------------------------------------------
+
+void buildLevels(Scene& s) {
+    World& w = s.w;
+    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+    GameObject& levels = kit::addUi(w, {.name = "levelsDialogue",
+                                        .parent = s.canvas,
+                                        .size = {cw, ch},
+                                        .color = Color::rgb(14, 22, 40, 0.97f),
+                                        .raycastTarget = true,
+                                        .active = false});
+    s.menu.levelsDialogue = &levels;
+    s.store.level = &levels;
+    addOpening(levels,
+               kit::makeClip("levels_anim", 0.4f, {{"", AnimProperty::Scale, {{0, 0.85f}, {0.4f, 1}}}}));
+
+    kit::addText(w, {.name = "levels title",
+                     .parent = &levels,
+                     .anchor = {0.5f, 1},
+                     .position = {0, -40},
+                     .size = {600, 60},
+                     .text = "SELECT MISSION",
+                     .fontSize = 44,
+                     .bold = true});
+    menuButton(s,
+               {.name = "levelToMenu",
+                .parent = &levels,
+                .anchor = {0, 1},
+                .position = {90, -40},
+                .size = {140, 56},
+                .label = "BACK"},
+               &Menu_Manager::levelToMenu);
+
+    void (Menu_Manager::*const missions[Menu_Manager::kMissions])() = {
+        &Menu_Manager::level1_Button, &Menu_Manager::level2_Button, &Menu_Manager::level3_Button,
+        &Menu_Manager::level4_Button, &Menu_Manager::level5_Button, &Menu_Manager::level6_Button,
+    };
+    GameObject& row = kit::addUi(w, {.name = "mission buttons",
+                                     .parent = &levels,
+                                     .anchor = {0.5f, 1},
+                                     .position = {0, -140},
+                                     .size = {6 * 120.0f, 100},
+                                     .image = false});
+    for (int i = 0; i < Menu_Manager::kMissions; ++i) {
+        const Vec2 at{-300 + i * 120.0f, 0};
+        const std::string label = std::to_string(i + 1);
+        GameObject& off = menuButton(s,
+                                     {.name = numbered("level", i + 1) + "_Button",
+                                      .parent = &row,
+                                      .position = at,
+                                      .size = {96, 84},
+                                      .color = kit::kPanelLight,
+                                      .label = label,
+                                      .labelSize = 40},
+                                     missions[i])
+                              .gameObject();
+        s.menu.levels_disable_buttons.emplace_back(&off);
+        if (i < 5) {
+            GameObject& on = menuButton(s,
+                                        {.name = numbered("levels_buttons", i),
+                                         .parent = &row,
+                                         .position = at,
+                                         .size = {104, 92},
+                                         .color = kit::kAccent,
+                                         .label = label,
+                                         .labelSize = 44,
+                                         .active = false},
+                                        missions[i])
+                                 .gameObject();
+            s.menu.levels_buttons.emplace_back(&on);
+        }
+    }
+    // Missions 4 to 6 sit under a lock until mission 3 has been flown.
+    GameObject& lock = kit::addUi(w, {.name = "locked_levels",
+                                      .parent = &row,
+                                      .position = {60 + 120, 0},
+                                      .size = {3 * 120.0f, 96},
+                                      .color = Color{0, 0, 0, 0.55f},
+                                      .sprite = "rounded"});
+    kit::addText(w, {.name = "locked_levels text",
+                     .parent = &lock,
+                     .size = {340, 40},
+                     .text = "LOCKED",
+                     .fontSize = 30,
+                     .color = kit::kAccent,
+                     .bold = true});
+    s.menu.locked_levels = &lock;
+
+    // The selected mission: its picture, number and description.
+    const struct {
+        const char* caption;
+        Color color;
+    } pictures[5] = {
+        {"CLEAR NOON", Color::rgb(110, 170, 230)},      {"CLOUDY NIGHT", Color::rgb(30, 40, 80)},
+        {"CLOUDY EVENING", Color::rgb(220, 130, 70)},   {"PASSENGER FLIGHT", Color::rgb(60, 90, 130)},
+        {"AGAINST THE CLOCK", Color::rgb(120, 60, 90)},
+    };
+    for (int i = 0; i < 5; ++i)
+        s.menu.plane_images.emplace_back(&kit::addPicture(w, {.name = numbered("plane_images", i),
+                                                              .parent = &levels,
+                                                              .anchor = {0, 0.5f},
+                                                              .position = {250, -60},
+                                                              .size = {360, 230},
+                                                              .color = pictures[i].color,
+                                                              .caption = pictures[i].caption,
+                                                              .active = i == 0}));
+    s.menu.level_Number_Text = &kit::addText(w, {.name = "level_Number_Text",
+                                                 .parent = &levels,
+                                                 .anchor = {0, 0.5f},
+                                                 .position = {110, 110},
+                                                 .size = {90, 90},
+                                                 .text = "1",
+                                                 .fontSize = 64,
+                                                 .color = kit::kAccent,
+                                                 .bold = true});
+    s.menu.missions_Text = &kit::addText(w, {.name = "missions_Text",
+                                             .parent = &levels,
+                                             .anchor = {0.5f, 0.5f},
+                                             .position = {40, -60},
+                                             .size = {420, 230},
+                                             .fontSize = 22,
+                                             .alignment = engine::TextAnchor::UpperLeft});
+
+    // The chosen aircraft's ratings.
+    for (int k = 0; k < 4; ++k) {
+        const float ry = 20 - k * 44.0f;
+        kit::addText(w, {.name = std::string(kRatingNames[k]) + " level",
+                         .parent = &levels,
+                         .anchor = {1, 0.5f},
+                         .position = {-230, ry},
+                         .size = {150, 30},
+                         .text = kRatingNames[k],
+                         .fontSize = 20,
+                         .alignment = engine::TextAnchor::MiddleLeft});
+        s.store.level_Accessories_percent.emplace_back(
+            &kit::addText(w, {.name = numbered("level_Accessories_percent", k),
+                              .parent = &levels,
+                              .anchor = {1, 0.5f},
+                              .position = {-90, ry},
+                              .size = {90, 30},
+                              .text = "0 %",
+                              .fontSize = 20,
+                              .color = kit::kAccent,
+                              .bold = true})
+                 .gameObject());
+    }
+
+    GameObject& startOn = menuButton(s,
+                                     {.name = "start",
+                                      .parent = &levels,
+                                      .anchor = {1, 0},
+                                      .position = {-180, 70},
+                                      .size = {260, 80},
+                                      .color = kit::kGood,
+                                      .label = "START",
+                                      .labelSize = 40},
+                                     &Menu_Manager::load_level)
+                              .gameObject();
+    s.menu.start_ = &startOn;
+    GameObject& startOff = kit::addUi(w, {.name = "start_disable",
+                                          .parent = &levels,
+                                          .anchor = {1, 0},
+                                          .position = {-180, 70},
+                                          .size = {260, 80},
+                                          .color = Color::rgb(90, 95, 105),
+                                          .sprite = "rounded",
+                                          .active = false});
+    kit::addText(w, {.name = "start_disable label",
+                     .parent = &startOff,
+                     .size = {260, 80},
+                     .text = "LOCKED",
+                     .fontSize = 36,
+                     .color = Color{1, 1, 1, 0.5f},
+                     .bold = true});
+    s.menu.start_disable = &startOff;
+
+    addTopBar(s, levels, 2, s.store.health_bars_Levels);
+}
+
+// ---- settings, privacy, quit, loading ---------------------------------------------------------
+
+void buildSettings(Scene& s) {
+    World& w = s.w;
+    kit::Dialogue d =
+        kit::addDialogue(w, {.name = "settingDialogue", .parent = s.canvas, .title = "SETTINGS"});
+    s.menu.settingDialogue = d.root;
+    addOpening(*d.root,
+               kit::makeClip("setting_anim 1", 0.4f,
+                             {{"settingDialogue panel", AnimProperty::PositionY, {{0, -600}, {0.4f, 0}}}}));
+
+    engine::Handle<Menu_Manager> mm(&s.menu);
+    auto toggle = [&](const char* name, const char* label, bool active, std::function<void()> click) {
+        engine::Button& b = kit::addButton(w, {.name = name,
+                                               .parent = d.panel,
+                                               .position = {0, 0},
+                                               .size = {300, 66},
+                                               .label = label,
+                                               .active = active});
+        b.onClick = std::move(click);
+        return &b.gameObject();
+    };
+    // The effects switch: the look shown says what is on; a tap asks for the other state.
+    GameObject* on = toggle("soundOn", "SOUND: ON", true, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuSound_click(false);
+    });
+    GameObject* off = toggle("soundOff", "SOUND: OFF", false, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuSound_click(true);
+    });
+    on->transform().localPosition = {0, 90, 0};
+    off->transform().localPosition = {0, 90, 0};
+    s.menu.soundOn = on;
+    s.menu.soundOff = off;
+
+    // The music switch keeps its own looks; the menu opens with its music paused.
+    GameObject* musicOn = toggle("musicOn", "MUSIC: ON", false, {});
+    GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", true, {});
+    musicOn->transform().localPosition = {0, 10, 0};
+    musicOff->transform().localPosition = {0, 10, 0};
+    engine::ObjectRef onRef(musicOn), offRef(musicOff);
+    musicOn->get<engine::Button>()->onClick = [mm, onRef, offRef] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(false);
+        if (onRef) onRef->setActive(false);
+        if (offRef) offRef->setActive(true);
+    };
+    musicOff->get<engine::Button>()->onClick = [mm, onRef, offRef] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
+        if (offRef) offRef->setActive(false);
+        if (onRef) onRef->setActive(true);
+    };
+
+    menuButton(s,
+               {.name = "showPrivacy",
+                .parent = d.panel,
+                .position = {0, -70},
+                .size = {300, 60},
+                .label = "PRIVACY"},
+               &Menu_Manager::showPrivacy);
+    menuButton(s,
+               {.name = "backToMenu",
+                .parent = d.panel,
+                .anchor = {0.5f, 0},
+                .position = {0, 50},
+                .size = {200, 60},
+                .label = "BACK"},
+               &Menu_Manager::backToMenu);
+
+    kit::Dialogue p = kit::addDialogue(w, {.name = "privacyPanel", .parent = s.canvas, .title = "PRIVACY"});
+    s.menu.privacyPanel = p.root;
+    kit::addText(w, {.name = "privacy text",
+                     .parent = p.panel,
+                     .position = {0, 40},
+                     .size = {560, 160},
+                     .text = "Vantorel keeps your progress on this device only.\nNothing you do in the game "
+                             "is collected or sent anywhere.",
+                     .fontSize = 24});
+    menuButton(s,
+               {.name = "PrivacyPolicy",
+                .parent = p.panel,
+                .position = {0, -70},
+                .size = {320, 60},
+                .label = "FULL POLICY"},
+               &Menu_Manager::PrivacyPolicy);
+    menuButton(s,
+               {.name = "hidePrivacy",
+                .parent = p.panel,
+                .anchor = {0.5f, 0},
+                .position = {0, 50},
+                .size = {200, 60},
+                .label = "BACK"},
+               &Menu_Manager::hidePrivacy);
+}
+
+void buildQuitAndLoading(Scene& s) {
+    World& w = s.w;
+    kit::Dialogue q = kit::addDialogue(
+        w, {.name = "quitDialogue", .parent = s.canvas, .title = "QUIT?", .size = {520, 320}});
+    s.menu.quitDialogue = q.root;
+    addOpening(*q.root, kit::makeClip("quit_anim", 0.3f,
+                                      {{"quitDialogue panel", AnimProperty::Scale, {{0, 0.6f}, {0.3f, 1}}}}));
+    kit::addText(w, {.name = "quit text",
+                     .parent = q.panel,
+                     .position = {0, 20},
+                     .size = {460, 50},
+                     .text = "Do you want to leave the game?",
+                     .fontSize = 26});
+    menuButton(s,
+               {.name = "yesButton",
+                .parent = q.panel,
+                .anchor = {0.5f, 0},
+                .position = {-110, 60},
+                .size = {180, 64},
+                .color = kit::kBad,
+                .label = "YES"},
+               &Menu_Manager::yesButton);
+    menuButton(s,
+               {.name = "noButton",
+                .parent = q.panel,
+                .anchor = {0.5f, 0},
+                .position = {110, 60},
+                .size = {180, 64},
+                .label = "NO"},
+               &Menu_Manager::noButton);
+
+    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+    GameObject& loading = kit::addUi(w, {.name = "loading",
+                                         .parent = s.canvas,
+                                         .size = {cw, ch},
+                                         .color = Color::rgb(12, 18, 32),
+                                         .raycastTarget = true,
+                                         .active = false});
+    kit::addText(w, {.name = "loading text",
+                     .parent = &loading,
+                     .position = {0, 40},
+                     .size = {400, 60},
+                     .text = "LOADING...",
+                     .fontSize = 40,
+                     .bold = true});
+    engine::Text& count = kit::addText(w, {.name = "circularSilder",
+                                           .parent = &loading,
+                                           .position = {0, -30},
+                                           .size = {200, 60},
+                                           .text = "0",
+                                           .fontSize = 44,
+                                           .color = kit::kAccent,
+                                           .bold = true});
+    loading.add<LoadingCircle>().circularSilder = &count;
+    s.menu.loading = &loading;
+}
+
+// ---- the store's dialogs ---------------------------------------------------------------------
+
+void buildStoreDialogs(Scene& s) {
+    World& w = s.w;
+    GameObject* parent = s.dialogs;
+
+    kit::Dialogue boost =
+        kit::addDialogue(w, {.name = "purchase2XDlg", .parent = parent, .title = "2X BOOST"});
+    s.store.purchase2XDlg = boost.root;
+    kit::addText(w, {.name = "purchase2XDlg text",
+                     .parent = boost.panel,
+                     .position = {0, 40},
+                     .size = {560, 120},
+                     .text = "Double the speed of the whole game in any mission.\n12500 $",
+                     .fontSize = 26});
+    storeButton(s,
+                {.name = "buyNow2X",
+                 .parent = boost.panel,
+                 .anchor = {0.5f, 0},
+                 .position = {-110, 60},
+                 .size = {190, 64},
+                 .color = kit::kGood,
+                 .label = "BUY"},
+                &Store_Manager::buyNow2X);
+    storeButton(s,
+                {.name = "close2Xpurchse",
+                 .parent = boost.panel,
+                 .anchor = {0.5f, 0},
+                 .position = {110, 60},
+                 .size = {190, 64},
+                 .label = "CLOSE"},
+                &Store_Manager::close2Xpurchse);
+
+    kit::Dialogue cash =
+        kit::addDialogue(w, {.name = "inapp_cash_dialogue", .parent = parent, .title = "GET CASH"});
+    s.store.inapp_cash_dialogue = cash.root;
+    s.menu.inapp_cash_dialogue = cash.root;
+    GameObject& page1 = kit::addUi(w, {.name = "inappcashdlgData",
+                                       .parent = cash.panel,
+                                       .size = {580, 300},
+                                       .image = false,
+                                       .active = false});
+    kit::addText(
+        w, {.name = "inappcashdlgData text",
+            .parent = &page1,
+            .position = {0, 50},
+            .size = {560, 110},
+            .text = "Every mission you complete pays 1000 to 5000 $,\nmore for every checkpoint you pass.",
+            .fontSize = 24});
+    storeButton(s,
+                {.name = "inappcash2ndDlgFtn",
+                 .parent = &page1,
+                 .position = {0, -50},
+                 .size = {240, 60},
+                 .label = "CASH PACKS"},
+                &Store_Manager::inappcash2ndDlgFtn);
+    s.store.inappcashdlgData = &page1;
+    GameObject& page2 = kit::addUi(w, {.name = "inappcashsecongDlgdata",
+                                       .parent = cash.panel,
+                                       .size = {580, 300},
+                                       .image = false,
+                                       .active = false});
+    kit::addText(
+        w, {.name = "inappcashsecongDlgdata text",
+            .parent = &page2,
+            .position = {0, 30},
+            .size = {560, 110},
+            .text = "Cash packs are not sold in this edition.\nFly and land to earn your next aircraft.",
+            .fontSize = 24});
+    s.store.inappcashsecongDlgdata = &page2;
+    engine::Text& notEnough = kit::addText(w, {.name = "notEnfText",
+                                               .parent = cash.panel,
+                                               .anchor = {0.5f, 1},
+                                               .position = {0, -110},
+                                               .size = {500, 40},
+                                               .text = "Not enough cash",
+                                               .fontSize = 28,
+                                               .color = kit::kBad,
+                                               .bold = true});
+    notEnough.setEnabled(false);
+    s.store.notEnfText = &notEnough.gameObject();
+    storeButton(s,
+                {.name = "close_inapp_dialogue",
+                 .parent = cash.panel,
+                 .anchor = {0.5f, 0},
+                 .position = {0, 50},
+                 .size = {200, 60},
+                 .label = "CLOSE"},
+                &Store_Manager::close_inapp_dialogue);
+
+    kit::Dialogue life =
+        kit::addDialogue(w, {.name = "ad_life_dialogue", .parent = parent, .title = "ENERGY"});
+    s.store.ad_life_dialogue = life.root;
+    s.menu.ad_life_dialogue = life.root;
+    GameObject& offers = kit::addUi(
+        w,
+        {.name = "adlifeDlgData", .parent = life.panel, .size = {580, 300}, .image = false, .active = false});
+    kit::addText(w, {.name = "adlifeDlgData text",
+                     .parent = &offers,
+                     .position = {0, 80},
+                     .size = {560, 80},
+                     .text = "A bar comes back every six minutes.\nNeed it sooner?",
+                     .fontSize = 24});
+    storeButton(s,
+                {.name = "get1EnergyBarFtn",
+                 .parent = &offers,
+                 .position = {-130, -20},
+                 .size = {240, 64},
+                 .label = "+1 BAR"},
+                &Store_Manager::get1EnergyBarFtn);
+    storeButton(s,
+                {.name = "getfullEnergyFtn",
+                 .parent = &offers,
+                 .position = {130, -20},
+                 .size = {240, 64},
+                 .label = "FULL METER"},
+                &Store_Manager::getfullEnergyFtn);
+    s.store.adlifeDlgData = &offers;
+    GameObject& one = kit::addUi(w, {.name = "proceed1EnergyBar",
+                                     .parent = life.panel,
+                                     .size = {580, 300},
+                                     .image = false,
+                                     .active = false});
+    kit::addText(w, {.name = "proceed1EnergyBar text",
+                     .parent = &one,
+                     .position = {0, 70},
+                     .size = {560, 60},
+                     .text = "Watch a short video for one bar.",
+                     .fontSize = 24});
+    storeButton(s,
+                {.name = "reward_life",
+                 .parent = &one,
+                 .position = {0, -20},
+                 .size = {260, 64},
+                 .color = kit::kGood,
+                 .label = "WATCH"},
+                &Store_Manager::reward_life);
+    s.store.proceed1EnergyBar = &one;
+    GameObject& full = kit::addUi(w, {.name = "proceedfullEnergy",
+                                      .parent = life.panel,
+                                      .size = {580, 300},
+                                      .image = false,
+                                      .active = false});
+    kit::addText(w, {.name = "proceedfullEnergy text",
+                     .parent = &full,
+                     .position = {0, 70},
+                     .size = {560, 60},
+                     .text = "Fill the whole meter now.",
+                     .fontSize = 24});
+    storeButton(s,
+                {.name = "buy_life_inapp",
+                 .parent = &full,
+                 .position = {-130, -20},
+                 .size = {240, 64},
+                 .color = kit::kGood,
+                 .label = "REFILL"},
+                &Store_Manager::buy_life_inapp);
+    // Cancelling the refill clicks and closes the dialog.
+    engine::Button& cancel = kit::addButton(w, {.name = "close_Purchase_life_dialogue",
+                                                .parent = &full,
+                                                .position = {130, -20},
+                                                .size = {240, 64},
+                                                .label = "CANCEL"});
+    engine::Handle<Store_Manager> sm(&s.store);
+    cancel.onClick = [sm] {
+        if (Store_Manager* m = sm.get()) {
+            m->close_Purchase_life_dialogue();
+            m->close_ad_life_dialogue();
+        }
+    };
+    s.store.proceedfullEnergy = &full;
+    storeButton(s,
+                {.name = "close_ad_life_dialogue",
+                 .parent = life.panel,
+                 .anchor = {0.5f, 0},
+                 .position = {0, 50},
+                 .size = {200, 60},
+                 .label = "CLOSE"},
+                &Store_Manager::close_ad_life_dialogue);
+}
+
+} // namespace
+
+void buildMenu(World& w) {
+    w.create("MyAudioSettings").add<MyAudioSettings>();
+    GameObject& soundObj = w.create("PlaySound");
+    auto& sound = soundObj.add<PlaySound>();
+    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+
+    engine::Camera& camera = kit::addCamera(w, {.name = "Main Camera",
+                                                .position = {0, 5, -24},
+                                                .rotation = {6, 0, 0},
+                                                .fieldOfView = 55,
+                                                .tag = "MainCamera"});
+
+    GameObject& storeObj = w.create("Store_Manager");
+    auto& store = storeObj.add<Store_Manager>();
+    GameObject& menuObj = w.create("Menu_Manager");
+    auto& menu = menuObj.add<Menu_Manager>();
+    menu.appStoreLink = "https://vantorel.example.com/app";
+    menu.moreGamesLink = "https://vantorel.example.com/games";
+    menu.privacyPolicyLink = "https://vantorel.example.com/privacy";
+    store.prices_Val.assign(kPrices.begin(), kPrices.end());
+
+    Scene s{w, menu, store};
+    GameObject& canvas = kit::addCanvas(w, "UI", 0);
+    s.canvas = &canvas;
+    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+    // Backgrounds behind the panels; the sky and the aircraft show through them.
+    GameObject& bgMenu = kit::addUi(w, {.name = "bg_Menu_Sprite",
+                                        .parent = &canvas,
+                                        .anchor = {0, 0.5f},
+                                        .position = {210, 0},
+                                        .size = {420, ch},
+                                        .color = Color{0, 0, 0, 0.25f}});
+    GameObject& bgStore = kit::addUi(w, {.name = "bg_Store_Sprite",
+                                         .parent = &canvas,
+                                         .anchor = {0, 0},
+                                         .position = {cw * 0.5f, 70},
+                                         .size = {cw, 140},
+                                         .color = Color{0, 0, 0, 0.3f},
+                                         .active = false});
+    menu.bg_Menu_Sprite = &bgMenu;
+    menu.bg_Store_Sprite = &bgStore;
+
+    buildMain(s);
+    buildStore(s);
+    buildLevels(s);
+    buildSettings(s);
+    buildQuitAndLoading(s);
+    GameObject& dialogs = kit::addCanvas(w, "Dialogs", 5);
+    s.dialogs = &dialogs;
+    buildStoreDialogs(s);
+    buildWorld(s, menuObj);
+
+    sound.camera = &camera.gameObject();
+    sound.awakeAudioSources = {&music};
+    sound.buttonClickSound = kit::clip("buttonClickSound");
+    sound.menubtnClickSound = kit::clip("menubtnClickSound");
+    sound.storebtnClickSound = kit::clip("storebtnClickSound");
+    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
+    sound.dialogInsound = kit::clip("dialogInsound");
+    sound.dialogoutsound = kit::clip("dialogoutsound");
+}
 
 } // namespace app

@@ -1,0 +1,71 @@
+#include "app/scenes/MenuKit.h"
+
+#include "engine/core/Time.h"
+
+namespace app::kit {
+
+void ShowWhile::follow() {
+    if (!target || !watched) return;
+    const bool on = watched->activeInHierarchy();
+    if (target->activeSelf() != on) target->setActive(on);
+}
+
+void ShowWhile::fields(engine::Fields& f) {
+    f("target", target);
+    f("watched", watched);
+}
+
+void Spin::update() {
+    transform().rotate({0, degreesPerSecond * engine::Time::deltaTime, 0}, engine::Space::World);
+}
+
+void Spin::fields(engine::Fields& f) {
+    f("degreesPerSecond", degreesPerSecond);
+}
+
+std::string numbered(const std::string& field, int i) {
+    return field + std::to_string(i);
+}
+
+GameObject& addPicture(engine::World& w, const PictureDef& d) {
+    GameObject& o = addUi(w, {.name = d.name,
+                              .parent = d.parent,
+                              .anchor = d.anchor,
+                              .position = d.position,
+                              .size = d.size,
+                              .color = d.color,
+                              .sprite = "rounded"});
+    if (!d.caption.empty())
+        addText(w, {.name = d.name + " caption",
+                    .parent = &o,
+                    .anchor = {0.5f, 0},
+                    .position = {0, 26},
+                    .size = {d.size.x - 20, 36},
+                    .text = d.caption,
+                    .fontSize = 24,
+                    .bold = true});
+    if (!d.active) o.setActive(false);
+    return o;
+}
+
+GameObject& addMeter(engine::World& w, const std::string& name, GameObject& parent, Vec2 anchor,
+                     Vec2 position, int bars, bool active) {
+    GameObject& meter = addUi(w, {.name = name,
+                                  .parent = &parent,
+                                  .anchor = anchor,
+                                  .position = position,
+                                  .size = {250, 36},
+                                  .color = kPanel,
+                                  .sprite = "rounded"});
+    for (int seg = 0; seg < 10; ++seg)
+        addUi(w, {.name = "bar",
+                  .parent = &meter,
+                  .anchor = {0, 0.5f},
+                  .position = {18 + seg * 22.0f, 0},
+                  .size = {18, 22},
+                  .color = seg < bars ? kGood : Color{1, 1, 1, 0.15f}});
+    if (!active) meter.setActive(false);
+    return meter;
+}
+
+} // namespace app::kit

@@ -1,0 +1,60 @@
+// Small scene pieces of the front-end scenes that the shared kit does not have: objects
+// that follow a screen's visibility, a turntable, and two-look toggles.
+#pragma once
+
+#include "app/scenes/SceneKit.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+
+#include <functional>
+#include <string>
+
+namespace app::kit {
+
+/// Keeps `target` shown exactly while `watched` is shown in the scene, so 3D models on
+/// a stand come and go with the UI screen they belong to. Sits on an object that stays on.
+class ShowWhile : public engine::Behaviour {
+    ENGINE_COMPONENT(ShowWhile)
+public:
+    engine::ObjectRef target;
+    engine::ObjectRef watched;
+
+    void start() override { follow(); }
+    void lateUpdate() override { follow(); }
+    void fields(engine::Fields& f) override;
+
+private:
+    void follow();
+};
+
+/// Turns its object about the world's up axis, in scaled time.
+class Spin : public engine::Behaviour {
+    ENGINE_COMPONENT(Spin)
+public:
+    float degreesPerSecond = 20;
+
+    void update() override;
+    void fields(engine::Fields& f) override;
+};
+
+/// "field" + index: the names of the objects behind a list field ("players3").
+std::string numbered(const std::string& field, int i);
+
+/// The look of a mission-screen panel that is only a picture with a caption.
+struct PictureDef {
+    std::string name{};
+    GameObject* parent = nullptr;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{};
+    Vec2 size{300, 180};
+    Color color = kPanelLight;
+    std::string caption{};
+    bool active = true;
+};
+GameObject& addPicture(engine::World& w, const PictureDef& d);
+
+/// An energy meter drawn with `bars` of ten bars lit.
+GameObject& addMeter(engine::World& w, const std::string& name, GameObject& parent, Vec2 anchor,
+                     Vec2 position, int bars, bool active);
+
+} // namespace app::kit

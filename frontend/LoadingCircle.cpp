@@ -1,0 +1,28 @@
+#include "frontend/LoadingCircle.h"
+
+#include "engine/core/Time.h"
+
+#include <cmath>
+#include <string>
+
+void LoadingCircle::start() {
+    if (circularSilder) circularSilder->setEnabled(true);
+    temploadingtime = 0.2f;
+}
+
+void LoadingCircle::update() {
+    engine::Text* label = circularSilder.get();
+    if (!label || !label->enabled()) return;
+    loadingTime += engine::Time::deltaTime;
+    temploadingtime = loadingTime * 0.125f;
+    // Truncated toward zero; the count has no upper limit.
+    temploadtime = static_cast<int32_t>(std::trunc(temploadingtime * 200));
+    label->text = std::to_string(temploadtime);
+}
+
+void LoadingCircle::fields(engine::Fields& f) {
+    f("circularSilder", circularSilder);
+    f("loadingTime", loadingTime);
+    f("temploadingtime", temploadingtime);
+    f("temploadtime", temploadtime);
+}

@@ -1,0 +1,465 @@
+// The menu scene: the refill clock's rounding, the store's ratings and browsing limits,
+// the screens' closing animations, mission starts, the settings and the outside links.
+#include "Level1Fixture.h"
+
+#include "engine/anim/Animation.h"
+#include "engine/platform/Platform.h"
+#include "frontend/Menu_Manager.h"
+#include "frontend/sliderMgr.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace gametest;
+using engine::Prefs;
+
+namespace {
+
+class MenuTest : public MissionTest {
+protected:
+    static constexpr int kMenu = 1;
+
+    void SetUp() override {
+        MissionTest::SetUp();
+        Menu_Manager::isPlay = false;
+        sliderMgr::levelIndex = 1;
+        engine::Clock::resetOffset();
+        engine::Clock::freezeAtMachineTime();
+    }
+    void TearDown() override {
+        MissionTest::TearDown();
+        engine::Clock::unfreeze();
+        engine::Clock::resetOffset();
+    }
+
+    void openMenu() {
+        game->loadFirstScene(kMenu);
+        frames(1);
+    }
+    Menu_Manager& menu() { return *world().findObjectOfType<Menu_Manager>(); }
+    Store_Manager& store() { return *Store_Manager::instance; }
+    engine::GameObject& object(const std::string& name) {
+        engine::GameObject* o = world().findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    bool active(const std::string& name) { return object(name).activeSelf(); }
+    std::string text(const std::string& name) { return object(name).getInChildren<engine::Text>()->text; }
+    /// The saved refill time as if the last grant was `secondsAgo` before now.
+    void lastGrantAgo(int64_t secondsAgo) {
+        Prefs::setString(keys::lastTime,
+                         engine::DateTime::fromSeconds(engine::Clock::nowSeconds() - secondsAgo).toText());
+    }
+    int shownBars(const char* screen) {
+        int shownCount = 0, which = -1;
+        for (int k = 0; k <= 10; ++k)
+            if (active(std::string(screen) + std::to_string(k))) {
+                ++shownCount;
+                which = k;
+            }
+        EXPECT_EQ(shownCount, 1) << screen;
+        return which;
+    }
+};
+
+// ---- the refill clock ------------------------------------------------------------------------
+
+TEST(RefillSteps, RoundsToWholeMinutesHalvesToEvenThenWholeSixMinuteSteps) {
+    const struct {
+        double minutes;
+        int64_t steps;
+    } cases[] = {
+        {0, 0},
+        {5.49, 0},
+        {5.5, 1},
+        {4.5, 0},
+        {6.5, 1},
+        {11.49, 1},
+        {11.5, 2},
+        {17.5, 3},
+        {-5.5, -1},
+        {-4.5, 0},
+        {-6, -1},
+        {-11.5, -2},
+        {36, 6},
+        {1e9, 166666666},
+        {std::numeric_limits<double>::infinity(), 0},
+        {std::nan(""), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Store_Manager::refillSteps(c.minutes), c.steps) << c.minutes;
+}
+
+struct ClosedCase {
+    const char* name;
+    int64_t secondsClosed;
+    int32_t savedBars;
+    int32_t bars;
+    bool lastTimeMoves;
+};
+
+class RefillWhileClosed : public MenuTest, public ::testing::WithParamInterface<ClosedCase> {};
+
+TEST_P(RefillWhileClosed, TheFirstCheckCatchesUpOnTheTimeBetween) {
+    const ClosedCase& c = GetParam();
+    Prefs::setInt(keys::health_Index, c.savedBars);
+    lastGrantAgo(c.secondsClosed);
+    const std::string before = Prefs::getString(keys::lastTime);
+    openMenu();
+    EXPECT_EQ(store().health_val, c.bars);
+    EXPECT_EQ(shownBars("health_bars_menu"), std::max(c.bars, 0));
+    EXPECT_EQ(shownBars("health_bars_Store"), std::max(c.bars, 0));
+    EXPECT_EQ(shownBars("health_bars_Levels"), std::max(c.bars, 0));
+    const std::string after = Prefs::getString(keys::lastTime);
+    EXPECT_EQ(after != before, c.lastTimeMoves) << before << " -> " << after;
+    if (c.lastTimeMoves) {
+        EXPECT_EQ(after, engine::Clock::now().toText());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, RefillWhileClosed,
+    ::testing::Values(
+        ClosedCase{"just_now", 0, 6, 6, false}, ClosedCase{"five_29", 329, 6, 6, false},
+        ClosedCase{"five_30", 330, 6, 7, true}, ClosedCase{"five_31", 331, 6, 7, true},
+        ClosedCase{"eleven_29", 689, 6, 7, true}, ClosedCase{"eleven_31", 691, 6, 8, true},
+        ClosedCase{"eight_minutes", 480, 7, 8, true}, ClosedCase{"full_stays_full", 3600, 10, 10, true},
+        ClosedCase{"an_hour_from_empty", 3600, 0, 10, true}, ClosedCase{"started_empty", 0, -1, -1, false},
+        ClosedCase{"clock_back_six", -360, 8, 7, true}, ClosedCase{"clock_back_five_29", -329, 8, 8, false},
+        ClosedCase{"clock_back_a_day", -86400, 8, 0, true},
+        ClosedCase{"ten_years", 10LL * 365 * 86400, 6, 10, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, AFreshInstallCreatesItsKeysWithTheirFirstValues) {
+    openMenu();
+    EXPECT_EQ(Prefs::getInt(keys::level_Unlocked), 1);
+    EXPECT_EQ(Prefs::getInt(keys::health_Index), 10);
+    EXPECT_TRUE(Prefs::hasKey(keys::p_Cash));
+    EXPECT_EQ(Prefs::getInt(keys::p_Cash), 0);
+    EXPECT_EQ(Prefs::getString(keys::lastTime), engine::Clock::now().toText());
+    // Keys that are never created up front stay missing.
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(Prefs::hasKey(keys::plane(i))) << i;
+    EXPECT_FALSE(Prefs::hasKey(keys::boost2x));
+    EXPECT_FALSE(Prefs::hasKey(keys::SFX));
+    EXPECT_FALSE(Prefs::hasKey(keys::BackgroundSound));
+}
+
+TEST_F(MenuTest, ANegativeMeterShowsEmptyAndBecomesZeroAtTheNextSet) {
+    // A mission started on an empty meter leaves -1.
+    Prefs::setInt(keys::health_Index, -1);
+    openMenu();
+    EXPECT_EQ(store().health_val, -1);
+    EXPECT_EQ(store().array_index, 0);
+    EXPECT_EQ(shownBars("health_bars_menu"), 0);
+    // The top-up has already made the next mission's meter full.
+    EXPECT_EQ(Prefs::getInt(keys::health_Index), 10);
+    store().reward_life();
+    EXPECT_EQ(store().health_val, 0);
+    EXPECT_EQ(shownBars("health_bars_menu"), 0);
+    EXPECT_EQ(Prefs::getInt(keys::health_Index), 0);
+    frames(1);
+    EXPECT_EQ(Prefs::getInt(keys::health_Index), 10);
+}
+
+TEST_F(MenuTest, UpdateLifeClampsAndOutOfRangeSavedValuesDoNotBreakThePictures) {
+    Prefs::setInt(keys::health_Index, 57);
+    openMenu();
+    EXPECT_EQ(store().health_val, 57);
+    // No picture for 57: the scene's own state stays (none shown).
+    for (int k = 0; k <= 10; ++k) EXPECT_FALSE(active("health_bars_menu" + std::to_string(k))) << k;
+    for (int32_t asked :
+         {std::numeric_limits<int32_t>::max(), 11, 10, 3, 0, -5, std::numeric_limits<int32_t>::min()}) {
+        store().Update_Life(asked);
+        const int32_t want = std::clamp(asked, 0, 10);
+        EXPECT_EQ(store().health_val, want) << asked;
+        EXPECT_EQ(Prefs::getInt(keys::health_Index), want) << asked;
+        EXPECT_EQ(shownBars("health_bars_Store"), want) << asked;
+    }
+}
+
+// ---- the store --------------------------------------------------------------------------------
+
+TEST_F(MenuTest, EachAircraftShowsItsFourRatingsOnBothScreens) {
+    const int32_t table[7][4] = {{50, 30, 40, 55}, {60, 40, 60, 60}, {65, 60, 70, 50}, {80, 50, 80, 80},
+                                 {85, 60, 80, 70}, {90, 85, 90, 80}, {100, 85, 95, 85}};
+    openMenu();
+    menu().play();
+    frames(1);
+    void (Store_Manager::*const picks[7])() = {&Store_Manager::plane0_click, &Store_Manager::plane1_click,
+                                               &Store_Manager::plane2_click, &Store_Manager::plane3_click,
+                                               &Store_Manager::plane4_click, &Store_Manager::plane5_click,
+                                               &Store_Manager::plane6_click};
+    for (int a = 0; a < 7; ++a) {
+        (store().*picks[a])();
+        store().active_plane_acessaries();
+        EXPECT_EQ(Store_Manager::plane_number, a);
+        for (int k = 0; k < 4; ++k) {
+            const std::string label = std::to_string(table[a][k]) + " %";
+            EXPECT_FLOAT_EQ(object("Accessories_slider" + std::to_string(k)).get<engine::Slider>()->value,
+                            static_cast<float>(table[a][k]))
+                << a << "/" << k;
+            EXPECT_EQ(text("Accessories_percent" + std::to_string(k)), label) << a << "/" << k;
+            EXPECT_EQ(text("level_Accessories_percent" + std::to_string(k)), label) << a << "/" << k;
+        }
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(active("players" + std::to_string(i)), i == a) << a;
+    }
+}
+
+TEST_F(MenuTest, PricesFollowTheLadderAndOwnedAircraftShowTheMarker) {
+    Prefs::setInt(keys::plane(4), 1);
+    openMenu();
+    menu().play();
+    const char* labels[7] = {"0 $", "5000 $", "10000 $", "18000 $", "", "40000 $", "55000 $"};
+    for (int a = 0; a < 7; ++a) {
+        Store_Manager::plane_number = a;
+        store().plane_price_refresh();
+        const bool owned = a == 0 || a == 4;
+        EXPECT_EQ(active("owned"), owned) << a;
+        EXPECT_EQ(active("price_container"), !owned) << a;
+        EXPECT_EQ(active("select_to_level"), owned) << a;
+        if (*labels[a]) {
+            EXPECT_EQ(text("plane_Price"), labels[a]) << a;
+        }
+    }
+    // Outside the store's way to a mission there is no Select button.
+    Menu_Manager::isPlay = false;
+    Store_Manager::plane_number = 0;
+    store().plane_price_refresh();
+    EXPECT_FALSE(active("select_to_level"));
+}
+
+TEST_F(MenuTest, TheArrowsStopAtBothEndsOfTheStand) {
+    openMenu();
+    menu().play();
+    store().plane6_click();
+    // The direct buttons can leave the forward arrow up on the last aircraft.
+    object("next").setActive(true);
+    store().Next_player();
+    EXPECT_EQ(Store_Manager::plane_number, 6);
+    EXPECT_TRUE(active("players6"));
+    store().plane0_click();
+    store().Previous_player();
+    EXPECT_EQ(Store_Manager::plane_number, 0);
+    EXPECT_TRUE(active("players0"));
+    // From 5 the arrow goes on to 6 and then hides.
+    store().plane5_click();
+    store().Next_player();
+    EXPECT_EQ(Store_Manager::plane_number, 6);
+    EXPECT_FALSE(active("next"));
+    EXPECT_TRUE(active("previous"));
+}
+
+TEST_F(MenuTest, CashGiftAndTamperedCashDoNotWrap) {
+    Prefs::setInt(keys::p_Cash, std::numeric_limits<int32_t>::max() - 5);
+    openMenu();
+    store().Update_Cash();
+    EXPECT_EQ(Prefs::getInt(keys::p_Cash), std::numeric_limits<int32_t>::max());
+    Prefs::setInt(keys::p_Cash, 250);
+    frames(1);
+    store().Update_Cash();
+    EXPECT_EQ(Prefs::getInt(keys::p_Cash), 10250);
+    frames(1);
+    EXPECT_EQ(text("cash_Menu0"), "10250");
+}
+
+// ---- screens ----------------------------------------------------------------------------------
+
+struct Closing {
+    const char* name;
+    /// Brings the screen up; null: the back key does (the quit confirmation).
+    void (*open)(Menu_Manager&, Store_Manager&);
+    void (Menu_Manager::*close)();
+    const char* player; ///< object whose Animation holds the clip
+    const char* clip;
+    const char* hidden;
+    const char* shown;
+};
+
+class ClosingAnimation : public MenuTest, public ::testing::WithParamInterface<Closing> {};
+
+TEST_P(ClosingAnimation, PlaysTheOpeningClipBackwardsThenSwitchesAfterOneSecond) {
+    const Closing& c = GetParam();
+    openMenu();
+    if (c.open) {
+        c.open(menu(), store());
+    } else {
+        engine::InputFeed::beginFrame();
+        engine::InputFeed::keyDown(engine::Key::Escape);
+        game->frame(kFrame);
+    }
+    frames(40); // the opening has played
+    engine::Animation* anim = object(c.player).get<engine::Animation>();
+    ASSERT_NE(anim, nullptr);
+    (menu().*c.close)();
+    engine::AnimationState* st = anim->state(c.clip);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->speed, -1);
+    EXPECT_TRUE(st->playing);
+    EXPECT_TRUE(active(c.hidden));
+    seconds(0.98f);
+    EXPECT_TRUE(active(c.hidden));
+    EXPECT_FALSE(active(c.shown));
+    seconds(0.05f);
+    EXPECT_FALSE(active(c.hidden));
+    EXPECT_TRUE(active(c.shown));
+    EXPECT_EQ(st->speed, 1) << "the next opening plays forwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, ClosingAnimation,
+    ::testing::Values(Closing{"levels",
+                              [](Menu_Manager& m, Store_Manager& s) {
+                                  m.play();
+                                  s.select_level_dialogue();
+                              },
+                              &Menu_Manager::levelToMenu, "levelsDialogue", "levels_anim", "levelsDialogue",
+                              "store_obj"},
+                      Closing{"store", [](Menu_Manager& m, Store_Manager&) { m.store_View(); },
+                              &Menu_Manager::storeToMenu, "store_obj", "store_anim", "store_obj", "menu"},
+                      Closing{"settings", [](Menu_Manager& m, Store_Manager&) { m.setting(); },
+                              &Menu_Manager::backToMenu, "settingDialogue", "setting_anim 1",
+                              "settingDialogue", "menu"},
+                      Closing{"quit", nullptr, &Menu_Manager::noButton, "quitDialogue", "quit_anim",
+                              "quitDialogue", "menu"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MenuTest, BackToTheMainPanelByTheKeyPlaysTheMenuClipBackwards) {
+    openMenu();
+    // With the energy dialog open the release handles the key: menu clip backwards first.
+    store().Show_ad_life_dialogue();
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyDown(engine::Key::Escape);
+    game->frame(kFrame);
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyUp(engine::Key::Escape);
+    game->frame(kFrame);
+    engine::AnimationState* st = object("menu").get<engine::Animation>()->state("menu_anim");
+    EXPECT_EQ(st->speed, -1);
+    EXPECT_FALSE(active("ad_life_dialogue"));
+    EXPECT_FALSE(active("quitDialogue"));
+    seconds(1.02f);
+    EXPECT_TRUE(active("quitDialogue"));
+    EXPECT_FALSE(active("menu"));
+    EXPECT_EQ(st->speed, 1);
+}
+
+// ---- mission starts ---------------------------------------------------------------------------
+
+struct StartCase {
+    int mission;
+    const char* scene;
+    int levelNumberAfter;
+};
+
+class MissionStart : public MenuTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(MissionStart, LoadsTheMissionFourSecondsAfterStart) {
+    const StartCase& c = GetParam();
+    Prefs::setInt(keys::level_Unlocked, 6);
+    openMenu();
+    menu().level_number = c.mission;
+    menu().load_level();
+    EXPECT_TRUE(active("loading"));
+    EXPECT_EQ(menu().level_number, c.levelNumberAfter);
+    seconds(3.95f);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+    seconds(0.1f);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), c.scene);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menu, MissionStart,
+                         ::testing::Values(StartCase{1, "Level1", 1}, StartCase{2, "Level2", 2},
+                                           StartCase{3, "Level3", 3}, StartCase{4, "Level4", 4},
+                                           StartCase{5, "Level5", 5}, StartCase{6, "Level5", 5}));
+
+TEST_F(MenuTest, BackFromAMissionPreselectsTheNextOneAndOpensTheLevelSelection) {
+    for (int next : {2, 3, 4, 5, 6, 1, 9}) {
+        Game_Manager::isLevel_Continue = true;
+        Game_Manager::current_Level_unlocked = next;
+        Prefs::setInt(keys::level_Unlocked, 6);
+        openMenu();
+        const int want = next >= 2 && next <= 6 ? next : 1;
+        EXPECT_EQ(menu().level_number, want) << next;
+        EXPECT_TRUE(active("levelsDialogue")) << next;
+        EXPECT_FALSE(active("menu")) << next;
+        EXPECT_FALSE(active("store_obj")) << next;
+        EXPECT_TRUE(Menu_Manager::isPlay) << next;
+        EXPECT_FALSE(active("container_Slider")) << next;
+        seconds(1.05f);
+        EXPECT_TRUE(active("container_Slider")) << next;
+    }
+}
+
+// ---- settings and links -----------------------------------------------------------------------
+
+TEST_F(MenuTest, SoundTogglesStoreTheWantedStateAndShowIt) {
+    openMenu();
+    const struct {
+        bool music;
+        bool status;
+        int32_t stored;
+    } steps[] = {{false, false, 0}, {false, true, 1}, {true, true, 1}, {true, false, 0}, {false, false, 0}};
+    for (const auto& s : steps) {
+        if (s.music) {
+            menu().MenuMusic_click(s.status);
+            EXPECT_EQ(Prefs::getInt(keys::BackgroundSound), s.stored);
+            EXPECT_EQ(MyAudioSettings::background, s.stored);
+        } else {
+            menu().MenuSound_click(s.status);
+            EXPECT_EQ(Prefs::getInt(keys::SFX), s.stored);
+            EXPECT_EQ(MyAudioSettings::soundEffects, s.stored);
+            EXPECT_EQ(active("soundOn"), s.status);
+            EXPECT_EQ(active("soundOff"), !s.status);
+        }
+    }
+    // The menu starts with its music off in memory, whatever is saved.
+    openMenu();
+    EXPECT_EQ(MyAudioSettings::background, 0);
+    EXPECT_EQ(Prefs::getInt(keys::BackgroundSound), 0);
+    EXPECT_TRUE(active("soundOff"));
+}
+
+TEST_F(MenuTest, ShareAndLinksUseTheSettingsThroughThePlatform) {
+    openMenu();
+    engine::Platform::lastShare.clear();
+    engine::Platform::lastUrl.clear();
+    menu().share();
+    EXPECT_EQ(engine::Platform::lastShare, "Vantorel:\nhttps://vantorel.example.com/app");
+    menu().more();
+    EXPECT_EQ(engine::Platform::lastUrl, "https://vantorel.example.com/games");
+    menu().PrivacyPolicy();
+    EXPECT_EQ(engine::Platform::lastUrl, "https://vantorel.example.com/privacy");
+    // A link setting that is not a web address is refused, not run.
+    menu().moreGamesLink = "file:///etc/passwd";
+    menu().more();
+    EXPECT_EQ(engine::Platform::lastUrl, "https://vantorel.example.com/privacy");
+}
+
+TEST_F(MenuTest, EveryThirdOnScreenBackButtonAsksForAnInterstitial) {
+    openMenu();
+    auto& ad = world().create("GoogleAdMobController").add<GoogleAdMobController>();
+    GoogleAdMobController::_instance = &ad;
+    menu().play();
+    menu().storeToMenu();
+    seconds(1.1f);
+    menu().play();
+    Store_Manager::instance->select_level_dialogue();
+    menu().levelToMenu();
+    EXPECT_EQ(ad.backCounter, 2);
+    // The back key closes screens without counting.
+    seconds(1.1f);
+    EXPECT_TRUE(active("store_obj"));
+    EXPECT_FALSE(active("levelsDialogue"));
+    EXPECT_FALSE(active("menu"));
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyDown(engine::Key::Escape);
+    game->frame(kFrame);
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyUp(engine::Key::Escape);
+    game->frame(kFrame);
+    seconds(1.1f);
+    EXPECT_TRUE(active("menu"));
+    EXPECT_EQ(ad.backCounter, 2);
+    GoogleAdMobController::_instance.reset();
+}
+
+} // namespace
