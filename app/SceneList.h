@@ -13,6 +13,10 @@ std::vector<engine::SceneEntry> buildList();
 void buildSplash(engine::World& w);
 void buildMenu(engine::World& w);
 void buildLevel1(engine::World& w);
+/// "Level1" with the chosen aircraft parked on the home runway's threshold, gear down and
+/// engine idle, instead of the flying start on the approach: free flight from the ground,
+/// which the flight tests start from.
+void buildLevel1Parked(engine::World& w);
 void buildLevel2(engine::World& w);
 void buildLevel3(engine::World& w);
 void buildLevel4(engine::World& w);

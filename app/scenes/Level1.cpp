@@ -1,5 +1,11 @@
-// Scene "Level1": the first runway landing. Take off from the home runway, follow the
-// route line north and land on the far runway.
+// Scene "Level1": the first runway landing. The mission starts in the air on the
+// approach, 42 units up and 400 short of the destination runway; the player lowers the
+// gear, descends along the route between the off-route volumes and rolls to a stop in
+// the landing zone. The home airfield the flight came from lies behind the start.
+//
+// The aircraft models sit under a route parent 30 units up, so that the revive's
+// checkpoints (local z 87, 327 and 438, at local heights 9.3, -21 and -28) lie on the
+// glide path: 39.3 over the fields, 9 short of the threshold and 2, on the runway.
 //
 // Creation order matters: the sound settings and the sound player come first (their
 // creation steps load the switches and set the player's link before anyone plays a
@@ -8,18 +14,26 @@
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/CamController.h"
 #include "aircraft/HeliController.h"
+#include "aircraft/RotateProperller.h"
 #include "aircraft/Yoke.h"
+#include "aircraft/indictorDir.h"
 #include "aircraft/plane_activator.h"
+#include "aircraft/rayCast.h"
+#include "aircraft/speedometer.h"
 #include "app/SceneList.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
+#include "cameras/SmoothFollowBB.h"
+#include "cameras/SmoothFollowBB1.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
 #include "missions/Game_Manager.h"
+#include "missions/collisionDetect.h"
+#include "missions/getPosition.h"
 
 #include <string>
 #include <utility>
@@ -37,9 +51,25 @@ using engine::World;
 namespace {
 
 constexpr int kModels = 5;
-constexpr Vec3 kStart{0, 2, 0};
-constexpr float kRunwayLength = 320;
-constexpr float kFarRunwayZ = 1400;
+// The route parent: the aircraft's local positions (and the revive points) hang from it.
+constexpr Vec3 kRouteOrigin{0, 30, 0};
+// The mission's flying start, on the approach; and the parked start of free flight, on
+// the home runway's threshold. Both local to the route.
+constexpr Vec3 kFlyingStart{0, 12, 0};
+constexpr Vec3 kParkedStart{0, -28, -360};
+constexpr float kRunwayWidth = 36;
+constexpr float kHomeRunwayZ = -220; // centre; it runs from -380 to -60
+constexpr float kHomeRunwayLength = 320;
+constexpr float kRunwayZ = 580; // the destination runway's centre; it runs from 400 to 760
+constexpr float kRunwayLength = 360;
+// The landing zone covers the runway from the touchdown markers to near its end.
+constexpr float kZoneStart = 430;
+constexpr float kZoneEnd = 745;
+// Off-route volumes begin this far either side of the route line.
+constexpr float kRouteHalfWidth = 60;
+// The route centre and the distance allowed from it.
+constexpr Vec3 kRouteCentre{0, 20, 200};
+constexpr int32_t kBoundary = 600;
 
 // Five models; numbers 4, 5 and 6 all fly the last one.
 const kit::AircraftLook kLooks[kModels] = {
@@ -82,91 +112,136 @@ std::string numbered(const char* field, int i) {
 // ---- scenery ---------------------------------------------------------------------------
 
 struct Scenery {
+    GameObject* root = nullptr;
     GameObject* routeCentre = nullptr;
+    GameObject* threshold = nullptr;
 };
 
-Scenery buildScenery(World& w) {
-    Scenery s;
-    kit::addMesh(w, {.name = "Ground",
-                     .position = {0, -0.5f, 600},
-                     .size = {6000, 1, 6000},
-                     .color = kit::kGrass,
-                     .tag = "Environment",
-                     .collider = true});
-
-    // Home runway, then the far runway with its landing zone.
-    for (const auto& [name, z] :
-         {std::pair{"Runway", kRunwayLength * 0.5f - 20}, std::pair{"Runway2", kFarRunwayZ}}) {
-        GameObject& rw = kit::addMesh(w, {.name = name,
-                                          .position = {0, 0.02f, z},
-                                          .size = {36, 0.04f, kRunwayLength},
-                                          .color = kit::kRunway,
-                                          .tag = "Environment",
-                                          .collider = true});
-        for (int i = 0; i < 12; ++i)
-            kit::addMesh(w, {.name = "centreline",
-                             .parent = &rw,
-                             .position = {0, 0.03f, -kRunwayLength * 0.5f + 15 + i * 26.0f},
-                             .size = {0.8f, 0.01f, 12},
-                             .color = kit::kMarking});
-        for (float side : {-1.0f, 1.0f})
-            kit::addMesh(w, {.name = "edge",
-                             .parent = &rw,
-                             .position = {side * 17, 0.03f, 0},
-                             .size = {0.6f, 0.01f, kRunwayLength},
-                             .color = kit::kMarking});
+void paintRunway(World& w, GameObject& rw, float length) {
+    const int dashes = static_cast<int>(length / 26) - 1;
+    for (int i = 0; i < dashes; ++i)
+        kit::addMesh(w, {.name = "centreline",
+                         .parent = &rw,
+                         .position = {0, 0.03f, -length * 0.5f + 30 + i * 26.0f},
+                         .size = {0.8f, 0.01f, 12},
+                         .color = kit::kMarking});
+    for (float side : {-1.0f, 1.0f})
+        kit::addMesh(w, {.name = "edge",
+                         .parent = &rw,
+                         .position = {side * (kRunwayWidth * 0.5f - 1), 0.03f, 0},
+                         .size = {0.6f, 0.01f, length},
+                         .color = kit::kMarking});
+    for (float end : {-1.0f, 1.0f})
         for (int i = 0; i < 6; ++i)
             kit::addMesh(w, {.name = "threshold",
                              .parent = &rw,
-                             .position = {-12.5f + i * 5.0f, 0.03f, -kRunwayLength * 0.5f + 6},
+                             .position = {-12.5f + i * 5.0f, 0.03f, end * (length * 0.5f - 8)},
                              .size = {2.5f, 0.01f, 9},
                              .color = kit::kMarking});
-    }
+}
+
+Scenery buildScenery(World& w) {
+    Scenery s;
+    // Everything solid here is scenery to crash into; the roster shows this root.
+    GameObject& root = kit::addObject(w, {.name = "environment_Enable"});
+    s.root = &root;
+    const auto solid = [&](kit::MeshDef d) -> GameObject& {
+        if (!d.parent) d.parent = &root;
+        d.tag = "Environment";
+        d.collider = true;
+        return kit::addMesh(w, d);
+    };
+    // Deep, so that a wreck the flight keeps pushing down while the revive is offered rests
+    // on it instead of slipping through.
+    solid({.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = kit::kGrass});
+
+    GameObject& home = solid({.name = "Runway",
+                              .position = {0, 0.02f, kHomeRunwayZ},
+                              .size = {kRunwayWidth, 0.04f, kHomeRunwayLength},
+                              .color = kit::kRunway});
+    paintRunway(w, home, kHomeRunwayLength);
+    GameObject& dest = solid({.name = "Runway2",
+                              .position = {0, 0.02f, kRunwayZ},
+                              .size = {kRunwayWidth, 0.04f, kRunwayLength},
+                              .color = kit::kRunway});
+    paintRunway(w, dest, kRunwayLength);
+    // Touchdown markers where the zone begins.
+    for (float side : {-1.0f, 1.0f})
+        kit::addMesh(w, {.name = "touchdown",
+                         .parent = &dest,
+                         .position = {side * 7, 0.03f, kZoneStart + 15 - kRunwayZ},
+                         .size = {5, 0.01f, 24},
+                         .color = kit::kMarking});
+    s.threshold = &kit::addObject(w, {.name = "threshold", .parent = &root, .position = {0, 0, 400}});
     kit::addVolume(w, {.name = "landstay",
-                       .position = {0, 2.5f, kFarRunwayZ + 20},
-                       .size = {36, 5, 240},
+                       .parent = &root,
+                       .position = {0, 4, (kZoneStart + kZoneEnd) * 0.5f},
+                       .size = {kRunwayWidth, 8, kZoneEnd - kZoneStart},
                        .tag = "landstay"});
 
-    // The route line painted on the ground between the runways.
-    for (int i = 0; i < 30; ++i)
+    // The route: a line painted on the fields from the home runway to the threshold, with
+    // approach lights before it, and an off-route volume along each side.
+    for (int i = 0; i < 15; ++i)
         kit::addMesh(w, {.name = "routeLine",
-                         .position = {0, 0.05f, kRunwayLength - 20 + i * 30.0f},
+                         .parent = &root,
+                         .position = {0, 0.05f, -40 + i * 30.0f},
                          .size = {2.2f, 0.04f, 14},
                          .color = Color::rgb(250, 210, 60)});
-    s.routeCentre = &kit::addObject(
-        w, {.name = "center_object", .position = {0, 40, (kRunwayLength + kFarRunwayZ) * 0.5f}});
+    for (int i = 0; i < 6; ++i)
+        for (float side : {-1.0f, 1.0f})
+            kit::addMesh(w, {.name = "approachLight",
+                             .parent = &root,
+                             .position = {side * 10, 0.3f, 340 + i * 10.0f},
+                             .size = {1.2f, 0.6f, 1.2f},
+                             .color = Color::rgb(255, 240, 170)});
+    for (float side : {-1.0f, 1.0f})
+        kit::addVolume(w, {.name = "box_Trig",
+                           .parent = &root,
+                           .position = {side * (kRouteHalfWidth + 150), 75, 300},
+                           .size = {300, 150, 1400},
+                           .tag = "box_Trig"});
+    s.routeCentre = &kit::addObject(w, {.name = "center_object", .parent = &root, .position = kRouteCentre});
 
-    // Hangars, a tower and trees beside the runways: scenery to crash into.
+    // Checkpoint markers go here, along the glide path: the markers themselves come with
+    // the scenery behaviours.
+    GameObject& markers = kit::addObject(w, {.name = "Checkpoints", .parent = &root});
+    const Vec3 slots[] = {{0, 39, 90}, {0, 30, 170}, {0, 20, 250}, {0, 10, 330}};
+    for (int i = 0; i < 4; ++i)
+        kit::addObject(w, {.name = numbered("checkpoint", i), .parent = &markers, .position = slots[i]});
+
+    // The home airfield: hangars on its left, the tower on its right.
     const Color hangar = Color::rgb(170, 176, 186);
     for (int i = 0; i < 3; ++i)
-        kit::addMesh(w, {.name = "hangar",
-                         .position = {-60, 7, 20 + i * 45.0f},
-                         .size = {30, 14, 36},
-                         .color = hangar,
-                         .tag = "Environment",
-                         .collider = true,
-                         .shadow = true});
-    GameObject& tower = kit::addMesh(w, {.name = "tower",
-                                         .position = {55, 14, 90},
-                                         .size = {6, 28, 6},
-                                         .color = Color::rgb(210, 210, 200),
-                                         .tag = "Environment",
-                                         .collider = true});
+        solid({.name = "hangar",
+               .position = {-70, 7, -330 + i * 45.0f},
+               .size = {30, 14, 36},
+               .color = hangar,
+               .shadow = true});
+    GameObject& tower = solid({.name = "tower",
+                               .position = {62, 14, -250},
+                               .size = {6, 28, 6},
+                               .color = Color::rgb(210, 210, 200)});
     kit::addMesh(w, {.name = "towerCab",
                      .parent = &tower,
                      .position = {0, 16, 0},
                      .size = {10, 4, 10},
                      .color = Color::rgb(70, 110, 140)});
-    for (int i = 0; i < 40; ++i) {
+    // A small terminal beside the destination runway.
+    solid({.name = "terminal",
+           .position = {-75, 6, 560},
+           .size = {40, 12, 60},
+           .color = hangar,
+           .shadow = true});
+
+    // Trees either side of the route, well clear of the line itself.
+    for (int i = 0; i < 48; ++i) {
         const float side = (i % 2 == 0) ? -1.0f : 1.0f;
-        const float x = side * (90 + static_cast<float>((i * 37) % 160));
-        const float z = -150 + static_cast<float>(i) * 55;
-        GameObject& trunk = kit::addMesh(w, {.name = "tree",
-                                             .position = {x, 3, z},
-                                             .size = {1.2f, 6, 1.2f},
-                                             .color = Color::rgb(110, 80, 50),
-                                             .tag = "Environment",
-                                             .collider = true});
+        const float x = side * (95 + static_cast<float>((i * 37) % 170));
+        const float z = -420 + static_cast<float>(i) * 36;
+        GameObject& trunk = solid({.name = "tree",
+                                   .position = {x, 3, z},
+                                   .size = {1.2f, 6, 1.2f},
+                                   .color = Color::rgb(110, 80, 50)});
         kit::addMesh(w, {.name = "crown",
                          .parent = &trunk,
                          .position = {0, 6, 0},
@@ -175,8 +250,9 @@ Scenery buildScenery(World& w) {
                          .color = Color::rgb(50, 120, 60)});
     }
     kit::addMesh(w, {.name = "lake",
-                     .position = {260, 0.03f, 900},
-                     .size = {300, 0.05f, 420},
+                     .parent = &root,
+                     .position = {240, 0.05f, 160},
+                     .size = {200, 0.05f, 360},
                      .color = Color::rgb(60, 120, 190),
                      .tag = "Water",
                      .collider = true});
@@ -201,6 +277,11 @@ struct Screens {
     GameObject* failed = nullptr;
     GameObject* alert = nullptr;
     GameObject* revive = nullptr;
+    GameObject* counterImg = nullptr;
+    engine::Button* watchVideo = nullptr;
+    engine::Button* declineVideo = nullptr;
+    GameObject* arrow = nullptr;
+    engine::Button* cameraCycle = nullptr;
     GameObject* loading = nullptr;
     std::vector<engine::ObjectRef> stars;
     engine::Text* cashEarned = nullptr;
@@ -322,6 +403,21 @@ Screens buildScreens(World& w) {
                      .size = {160, 50},
                      .text = "MISSION",
                      .fontSize = 24});
+    // The direction arrow under the mission number, and the outside views' button.
+    s.arrow = &kit::addUi(w, {.name = "directionArrow",
+                              .parent = &gp,
+                              .anchor = {0.5f, 1},
+                              .position = {0, -105},
+                              .size = {56, 56},
+                              .color = Color{1, 1, 1, 0.85f},
+                              .sprite = "arrow"});
+    s.cameraCycle = &kit::addButton(w, {.name = "switching_Cam",
+                                        .parent = &gp,
+                                        .anchor = {1, 1},
+                                        .position = {-270, -60},
+                                        .size = {84, 84},
+                                        .label = "VIEW",
+                                        .labelSize = 20});
 
     // Energy: one picture per bar count 0..10; the level flow shows the current one.
     for (int bars = 0; bars <= 10; ++bars) {
@@ -422,8 +518,43 @@ Screens buildScreens(World& w) {
         button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
         s.alert = d.root;
     }
-    // The revive offer: the revive decides when it shows.
-    s.revive = kit::addDialogue(w, {.name = "reviveDlg", .parent = &canvas, .title = "REVIVE?"}).root;
+    // The revive offer: up while its ring runs down, about three seconds.
+    {
+        kit::Dialogue d = kit::addDialogue(
+            w, {.name = "reviveDlg", .parent = &canvas, .title = "CONTINUE?", .titleColor = kit::kAccent});
+        kit::addText(w, {.name = "reviveDlg text",
+                         .parent = d.panel,
+                         .position = {0, 80},
+                         .size = {560, 40},
+                         .text = "Watch a video to fly on from the last checkpoint",
+                         .fontSize = 24});
+        GameObject& ring = kit::addUi(w, {.name = "counterImg",
+                                          .parent = d.panel,
+                                          .position = {0, -10},
+                                          .size = {120, 120},
+                                          .color = kit::kAccent,
+                                          .sprite = "ring"});
+        auto* img = ring.get<engine::Image>();
+        img->filled = true;
+        img->fillMethod = engine::FillMethod::Radial360;
+        s.counterImg = &ring;
+        s.watchVideo = &kit::addButton(w, {.name = "playVideo",
+                                           .parent = d.panel,
+                                           .anchor = {0.5f, 0},
+                                           .position = {-110, 70},
+                                           .size = {200, 64},
+                                           .color = kit::kGood,
+                                           .label = "WATCH VIDEO",
+                                           .labelSize = 24});
+        s.declineVideo = &kit::addButton(w, {.name = "videonotWatchedTest",
+                                             .parent = d.panel,
+                                             .anchor = {0.5f, 0},
+                                             .position = {110, 70},
+                                             .size = {200, 64},
+                                             .label = "NO THANKS",
+                                             .labelSize = 24});
+        s.revive = d.root;
+    }
 
     GameObject& loading = kit::addUi(w, {.name = "loading",
                                          .parent = &canvas,
@@ -452,10 +583,11 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                     .active = shown});
 
     // Speed read-out with its needle, bottom centre.
+    // Left of centre: the GUI speed dial takes the bottom centre.
     GameObject& dial = kit::addUi(w, {.name = "speedDial",
                                       .parent = &cv,
                                       .anchor = {0.5f, 0},
-                                      .position = {0, 100},
+                                      .position = {-230, 100},
                                       .size = {180, 180},
                                       .color = kit::kPanel,
                                       .sprite = "circle"});
@@ -673,18 +805,34 @@ struct Aircraft {
     kit::AircraftParts parts;
 };
 
-Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& routeCentre, int slot,
-                       bool shown) {
+struct Level1Start {
+    Vec3 local;  ///< under the route parent
+    bool flying; ///< isFly: gear up, speed held at 0.4 for the first second
+};
+
+Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
+                       const Scenery& scenery, const Level1Start& start, int slot, bool shown) {
     Aircraft a;
     const kit::AircraftLook& look = kLooks[slot];
-    GameObject& root =
-        kit::addObject(w, {.name = numbered("Aircraft", slot), .position = kStart, .tag = "Player"});
+    GameObject& root = kit::addObject(
+        w, {.name = numbered("Aircraft", slot), .parent = &route, .position = start.local, .tag = "Player"});
     a.root = &root;
     // Hidden before anything starts, so only the chosen model's controller wakes up.
     if (!shown) root.setActive(false);
-    root.add<engine::Rigidbody>();
-    root.add<engine::BoxCollider>(Vec3{look.span, 1.5f, look.length}, Vec3{0, -0.85f, 0});
+    root.add<engine::Rigidbody>().mass = 100;
+    // The hull is the aircraft's one collider against the world, so every volume reports
+    // once; it clears the runway by 0.7 at rest, less with the nose down. The box is the
+    // one the crash rules switch between trigger and solid, and stays switched off.
+    auto& hull = root.add<engine::CapsuleCollider>();
+    hull.radius = 0.6f;
+    hull.height = look.length;
+    hull.direction = 2;
+    hull.center = {0, -0.7f, 0};
+    root.add<engine::BoxCollider>(Vec3{look.span, 1.5f, look.length}, Vec3{0, -0.85f, 0}, true)
+        .setEnabled(false);
     a.parts = kit::buildAircraftModel(w, root, look);
+    if (a.parts.propeller) a.parts.propeller->add<RotateProperller>().speed = 24;
+    kit::addObject(w, {.name = "waterProbe", .parent = &root}).add<rayCast>();
 
     auto& gearAnim = root.add<engine::Animation>();
     if (slot == 0) {
@@ -747,19 +895,54 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     h.plane_fly = &planeFly;
     h.plane_audios = {kit::clip("engine")};
     h.natureLine = &lines;
-    h.center_object = &routeCentre;
+    h.isFly = start.flying;
+    h.center_object = scenery.routeCentre;
     h.player_center_object = &root;
-    h.boundry_val = 900;
+    h.boundry_val = kBoundary;
     h.alitude_limit_val = 50;
     h.transform_y_val = 150;
     h.bend_yAxis = 10;
     buildAircraftCanvas(w, sc, h, slot, shown);
+
+    // The shadow under the aircraft, which a crash leaves behind.
+    GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
+    shadow
+        .add<engine::MeshRenderer>(engine::MeshKind::Box, Vec3{look.span, 0.01f, look.length}, Color::clear())
+        .castsShadow = true;
+    if (engine::Transform* body = root.transform().find("fuselage"))
+        if (auto* m = body->gameObject().get<engine::MeshRenderer>()) m->castsShadow = false;
+
+    // The crash rules; the splash waits hidden as the template a water crash clones.
+    auto& crash = root.add<collisionDetect>();
+    crash.planeObj = &root;
+    crash.cameraHelper = mainCamera.gameObject().transform().find("cameraHelper")
+                             ? &mainCamera.gameObject().transform().find("cameraHelper")->gameObject()
+                             : nullptr;
+    crash.plane_Shadow = &shadow;
+    crash.sF = mainCamera.gameObject().get<SmoothFollow>();
+    GameObject& splash = kit::addObject(w, {.name = "waterImpact", .parent = &root, .active = false});
+    auto& ps2 = splash.add<engine::ParticleSystem>();
+    ps2.kind = engine::ParticleSystem::Kind::Splash;
+    ps2.loop = false;
+    crash.waterImpact = &splash;
+
+    auto& revive = root.add<getPosition>();
+    revive.mainCamera = &mainCamera.gameObject();
+    revive.counterImg = sc.counterImg;
+    revive.heliCtrl = &h;
+
+    // The GUI speed dial reads the body's own velocity: it moves once gravity has the aircraft.
+    auto& dial = root.add<speedometer>();
+    dial.dialTex = std::make_shared<GuiTexture>(GuiTexture{"circle", 256, 256});
+    dial.needleTex = std::make_shared<GuiTexture>(GuiTexture{"needle", 24, 160});
+    dial.topSpeed = 10;
+    dial.stopAngle = -120;
+    dial.topSpeedAngle = 120;
+    (void)scenery.threshold;
     return a;
 }
 
-} // namespace
-
-void buildLevel1(World& w) {
+void buildLevel1Scene(World& w, const Level1Start& start) {
     const int slot = chosenSlot();
 
     w.create("MyAudioSettings").add<MyAudioSettings>();
@@ -769,25 +952,56 @@ void buildLevel1(World& w) {
 
     Scenery scenery = buildScenery(w);
 
-    // The outside camera follows the aircraft; the opening camera watches the take-off.
-    engine::Camera& mainCamera = kit::addCamera(
-        w, {.name = "main_Camera", .position = {0, 8, -24}, .rotation = {10, 0, 0}, .tag = "MainCamera"});
-    mainCamera.gameObject().add<SmoothFollow>();
-    engine::Camera& startCam = kit::addCamera(
-        w,
-        {.name = "Camera_Start_anim", .position = {30, 6, 60}, .rotation = {5, -120, 0}, .enabled = false});
+    // The outside camera follows the aircraft; the opening camera watches the approach.
+    const Vec3 startAt = kRouteOrigin + start.local;
+    engine::Camera& mainCamera = kit::addCamera(w, {.name = "main_Camera",
+                                                    .position = startAt + Vec3{0, 4.5f, -16},
+                                                    .rotation = {12, 0, 0},
+                                                    .tag = "MainCamera"});
+    auto& follow = mainCamera.gameObject().add<SmoothFollow>();
+    follow.distance = 16;
+    follow.height = 4.5f;
+    // The camera's own colliders, which a crash into water switches off.
+    GameObject& helper = kit::addObject(w, {.name = "cameraHelper", .parent = &mainCamera.gameObject()});
+    helper.add<engine::BoxCollider>(Vec3{1.2f, 0.8f, 1.2f}, Vec3{}, true);
+    helper.add<engine::BoxCollider>(Vec3{0.8f, 0.8f, 2}, Vec3{0, 0, 1.2f}, true);
+    helper.add<engine::CapsuleCollider>().isTrigger = true;
+    engine::Camera& startCam = kit::addCamera(w, {.name = "Camera_Start_anim",
+                                                  .position = startAt + Vec3{30, 4, 60},
+                                                  .rotation = {5, -120, 0},
+                                                  .enabled = false});
     startCam.gameObject().add<SmoothFollow>().setEnabled(false);
     startCam.gameObject().add<CamController>();
 
     Screens sc = buildScreens(w);
 
+    GameObject& route = kit::addObject(w, {.name = "Route", .position = kRouteOrigin});
     std::vector<engine::ObjectRef> models;
     Aircraft chosen;
     for (int i = 0; i < kModels; ++i) {
-        Aircraft a = buildAircraft(w, sc, mainCamera, *scenery.routeCentre, i, i == slot);
+        Aircraft a = buildAircraft(w, sc, mainCamera, route, scenery, start, i, i == slot);
         models.emplace_back(a.root);
         if (i == slot || (slot < 0 && i == 0)) chosen = a;
     }
+    follow.target = chosen.root;
+    for (auto [b, fn] : {std::pair{sc.watchVideo, &getPosition::playVideo},
+                         std::pair{sc.declineVideo, &getPosition::videonotWatchedTest}})
+        b->bind(*chosen.root->get<getPosition>(), fn);
+    auto& arrow = sc.arrow->add<indictorDir>();
+    arrow.player_obj = chosen.root;
+    arrow.targets = {scenery.threshold};
+
+    // Two rigid views beside the chase camera, cycled by the view button.
+    engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
+    auto& bb = chase.gameObject().add<SmoothFollowBB>();
+    bb.target = chosen.root;
+    bb.distance = 22;
+    bb.RotationY = -6;
+    chase.gameObject().setActive(false);
+    engine::Camera& lead = kit::addCamera(w, {.name = "leadCamera", .fieldOfView = 55});
+    lead.gameObject().add<SmoothFollowBB1>().target = chosen.root;
+    lead.gameObject().get<SmoothFollowBB1>()->distance = 30;
+    lead.gameObject().setActive(false);
 
     // Sound lists: loops of every model (hidden ones simply do not sound).
     sound.camera = &mainCamera.gameObject();
@@ -852,7 +1066,17 @@ void buildLevel1(World& w) {
     stick.GamePlay.assign(kModels, engine::ObjectRef(sc.gamePlay));
     stick.Hand_joystick = sc.handJoystick;
 
-    w.create("plane_activator").add<plane_activator>();
+    // The roster: models, their canvases and their camera sets; the mission is untimed.
+    auto& roster = w.create("plane_activator").add<plane_activator>();
+    roster.players = models;
+    for (int i = 0; i < kModels; ++i) roster.conves.emplace_back(w.findAny(numbered("conves", i)));
+    const std::vector<engine::ObjectRef> views = {&mainCamera.gameObject(), &chase.gameObject(),
+                                                  &lead.gameObject()};
+    roster.player1_cam = roster.player2_cam = roster.player3_cam = roster.player4_cam = roster.player5_cam =
+        views;
+    roster.isCam_switch = true;
+    roster.environment_Enable = scenery.root;
+    sc.cameraCycle->bind(roster, &plane_activator::switching_Cam);
 
     GameObject& gmObj = w.create("Game_Manager");
     auto& gm = gmObj.add<Game_Manager>();
@@ -878,6 +1102,16 @@ void buildLevel1(World& w) {
     gm.reviveDlg = sc.revive;
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+}
+
+} // namespace
+
+void buildLevel1(World& w) {
+    buildLevel1Scene(w, {.local = kFlyingStart, .flying = true});
+}
+
+void buildLevel1Parked(World& w) {
+    buildLevel1Scene(w, {.local = kParkedStart, .flying = false});
 }
 
 } // namespace app

@@ -178,10 +178,11 @@ TEST_P(Floor, GearDownOnLandNeverGoesBelowTwo) {
     setThrottle(1);
     seconds(15); // fast enough for the full pitch gain
     heli().isLandingGear = c.gearDown;
-    rayCast::isWater = c.water;
     engine::TouchInput::holdAxis("Vertical", 1); // nose down, into the ground
     float lowest = height();
     for (int i = 0; i < 180; ++i) {
+        // Held each frame: the water probe under the aircraft reads the runway.
+        rayCast::isWater = c.water;
         frames(1);
         lowest = std::min(lowest, height());
     }
@@ -324,7 +325,11 @@ TEST_F(FlightTest, AfterBoatRescuePutsTheAircraftBackStopped) {
     heli().switchCamera();
     heli().mov_status = true;
     heli().afterBoatRescue();
-    EXPECT_EQ(heli().transform().position(), Vec3(-1125.0f, 2.03f, -827.9f));
+    // Through the route parent the world height comes back within a rounding step.
+    const Vec3 p = heli().transform().position();
+    EXPECT_FLOAT_EQ(p.x, -1125.0f);
+    EXPECT_NEAR(p.y, 2.03f, 1e-5);
+    EXPECT_FLOAT_EQ(p.z, -827.9f);
     EXPECT_EQ(heli().rot, Vec3(0, 140, 0));
     EXPECT_FLOAT_EQ(heli().speed, 0);
     EXPECT_FLOAT_EQ(throttle().value, 0);
@@ -338,8 +343,8 @@ TEST_F(FlightTest, AfterBoatRescuePutsTheAircraftBackStopped) {
 class LongFlight : public MissionTest {
 protected:
     std::vector<engine::SceneEntry> sceneList() override {
-        auto list = app::buildList();
-        list[5].build = app::buildLevel1;
+        auto list = MissionTest::sceneList();
+        list[5].build = app::buildLevel1Parked;
         return list;
     }
 };

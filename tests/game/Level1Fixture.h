@@ -93,8 +93,13 @@ protected:
         engine::InputFeed::reset();
     }
 
-    /// The scenes in build order; tests may put Level1 at another index.
-    virtual std::vector<engine::SceneEntry> sceneList() { return app::buildList(); }
+    /// The scenes in build order; tests may put Level1 at another index. "Level1" starts
+    /// parked on the ground here: these tests fly from a standing start.
+    virtual std::vector<engine::SceneEntry> sceneList() {
+        auto list = app::buildList();
+        list[kLevel1].build = app::buildLevel1Parked;
+        return list;
+    }
 
     void load(int planeNumber = 0, int index = kLevel1) {
         Store_Manager::plane_number = planeNumber;

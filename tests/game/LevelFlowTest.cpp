@@ -303,7 +303,7 @@ TEST_F(LevelFlowTest, NothingIsHandledWhilePausedOrWithBothFlags) {
 
 // ---- failure -------------------------------------------------------------------------------
 
-TEST_F(LevelFlowTest, FirstFailureWithClockTimeArmsTheReviveAndShowsTheFailure) {
+TEST_F(LevelFlowTest, FirstFailureWithClockTimeArmsTheReviveAndShowsTheFailureAfterIt) {
     load();
     seconds(1);
     Game_Manager::isFailed = true;
@@ -312,11 +312,16 @@ TEST_F(LevelFlowTest, FirstFailureWithClockTimeArmsTheReviveAndShowsTheFailure) 
     EXPECT_TRUE(revive.isCounter);
     EXPECT_TRUE(revive.isRevive);
     EXPECT_FALSE(Game_Manager::isFailed);
+    // The revive offer is up while its ring runs down; the failure waits for it.
+    EXPECT_TRUE(shown("reviveDlg"));
+    EXPECT_FALSE(shown("failedDialogue"));
+    EXPECT_EQ(sounds("mission_failed"), 0);
+    seconds(3.5f);
+    EXPECT_FALSE(shown("reviveDlg"));
     EXPECT_TRUE(shown("failedDialogue"));
     EXPECT_FALSE(shown("gamePlay"));
     EXPECT_EQ(sounds("mission_failed"), 1);
-    // Raised again (the countdown ran out): handled once per load, so nothing more.
-    Game_Manager::isFailed = true;
+    // Raised again and again by the spent countdown: handled once per load, so nothing more.
     seconds(1);
     EXPECT_TRUE(Game_Manager::isFailed);
     EXPECT_EQ(sounds("mission_failed"), 1);
@@ -350,6 +355,7 @@ TEST_F(LevelFlowTest, FailureWaitsWhileTheReviveDialogueIsUp) {
 TEST_F(LevelFlowTest, FailureRaisedWhilePausedIsHandledOnTheFirstFrameAfter) {
     load();
     seconds(1);
+    plane_activator::instance->missionTime = 0; // no revive offer in between
     backKey();
     ASSERT_TRUE(Game_Manager::isPause);
     Game_Manager::isFailed = true;
@@ -460,7 +466,7 @@ TEST_F(LevelFlowTest, MenuAndNextLoadTheirScenesBehindTheLoadingOverlay) {
 // "Level5" stood in for by the Level1 set-up, a timed clock, the mission's two pictures and
 // a rival on a path.
 void buildRaceScene(engine::World& w) {
-    app::buildLevel1(w);
+    app::buildLevel1Parked(w);
     w.findAny("plane_activator")->get<plane_activator>()->isTime_Based = true;
     auto& l5 = w.create("level5handler").add<level5handler>();
     engine::GameObject& img = w.create("missionCompleteImg");
@@ -477,7 +483,7 @@ void buildRaceScene(engine::World& w) {
 class RaceScene : public LevelFlowTest {
 protected:
     std::vector<engine::SceneEntry> sceneList() override {
-        auto list = app::buildList();
+        auto list = LevelFlowTest::sceneList();
         list[6].build = buildRaceScene;
         return list;
     }
