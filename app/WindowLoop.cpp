@@ -76,8 +76,8 @@ int runWindowLoop(const Options& o) {
         runner.afterFrame = [&] {
             window->processEvents();
             window->draw(game.world());
+            maybeShoot(engine::Time::unscaledTime); // reads the frame just drawn, before the swap
             window->swap();
-            maybeShoot(engine::Time::unscaledTime);
         };
         if (!runner.loadFile(o.script)) return 2;
         int rc = runner.run();

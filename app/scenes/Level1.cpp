@@ -683,11 +683,12 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                 .active = false});
     h.brakeObj = &brakeObj;
 
-    // Landing gear: out between heights 3 and 40.
+    // Landing gear: out between heights 3 and 40, so it shares its place with the brake,
+    // which shows only on the ground; the GUI speed dial holds the bottom centre.
     GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
                                          .parent = &cv,
                                          .anchor = {1, 0},
-                                         .position = {-510, 90},
+                                         .position = {-370, 90},
                                          .size = {112, 112},
                                          .image = false,
                                          .active = false});
@@ -933,7 +934,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
 
     // The GUI speed dial reads the body's own velocity: it moves once gravity has the aircraft.
     auto& dial = root.add<speedometer>();
-    dial.dialTex = std::make_shared<GuiTexture>(GuiTexture{"circle", 256, 256});
+    dial.dialTex = std::make_shared<GuiTexture>(GuiTexture{"ring", 256, 256});
     dial.needleTex = std::make_shared<GuiTexture>(GuiTexture{"needle", 24, 160});
     dial.topSpeed = 10;
     dial.stopAngle = -120;
