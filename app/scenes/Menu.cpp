@@ -484,13 +484,14 @@ void buildLevels(Scene& s) {
     addOpening(levels,
                kit::makeClip("levels_anim", 0.4f, {{"", AnimProperty::Scale, {{0, 0.85f}, {0.4f, 1}}}}));
 
+    // Left of centre, clear of the energy and cash bar on the right.
     kit::addText(w, {.name = "levels title",
                      .parent = &levels,
-                     .anchor = {0.5f, 1},
-                     .position = {0, -40},
-                     .size = {600, 60},
+                     .anchor = {0, 1},
+                     .position = {420, -40},
+                     .size = {420, 60},
                      .text = "SELECT MISSION",
-                     .fontSize = 44,
+                     .fontSize = 38,
                      .bold = true});
     menuButton(s,
                {.name = "levelToMenu",
@@ -549,9 +550,10 @@ void buildLevels(Scene& s) {
                                       .sprite = "rounded"});
     kit::addText(w, {.name = "locked_levels text",
                      .parent = &lock,
-                     .size = {340, 40},
+                     .position = {0, -66}, // under the tiles, so their numbers stay readable
+                     .size = {340, 30},
                      .text = "LOCKED",
-                     .fontSize = 30,
+                     .fontSize = 22,
                      .color = kit::kAccent,
                      .bold = true});
     s.menu.locked_levels = &lock;
