@@ -23,7 +23,8 @@ namespace app {
 const char* usage() {
     return "usage: vantorel [options]\n"
            "  --headless            run without a window (no graphics, silent sound)\n"
-           "  --script FILE|-       play a scenario script (headless at 60 frames a second); exit 0 when every\n"
+           "  --script FILE|-       play a scenario script (headless at 60 frames a second); exit 0 when "
+           "every\n"
            "                        expect held, 1 when one failed, 2 on a malformed line\n"
            "  --prefs PATH          the saved-progress file (default $XDG_DATA_HOME/vantorel/progress.db);\n"
            "                        ':memory:' keeps nothing\n"
@@ -31,7 +32,8 @@ const char* usage() {
            "  --windowed            open in a window (the default)\n"
            "  --fullscreen          open full screen (F11 toggles)\n"
            "  --size WxH            window size in pixels (default 1280x720)\n"
-           "  --screenshot FILE     write a PNG of the window at --at SECONDS, or after the script's last line\n"
+           "  --screenshot FILE     write a PNG of the window at --at SECONDS, or after the script's last "
+           "line\n"
            "  --at SECONDS          when to take the screenshot\n"
            "  --frames N            headless without a script: stop after N frames\n"
            "  --help                this text\n";
@@ -58,10 +60,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         const std::string& a = args[i];
         const std::string* v = nullptr;
         double d = 0;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--windowed") o.fullscreen = false;
-        else if (a == "--fullscreen") o.fullscreen = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--windowed")
+            o.fullscreen = false;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
         else if (a == "--script") {
             if (!(v = value(i, a))) return false;
             o.script = *v;
@@ -97,16 +103,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!(v = value(i, a))) return false;
             int w = 0, h = 0;
             char x = 0, extra = 0;
-            if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 160 ||
-                h < 120 || w > 16384 || h > 16384) {
+            if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+                w < 160 || h < 120 || w > 16384 || h > 16384) {
                 error = "--size needs WIDTHxHEIGHT, for example 1280x720";
                 return false;
             }
             o.width = w;
             o.height = h;
-        } else if (a == "--record") {
-            if (!(v = value(i, a))) return false;
-            o.record = *v;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -115,7 +118,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     return true;
 }
 
-Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio, std::vector<engine::SceneEntry> scenes) {
+Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
+           std::vector<engine::SceneEntry> scenes) {
     world_ = std::make_unique<engine::World>();
     world_->makeCurrent();
     engine::Time::reset();
@@ -125,11 +129,15 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio, s
     registerGameClasses();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     world_->addSystem(std::make_unique<engine::AnimationSystem>());
-    world_->addSystem(std::make_unique<engine::AudioSystem>(audio ? std::move(audio) : engine::makeSilentAudioDevice()));
-    scenes_ = &world_->addSystem(std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
+    world_->addSystem(
+        std::make_unique<engine::AudioSystem>(audio ? std::move(audio) : engine::makeSilentAudioDevice()));
+    scenes_ = &world_->addSystem(
+        std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
 
-    if (options.prefs == ":memory:") engine::Prefs::openMemory();
-    else engine::Prefs::open(options.prefs.empty() ? engine::Prefs::defaultPath() : options.prefs);
+    if (options.prefs == ":memory:")
+        engine::Prefs::openMemory();
+    else
+        engine::Prefs::open(options.prefs.empty() ? engine::Prefs::defaultPath() : options.prefs);
 
     uint64_t seed = options.seedSet ? options.seed
                     : options.script.empty()
@@ -143,9 +151,13 @@ Game::~Game() {
     engine::Prefs::flush();
 }
 
-void Game::frame(float realDt) { world_->frame(realDt); }
+void Game::frame(float realDt) {
+    world_->frame(realDt);
+}
 
-void Game::loadFirstScene(int index) { scenes_->loadNow(index); }
+void Game::loadFirstScene(int index) {
+    scenes_->loadNow(index);
+}
 
 namespace {
 
@@ -192,6 +204,5 @@ int run(const std::vector<std::string>& args, int (*windowed)(const Options&)) {
     if (!o.script.empty()) return runScript(o);
     return runHeadless(o);
 }
-
 
 } // namespace app

@@ -18,16 +18,15 @@ namespace app {
 struct Options {
     bool headless = false;
     bool help = false;
-    std::string script;          ///< file, or "-" for standard input
-    std::string prefs;           ///< store path; empty for the default; ":memory:" for none
+    std::string script; ///< file, or "-" for standard input
+    std::string prefs;  ///< store path; empty for the default; ":memory:" for none
     uint64_t seed = 0;
     bool seedSet = false;
-    std::string screenshot;      ///< PNG path
-    float screenshotAt = -1;     ///< seconds after start; < 0: after the script (or never)
+    std::string screenshot;  ///< PNG path
+    float screenshotAt = -1; ///< seconds after start; < 0: after the script (or never)
     int width = 1280, height = 720;
     bool fullscreen = false;
-    int frames = -1;             ///< headless without a script: stop after N frames
-    std::string record;          ///< write the session's input as a script
+    int frames = -1;    ///< headless without a script: stop after N frames
 };
 
 /// Parses the command line; on a bad option returns false with `error` set.

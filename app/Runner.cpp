@@ -51,14 +51,20 @@ struct Value {
 std::string show(const Value& v) {
     char buf[128];
     switch (v.kind) {
-    case Value::Kind::None: return "(nothing)";
-    case Value::Kind::Bool: return v.b ? "true" : "false";
-    case Value::Kind::Int: return std::to_string(v.i);
-    case Value::Kind::Float: std::snprintf(buf, sizeof buf, "%.6g", v.f); return buf;
-    case Value::Kind::Text: return "\"" + v.s + "\"";
+    case Value::Kind::None:
+        return "(nothing)";
+    case Value::Kind::Bool:
+        return v.b ? "true" : "false";
+    case Value::Kind::Int:
+        return std::to_string(v.i);
+    case Value::Kind::Float:
+        std::snprintf(buf, sizeof buf, "%.6g", v.f);
+        return buf;
+    case Value::Kind::Text:
+        return "\"" + v.s + "\"";
     case Value::Kind::Vector:
-        std::snprintf(buf, sizeof buf, "%.6g %.6g %.6g", static_cast<double>(v.v.x), static_cast<double>(v.v.y),
-                      static_cast<double>(v.v.z));
+        std::snprintf(buf, sizeof buf, "%.6g %.6g %.6g", static_cast<double>(v.v.x),
+                      static_cast<double>(v.v.y), static_cast<double>(v.v.z));
         return buf;
     }
     return "?";
@@ -75,8 +81,8 @@ bool parseNumber(const std::string& t, double& out, bool& isInt) {
 }
 
 /// A value written in a script: true/false, a number, a "text" or three numbers.
-std::optional<Value> parseValue(const std::vector<std::string>& toks, const std::vector<bool>& quoted, size_t from,
-                                size_t count) {
+std::optional<Value> parseValue(const std::vector<std::string>& toks, const std::vector<bool>& quoted,
+                                size_t from, size_t count) {
     if (count == 1) {
         const std::string& t = toks[from];
         if (quoted[from]) return Value::ofText(t);
@@ -103,7 +109,19 @@ std::optional<Value> parseValue(const std::vector<std::string>& toks, const std:
 
 // ---- targets -------------------------------------------------------------------------
 
-enum class TargetKind { Field, Pref, Scene, SceneIndex, TimeScale, Active, Shown, Enabled, Position, Text, Log };
+enum class TargetKind {
+    Field,
+    Pref,
+    Scene,
+    SceneIndex,
+    TimeScale,
+    Active,
+    Shown,
+    Enabled,
+    Position,
+    Text,
+    Log
+};
 
 struct Target {
     TargetKind kind;
@@ -150,8 +168,9 @@ std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t&
     }
     size_t dot = w.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 >= w.size())
-        return "unknown target '" + w + "' (expected Class.field, pref, scene, sceneindex, timescale, active, shown, "
-                                        "enabled, position, text or log)";
+        return "unknown target '" + w +
+               "' (expected Class.field, pref, scene, sceneindex, timescale, active, shown, "
+               "enabled, position, text or log)";
     t = {TargetKind::Field, w.substr(0, dot), w.substr(dot + 1)};
     ++i;
     return std::nullopt;
@@ -203,14 +222,22 @@ Value readRef(const FieldRef& r) {
     return std::visit(
         [](auto&& p) -> Value {
             using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, bool*>) return Value::ofBool(*p);
-            else if constexpr (std::is_same_v<P, int32_t*>) return Value::ofInt(*p);
-            else if constexpr (std::is_same_v<P, float*>) return Value::ofFloat(*p);
-            else if constexpr (std::is_same_v<P, double*>) return Value::ofFloat(*p);
-            else if constexpr (std::is_same_v<P, std::string*>) return Value::ofText(*p);
-            else if constexpr (std::is_same_v<P, engine::Vec2*>) return Value::ofVector({p->x, p->y, 0});
-            else if constexpr (std::is_same_v<P, engine::Vec3*>) return Value::ofVector(*p);
-            else return Value::ofText(p.describe());
+            if constexpr (std::is_same_v<P, bool*>)
+                return Value::ofBool(*p);
+            else if constexpr (std::is_same_v<P, int32_t*>)
+                return Value::ofInt(*p);
+            else if constexpr (std::is_same_v<P, float*>)
+                return Value::ofFloat(*p);
+            else if constexpr (std::is_same_v<P, double*>)
+                return Value::ofFloat(*p);
+            else if constexpr (std::is_same_v<P, std::string*>)
+                return Value::ofText(*p);
+            else if constexpr (std::is_same_v<P, engine::Vec2*>)
+                return Value::ofVector({p->x, p->y, 0});
+            else if constexpr (std::is_same_v<P, engine::Vec3*>)
+                return Value::ofVector(*p);
+            else
+                return Value::ofText(p.describe());
         },
         r);
 }
@@ -250,7 +277,8 @@ std::optional<std::string> writeRef(const FieldRef& r, const Value& v) {
 std::optional<FieldRef> lookupField(engine::World& w, const Target& t, char& sub, std::string& error) {
     std::string path = t.b;
     sub = 0;
-    if (path.size() > 2 && path[path.size() - 2] == '.' && (path.back() == 'x' || path.back() == 'y' || path.back() == 'z')) {
+    if (path.size() > 2 && path[path.size() - 2] == '.' &&
+        (path.back() == 'x' || path.back() == 'y' || path.back() == 'z')) {
         sub = path.back();
         path.resize(path.size() - 2);
     }
@@ -280,7 +308,8 @@ engine::Component* componentByClass(GameObject& o, const std::string& cls) {
 }
 
 /// Reads a target; nullopt with `error` when it names nothing.
-std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bool forExpect, const Value* expected) {
+std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bool forExpect,
+                                const Value* expected) {
     engine::World& w = g.world();
     switch (t.kind) {
     case TargetKind::Field: {
@@ -295,11 +324,16 @@ std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bo
         if (text) return Value::ofText(engine::Prefs::getString(t.a));
         return Value::ofInt(engine::Prefs::getInt(t.a));
     }
-    case TargetKind::Scene: return Value::ofText(engine::SceneManager::activeSceneName());
-    case TargetKind::SceneIndex: return Value::ofInt(engine::SceneManager::activeSceneIndex());
-    case TargetKind::TimeScale: return Value::ofFloat(engine::Time::timeScale);
-    case TargetKind::Log: return Value::ofBool(engine::Log::contains(t.a));
-    default: break;
+    case TargetKind::Scene:
+        return Value::ofText(engine::SceneManager::activeSceneName());
+    case TargetKind::SceneIndex:
+        return Value::ofInt(engine::SceneManager::activeSceneIndex());
+    case TargetKind::TimeScale:
+        return Value::ofFloat(engine::Time::timeScale);
+    case TargetKind::Log:
+        return Value::ofBool(engine::Log::contains(t.a));
+    default:
+        break;
     }
     GameObject* o = findObject(w, t.a);
     if (!o) {
@@ -309,9 +343,12 @@ std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bo
         return std::nullopt;
     }
     switch (t.kind) {
-    case TargetKind::Active: return Value::ofBool(o->activeSelf());
-    case TargetKind::Shown: return Value::ofBool(o->activeInHierarchy());
-    case TargetKind::Position: return Value::ofVector(o->transform().position());
+    case TargetKind::Active:
+        return Value::ofBool(o->activeSelf());
+    case TargetKind::Shown:
+        return Value::ofBool(o->activeInHierarchy());
+    case TargetKind::Position:
+        return Value::ofVector(o->transform().position());
     case TargetKind::Text: {
         auto* tx = o->getInChildren<engine::Text>();
         if (!tx) {
@@ -328,7 +365,8 @@ std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bo
         }
         return Value::ofBool(c->enabled());
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -350,9 +388,12 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
         return writeRef(*ref, v);
     }
     case TargetKind::Pref:
-        if (v.kind == Value::Kind::Text) engine::Prefs::setString(t.a, v.s);
-        else if (v.kind == Value::Kind::Int) engine::Prefs::setInt(t.a, static_cast<int32_t>(v.i));
-        else return "a saved value is an integer or a \"text\"";
+        if (v.kind == Value::Kind::Text)
+            engine::Prefs::setString(t.a, v.s);
+        else if (v.kind == Value::Kind::Int)
+            engine::Prefs::setInt(t.a, static_cast<int32_t>(v.i));
+        else
+            return "a saved value is an integer or a \"text\"";
         return std::nullopt;
     case TargetKind::TimeScale:
         if (!v.numeric()) return "needs a number";
@@ -360,8 +401,10 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
         return std::nullopt;
     case TargetKind::Scene:
     case TargetKind::SceneIndex:
-    case TargetKind::Log: return "cannot be set (use the 'scene' or 'log clear' commands)";
-    default: break;
+    case TargetKind::Log:
+        return "cannot be set (use the 'scene' or 'log clear' commands)";
+    default:
+        break;
     }
     GameObject* o = findObject(w, t.a);
     if (!o) return "no object \"" + t.a + "\"";
@@ -387,7 +430,8 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
         c->setEnabled(v.b);
         return std::nullopt;
     }
-    default: return "cannot be set";
+    default:
+        return "cannot be set";
     }
 }
 
@@ -398,7 +442,8 @@ bool sameValue(const Value& expected, const Value& actual, double tol) {
                std::fabs(expected.v.z - actual.v.z) <= tol;
     }
     if (expected.numeric() && actual.numeric()) {
-        if (expected.kind == Value::Kind::Int && actual.kind == Value::Kind::Int && tol <= 1e-4) return expected.i == actual.i;
+        if (expected.kind == Value::Kind::Int && actual.kind == Value::Kind::Int && tol <= 1e-4)
+            return expected.i == actual.i;
         return std::fabs(expected.number() - actual.number()) <= tol;
     }
     if (expected.kind != actual.kind) return false;
@@ -411,7 +456,8 @@ bool sameValue(const Value& expected, const Value& actual, double tol) {
 
 /// Splits a line into words; "quoted texts" are one word (\" and \\ escape, \n is a line
 /// feed). A # outside quotes starts a comment.
-bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vector<bool>& quoted, std::string& error) {
+bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vector<bool>& quoted,
+              std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
         char ch = line[i];
@@ -432,7 +478,8 @@ bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vect
                 } else if (q == '"') {
                     closed = true;
                     break;
-                } else s += q;
+                } else
+                    s += q;
             }
             if (!closed) {
                 error = "a quoted text is not closed";
@@ -487,13 +534,14 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
     auto number = [&](size_t i, const char* what) -> std::optional<std::string> {
         double d;
         bool isInt;
-        if (i >= a.size() || c.quoted[i] || !parseNumber(a[i], d, isInt)) return std::string(what) + " must be a number";
+        if (i >= a.size() || c.quoted[i] || !parseNumber(a[i], d, isInt))
+            return std::string(what) + " must be a number";
         return std::nullopt;
     };
     auto count = [&](size_t n) -> std::optional<std::string> {
         if (a.size() != n)
-            return "'" + c.verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") + ", got " +
-                   std::to_string(a.size());
+            return "'" + c.verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
+                   ", got " + std::to_string(a.size());
         return std::nullopt;
     };
     const std::string& v = c.verb;
@@ -508,14 +556,16 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         if (auto e = count(1)) return e;
         double d;
         bool isInt;
-        if (!parseNumber(a[0], d, isInt) || !isInt || d < 0) return "the frame count must be a whole number, 0 or more";
+        if (!parseNumber(a[0], d, isInt) || !isInt || d < 0)
+            return "the frame count must be a whole number, 0 or more";
         return std::nullopt;
     }
     if (v == "tap" || v == "press" || v == "release") return count(1);
     if (v == "call") {
         if (a.empty() || a.size() > 2) return "'call' takes Class.operation and an optional true/false";
         if (a[0].find('.') == std::string::npos) return "'call' needs Class.operation";
-        if (a.size() == 2 && a[1] != "true" && a[1] != "false") return "the argument of 'call' must be true or false";
+        if (a.size() == 2 && a[1] != "true" && a[1] != "false")
+            return "the argument of 'call' must be true or false";
         return std::nullopt;
     }
     if (v == "axis" || v == "slider") {
@@ -540,7 +590,8 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         if (auto e = count(2)) return e;
         double d;
         bool isInt;
-        if (!c.quoted[1] && !(parseNumber(a[1], d, isInt) && isInt)) return "a saved value is an integer or a \"text\"";
+        if (!c.quoted[1] && !(parseNumber(a[1], d, isInt) && isInt))
+            return "a saved value is an integer or a \"text\"";
         return std::nullopt;
     }
     if (v == "clock advance") {
@@ -552,14 +603,16 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         size_t i = 0;
         Target t;
         if (auto e = parseTarget(c, i, t)) return e;
-        if (v == "print") return i == a.size() ? std::nullopt : std::optional<std::string>("'print' takes only a target");
+        if (v == "print")
+            return i == a.size() ? std::nullopt : std::optional<std::string>("'print' takes only a target");
         size_t rest = a.size() - i;
         if (v == "expect near") {
             if (rest != 2 && rest != 4) return "'expect near' needs a target, a value and a tolerance";
             if (!parseValue(a, c.quoted, i, rest - 1)) return "the value is not a number or three numbers";
             return number(a.size() - 1, "the tolerance");
         }
-        if (!parseValue(a, c.quoted, i, rest)) return "the value must be true/false, a number, a \"text\" or three numbers";
+        if (!parseValue(a, c.quoted, i, rest))
+            return "the value must be true/false, a number, a \"text\" or three numbers";
         return std::nullopt;
     }
     return "unknown command '" + v + "'";
@@ -665,8 +718,10 @@ bool ScenarioRunner::execute(const Command& c) {
         int index = -1;
         double d;
         bool isInt;
-        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt) index = static_cast<int>(d);
-        else index = engine::SceneManager::indexOf(a[0]);
+        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt)
+            index = static_cast<int>(d);
+        else
+            index = engine::SceneManager::indexOf(a[0]);
         if (index < 0 || index >= engine::SceneManager::sceneCount()) {
             ++checks_;
             fail(c, "no scene \"" + a[0] + "\" in the build list");
@@ -706,7 +761,8 @@ bool ScenarioRunner::execute(const Command& c) {
         auto* et = o->get<engine::EventTrigger>();
         if (!et) {
             ++checks_;
-            fail(c, v + " " + a[0] + ": the object has no " + (v == "tap" ? "button or " : "") + "event trigger");
+            fail(c, v + " " + a[0] + ": the object has no " + (v == "tap" ? "button or " : "") +
+                        "event trigger");
             return false;
         }
         engine::EventTrigger::PointerEvent e;
@@ -726,15 +782,17 @@ bool ScenarioRunner::execute(const Command& c) {
             }
         if (!comp) {
             ++checks_;
-            fail(c, "call " + a[0] + ": no enabled " + cls + " in scene \"" + engine::SceneManager::activeSceneName() +
-                        "\"");
+            fail(c, "call " + a[0] + ": no enabled " + cls + " in scene \"" +
+                        engine::SceneManager::activeSceneName() + "\"");
             return false;
         }
         OpLookup look;
         look.want = opName;
         comp->operations(look);
-        if (a.size() == 2 && look.fnBool) look.fnBool(a[1] == "true");
-        else if (a.size() == 1 && look.fn) look.fn();
+        if (a.size() == 2 && look.fnBool)
+            look.fnBool(a[1] == "true");
+        else if (a.size() == 1 && look.fn)
+            look.fn();
         else {
             ++checks_;
             fail(c, "call " + a[0] + ": " + cls + " has no operation '" + opName + "'" +
@@ -763,8 +821,10 @@ bool ScenarioRunner::execute(const Command& c) {
         parseKey(a[0], k);
         // The event lasts exactly one frame: run it now.
         engine::InputFeed::beginFrame();
-        if (v == "key down") engine::InputFeed::keyDown(k);
-        else engine::InputFeed::keyUp(k);
+        if (v == "key down")
+            engine::InputFeed::keyDown(k);
+        else
+            engine::InputFeed::keyUp(k);
         game_.frame(kFrameTime);
         engine::Clock::tick(kFrameTime);
         if (afterFrame) afterFrame();
@@ -773,12 +833,15 @@ bool ScenarioRunner::execute(const Command& c) {
     if (v == "touch") {
         engine::TouchPhase ph = engine::TouchPhase::Began;
         parsePhase(a[1], ph);
-        engine::InputFeed::touch(static_cast<int>(num(0)), ph, {static_cast<float>(num(2)), static_cast<float>(num(3))});
+        engine::InputFeed::touch(static_cast<int>(num(0)), ph,
+                                 {static_cast<float>(num(2)), static_cast<float>(num(3))});
         return true;
     }
     if (v == "pref set") {
-        if (c.quoted[1]) engine::Prefs::setString(a[0], a[1]);
-        else engine::Prefs::setInt(a[0], static_cast<int32_t>(std::strtol(a[1].c_str(), nullptr, 10)));
+        if (c.quoted[1])
+            engine::Prefs::setString(a[0], a[1]);
+        else
+            engine::Prefs::setInt(a[0], static_cast<int32_t>(std::strtol(a[1].c_str(), nullptr, 10)));
         return true;
     }
     if (v == "clock advance") {
@@ -824,8 +887,8 @@ bool ScenarioRunner::execute(const Command& c) {
         return true;
     }
     if (!sameValue(*expected, *actual, tol))
-        fail(c, "expect " + targetText + ": expected " + show(*expected) + (near ? " within " + a.back() : "") +
-                    ", got " + show(*actual));
+        fail(c, "expect " + targetText + ": expected " + show(*expected) +
+                    (near ? " within " + a.back() : "") + ", got " + show(*actual));
     return true;
 }
 

@@ -67,7 +67,8 @@ int runWindowLoop(const Options& o) {
     auto maybeShoot = [&](double now) {
         if (shotTaken || o.screenshot.empty() || o.screenshotAt < 0 || now < o.screenshotAt) return;
         shotTaken = true;
-        if (!window->saveScreenshot(o.screenshot)) std::cerr << "vantorel: could not write " << o.screenshot << "\n";
+        if (!window->saveScreenshot(o.screenshot))
+            std::cerr << "vantorel: could not write " << o.screenshot << "\n";
     };
 
     if (!o.script.empty()) {
@@ -83,7 +84,8 @@ int runWindowLoop(const Options& o) {
         int rc = runner.run();
         if (!o.screenshot.empty() && !shotTaken) {
             window->draw(game.world());
-            if (!window->saveScreenshot(o.screenshot)) std::cerr << "vantorel: could not write " << o.screenshot << "\n";
+            if (!window->saveScreenshot(o.screenshot))
+                std::cerr << "vantorel: could not write " << o.screenshot << "\n";
             window->swap();
         }
         return rc;

@@ -23,4 +23,6 @@ int runWindowed(const Options& o) {
 
 } // namespace app
 
-int main(int argc, char** argv) { return app::run(std::vector<std::string>(argv, argv + argc), app::runWindowed); }
+int main(int argc, char** argv) {
+    return app::run(std::vector<std::string>(argv, argv + argc), app::runWindowed);
+}

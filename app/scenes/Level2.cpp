@@ -3,6 +3,8 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildLevel2(engine::World& w) { w.create("Level2"); }
+void buildLevel2(engine::World& w) {
+    w.create("Level2");
+}
 
 } // namespace app

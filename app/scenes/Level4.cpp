@@ -3,6 +3,8 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildLevel4(engine::World& w) { w.create("Level4"); }
+void buildLevel4(engine::World& w) {
+    w.create("Level4");
+}
 
 } // namespace app

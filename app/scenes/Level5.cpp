@@ -3,6 +3,8 @@
 namespace app {
 
 // Placeholder until the scene is built.
-void buildLevel5(engine::World& w) { w.create("Level5"); }
+void buildLevel5(engine::World& w) {
+    w.create("Level5");
+}
 
 } // namespace app

@@ -37,8 +37,8 @@ inline constexpr Color kButton = Color::rgb(30, 110, 200, 0.95f);
 struct ObjectDef {
     std::string name{};
     GameObject* parent = nullptr;
-    Vec3 position{}; ///< local to the parent
-    Vec3 rotation{}; ///< local Euler angles, degrees
+    Vec3 position{};   ///< local to the parent
+    Vec3 rotation{};   ///< local Euler angles, degrees
     std::string tag{}; ///< "" keeps "Untagged"
     bool active = true;
 };

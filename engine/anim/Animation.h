@@ -19,16 +19,23 @@
 namespace engine {
 
 enum class AnimProperty {
-    PositionX, PositionY, PositionZ, // local position
-    RotationX, RotationY, RotationZ, // local Euler angles, degrees
-    ScaleX, ScaleY, ScaleZ, Scale,   // Scale sets all three
-    Active,                          // object active when value >= 0.5
-    ColorAlpha,                      // Image or Text colour alpha, 0..1
-    FillAmount,                      // Image fill amount
+    PositionX,
+    PositionY,
+    PositionZ, // local position
+    RotationX,
+    RotationY,
+    RotationZ, // local Euler angles, degrees
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    Scale,      // Scale sets all three
+    Active,     // object active when value >= 0.5
+    ColorAlpha, // Image or Text colour alpha, 0..1
+    FillAmount, // Image fill amount
 };
 
 struct Keyframe {
-    float time = 0;  ///< seconds from the clip's start
+    float time = 0; ///< seconds from the clip's start
     float value = 0;
 };
 
@@ -149,7 +156,7 @@ private:
     std::vector<Animation*> live_;
     bool iterating_ = false; ///< removals during frame() leave a hole, swept after
     bool holes_ = false;
-    bool scanned_ = false;   ///< players attached before the system was added are picked up once
+    bool scanned_ = false; ///< players attached before the system was added are picked up once
 };
 
 } // namespace engine

@@ -32,7 +32,8 @@ public:
     /// negative value. Only called for clips whose file exists.
     virtual float load(AudioClip& clip) = 0;
     /// May return -1 when nothing can be played (no free voice).
-    virtual int startVoice(const AudioClip& clip, bool loop, float volume, float pitch, Vec3 position, bool spatial) = 0;
+    virtual int startVoice(const AudioClip& clip, bool loop, float volume, float pitch, Vec3 position,
+                           bool spatial) = 0;
     virtual void setVoice(int voice, float volume, float pitch, Vec3 position, bool paused) = 0;
     virtual void stopVoice(int voice) = 0;
     /// The voice exists and has not run out (a paused voice counts as playing).
@@ -112,7 +113,9 @@ class AudioSystem : public System {
 public:
     explicit AudioSystem(std::unique_ptr<AudioDevice> device);
     ~AudioSystem() override;
-    static AudioSystem* current() { return World::current() ? World::current()->system<AudioSystem>() : nullptr; }
+    static AudioSystem* current() {
+        return World::current() ? World::current()->system<AudioSystem>() : nullptr;
+    }
 
     /// Clip by name, loaded once and shared. A missing or damaged file gives a clip of 1 s
     /// that plays silently, and one log line.

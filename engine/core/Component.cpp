@@ -18,8 +18,12 @@ void Component::refreshLive() {
     onLiveChanged(l);
 }
 
-std::string describeLink(const GameObject* obj) { return obj ? obj->name : "null"; }
-std::string describeLink(const Component* c) { return c && c->hasObject() ? c->gameObject().name : "null"; }
+std::string describeLink(const GameObject* obj) {
+    return obj ? obj->name : "null";
+}
+std::string describeLink(const Component* c) {
+    return c && c->hasObject() ? c->gameObject().name : "null";
+}
 
 void Behaviour::onLiveChanged(bool live) {
     if (!firstHooksDone_) return; // the frame's start-up step runs the first hooks
@@ -49,11 +53,21 @@ void Behaviour::onDestroyed() {
 void Behaviour::schedule(MemberCall call, float delay, float rate) {
     gameObject().world().schedule(*this, call, delay, rate);
 }
-void Behaviour::cancel(const MemberCall* call) { gameObject().world().cancel(*this, call); }
-bool Behaviour::invoking(const MemberCall& call) const { return gameObject().world().invoking(*this, call); }
-RoutineId Behaviour::startCoroutine(Routine r) { return gameObject().world().startRoutine(*this, std::move(r)); }
-void Behaviour::stopCoroutine(RoutineId id) { gameObject().world().stopRoutine(id); }
-void Behaviour::stopAllCoroutines() { gameObject().world().stopRoutines(*this); }
+void Behaviour::cancel(const MemberCall* call) {
+    gameObject().world().cancel(*this, call);
+}
+bool Behaviour::invoking(const MemberCall& call) const {
+    return gameObject().world().invoking(*this, call);
+}
+RoutineId Behaviour::startCoroutine(Routine r) {
+    return gameObject().world().startRoutine(*this, std::move(r));
+}
+void Behaviour::stopCoroutine(RoutineId id) {
+    gameObject().world().stopRoutine(id);
+}
+void Behaviour::stopAllCoroutines() {
+    gameObject().world().stopRoutines(*this);
+}
 
 void Time::reset() {
     deltaTime = unscaledDeltaTime = smoothDeltaTime = 0;

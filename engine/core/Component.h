@@ -59,8 +59,12 @@ private:
 #define ENGINE_COMPONENT(T)                                                                                  \
 public:                                                                                                      \
     static constexpr const char* kClassName = #T;                                                            \
-    const char* className() const override { return #T; }                                                    \
-    std::unique_ptr<engine::Component> clone() const override { return std::make_unique<T>(*this); }         \
+    const char* className() const override {                                                                 \
+        return #T;                                                                                           \
+    }                                                                                                        \
+    std::unique_ptr<engine::Component> clone() const override {                                              \
+        return std::make_unique<T>(*this);                                                                   \
+    }                                                                                                        \
                                                                                                              \
 private:
 

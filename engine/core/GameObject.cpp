@@ -37,7 +37,9 @@ Vec3 Transform::transformPoint(Vec3 p) const {
     return parent_ ? parent_->transformPoint(r) : r;
 }
 
-static float safeInv(float v) { return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v; }
+static float safeInv(float v) {
+    return std::fabs(v) < 1e-12f ? 0.0f : 1.0f / v;
+}
 
 Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     Vec3 r = parent_ ? parent_->inverseTransformPoint(w) : w;
@@ -45,11 +47,17 @@ Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     return {l.x * safeInv(localScale.x), l.y * safeInv(localScale.y), l.z * safeInv(localScale.z)};
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition) : localPosition; }
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+}
 
-void Transform::setPosition(Vec3 p) { localPosition = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(Vec3 p) {
+    localPosition = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
 
-Quat Transform::rotation() const { return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation; }
+Quat Transform::rotation() const {
+    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+}
 
 void Transform::setRotation(Quat q) {
     localRotation = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
@@ -66,8 +74,10 @@ void Transform::translate(Vec3 d, Space space) {
 
 void Transform::rotate(Vec3 e, Space space) {
     Quat q = Quat::euler(e);
-    if (space == Space::Self) localRotation = (localRotation * q).normalized();
-    else setRotation(q * rotation());
+    if (space == Space::Self)
+        localRotation = (localRotation * q).normalized();
+    else
+        setRotation(q * rotation());
 }
 
 void Transform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -132,7 +142,8 @@ void GameObject::propagateActive(bool parentActive) {
         }
         c->refreshLive();
     }
-    for (size_t i = 0; i < transform_.children_.size(); ++i) transform_.children_[i]->owner_->propagateActive(now);
+    for (size_t i = 0; i < transform_.children_.size(); ++i)
+        transform_.children_[i]->owner_->propagateActive(now);
 }
 
 Component* GameObject::attach(std::unique_ptr<Component> c) {

@@ -118,7 +118,8 @@ public:
         return nullptr;
     }
     template <class T> T* getInParent() const {
-        for (const GameObject* o = this; o; o = o->transform_.parent_ ? &o->transform_.parent_->gameObject() : nullptr)
+        for (const GameObject* o = this; o;
+             o = o->transform_.parent_ ? &o->transform_.parent_->gameObject() : nullptr)
             if (auto* t = o->get<T>()) return t;
         return nullptr;
     }

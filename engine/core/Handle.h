@@ -48,7 +48,7 @@ private:
 template <class T> class Handle {
 public:
     Handle() = default;
-    Handle(T* p) { *this = p; } // NOLINT: links are assigned from plain pointers in scene builders
+    Handle(T* p) { *this = p; }  // NOLINT: links are assigned from plain pointers in scene builders
     Handle(T& p) { *this = &p; } // NOLINT
     Handle& operator=(T* p) {
         if (p) {

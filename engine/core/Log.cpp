@@ -20,12 +20,15 @@ void Log::write(LogLevel level, std::string_view text) {
     if (s.size() >= kMaxKept) s.erase(s.begin(), s.begin() + kMaxKept / 2);
     s.emplace_back(text);
     if (echo()) {
-        const char* tag = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
+        const char* tag =
+            level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
     }
 }
 
-const std::vector<std::string>& Log::lines() { return store(); }
+const std::vector<std::string>& Log::lines() {
+    return store();
+}
 
 bool Log::contains(std::string_view fragment) {
     for (const auto& l : store())
@@ -33,7 +36,11 @@ bool Log::contains(std::string_view fragment) {
     return false;
 }
 
-void Log::clear() { store().clear(); }
-void Log::setEcho(bool e) { echo() = e; }
+void Log::clear() {
+    store().clear();
+}
+void Log::setEcho(bool e) {
+    echo() = e;
+}
 
 } // namespace engine

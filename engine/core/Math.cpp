@@ -87,7 +87,8 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f.sqrLength() < 1e-12f) return {};
     Vec3 r = cross(up, f);
-    if (r.sqrLength() < 1e-12f) r = cross(Vec3{1, 0, 0}, f).sqrLength() > 1e-12f ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    if (r.sqrLength() < 1e-12f)
+        r = cross(Vec3{1, 0, 0}, f).sqrLength() > 1e-12f ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
     r = r.normalized();
     Vec3 u = cross(f, r);
     // Columns r, u, f form the rotation matrix.
@@ -121,7 +122,8 @@ Quat slerp(const Quat& a, const Quat& b0, float t) {
         b = {-b.x, -b.y, -b.z, -b.w};
     }
     if (d > 0.9995f) {
-        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t}
+        return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                    a.w + (b.w - a.w) * t}
             .normalized();
     }
     float th = std::acos(d);
@@ -138,27 +140,39 @@ float DeltaAngle(float a, float b) {
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * clamp01(t);
+}
 
 float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float Round(float v) { return std::nearbyint(v); } // default FE_TONEAREST: halves to even
+float Round(float v) {
+    return std::nearbyint(v);
+} // default FE_TONEAREST: halves to even
 
-int32_t RoundToInt(float v) { return static_cast<int32_t>(std::nearbyint(v)); }
+int32_t RoundToInt(float v) {
+    return static_cast<int32_t>(std::nearbyint(v));
+}
 
 static std::string padded(float v, int digits) {
     long long n = static_cast<long long>(std::nearbyint(static_cast<double>(v)));
     char buf[32];
-    if (n < 0) std::snprintf(buf, sizeof buf, "-%0*lld", digits, -n);
-    else std::snprintf(buf, sizeof buf, "%0*lld", digits, n);
+    if (n < 0)
+        std::snprintf(buf, sizeof buf, "-%0*lld", digits, -n);
+    else
+        std::snprintf(buf, sizeof buf, "%0*lld", digits, n);
     return buf;
 }
 
-std::string format00(float v) { return padded(v, 2); }
-std::string format000(float v) { return padded(v, 3); }
+std::string format00(float v) {
+    return padded(v, 2);
+}
+std::string format000(float v) {
+    return padded(v, 3);
+}
 
 std::string format0_000(float v) {
     char buf[48];

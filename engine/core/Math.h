@@ -54,13 +54,21 @@ struct Vec3 {
     static constexpr Vec3 right() { return {1, 0, 0}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+constexpr float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-constexpr Vec3 scale(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+constexpr Vec3 scale(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 /// Angle between two directions in degrees, 0 to 180.
 float angleBetween(Vec3 a, Vec3 b);
 Vec3 moveTowards(Vec3 current, Vec3 target, float maxDelta);
@@ -88,12 +96,20 @@ Quat slerp(const Quat& a, const Quat& b, float t);
 
 // ---- shared easing and rounding ------------------------------------------------
 
-inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
-template <class T> constexpr T clamp(T v, T lo, T hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
+template <class T> constexpr T clamp(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 /// a + (b - a) * t with t clamped to [0, 1].
-inline float Lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+inline Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 /// Shortest signed difference b - a in degrees, in (-180, 180].
 float DeltaAngle(float a, float b);
 /// Like Lerp, along the shorter arc between two angles in degrees.

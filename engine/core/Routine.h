@@ -23,7 +23,9 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         float seconds = 0;
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -65,10 +67,16 @@ struct WaitAwaiter {
 };
 
 /// Wait in scaled seconds; does not advance while the time scale is 0.
-inline WaitAwaiter waitForSeconds(float s) { return {WaitKind::Scaled, s}; }
+inline WaitAwaiter waitForSeconds(float s) {
+    return {WaitKind::Scaled, s};
+}
 /// Wait in real seconds; advances while paused.
-inline WaitAwaiter waitForSecondsRealtime(float s) { return {WaitKind::Realtime, s}; }
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
+inline WaitAwaiter waitForSecondsRealtime(float s) {
+    return {WaitKind::Realtime, s};
+}
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
 
 /// Names a running routine so that it can be stopped.
 struct RoutineId {

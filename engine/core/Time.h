@@ -18,7 +18,7 @@ struct Time {
     static inline double time = 0;              ///< scaled seconds since start
     static inline double unscaledTime = 0;      ///< real seconds since start
     static inline int64_t frameCount = 0;
-    static inline int targetFrameRate = -1;     ///< requested frames per second; -1 platform default
+    static inline int targetFrameRate = -1; ///< requested frames per second; -1 platform default
     static inline bool inFixedStep = false;
 
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;

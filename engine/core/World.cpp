@@ -243,12 +243,15 @@ void World::runScheduled() {
         }
         if (s.due > Time::time + kTimeEpsilon) continue;
         MemberCall call = s.call;
-        if (s.rate < 0) s.cancelled = true;
-        else s.due += s.rate;
+        if (s.rate < 0)
+            s.cancelled = true;
+        else
+            s.due += s.rate;
         call.thunk(b, call.bytes); // may append to scheduled_: `s` is not used after this
     }
-    scheduled_.erase(std::remove_if(scheduled_.begin(), scheduled_.end(), [](const Scheduled& s) { return s.cancelled; }),
-                     scheduled_.end());
+    scheduled_.erase(
+        std::remove_if(scheduled_.begin(), scheduled_.end(), [](const Scheduled& s) { return s.cancelled; }),
+        scheduled_.end());
 }
 
 // ---- routines --------------------------------------------------------------------------
@@ -327,9 +330,15 @@ void World::sendTrigger(GameObject& target, Collider& other, TriggerPhase phase)
         auto* b = dynamic_cast<Behaviour*>(target.components_[i].get());
         if (!b || b->destroyed_ || !b->firstHooksDone_) continue;
         switch (phase) {
-        case TriggerPhase::Enter: b->onTriggerEnter(other); break;
-        case TriggerPhase::Stay: b->onTriggerStay(other); break;
-        case TriggerPhase::Exit: b->onTriggerExit(other); break;
+        case TriggerPhase::Enter:
+            b->onTriggerEnter(other);
+            break;
+        case TriggerPhase::Stay:
+            b->onTriggerStay(other);
+            break;
+        case TriggerPhase::Exit:
+            b->onTriggerExit(other);
+            break;
         }
     }
 }
@@ -389,7 +398,8 @@ void World::frame(float realDt) {
     const float dt = realDt * std::max(0.0f, Time::timeScale);
     Time::deltaTime = dt;
     Time::time += dt;
-    Time::smoothDeltaTime = Time::frameCount == 1 ? dt : Time::smoothDeltaTime + (dt - Time::smoothDeltaTime) * 0.2f;
+    Time::smoothDeltaTime =
+        Time::frameCount == 1 ? dt : Time::smoothDeltaTime + (dt - Time::smoothDeltaTime) * 0.2f;
 
     startUp();
 

@@ -163,12 +163,26 @@ private:
 };
 
 // ---- conveniences for behaviours, on the current world ----
-inline World& world() { return *World::current(); }
-inline GameObject* find(std::string_view name) { return world().find(name); }
-inline GameObject* findWithTag(std::string_view tag) { return world().findWithTag(tag); }
-inline GameObject& instantiate(const GameObject& o) { return world().instantiate(o); }
-inline GameObject& instantiate(const GameObject& o, Vec3 p, Quat r) { return world().instantiate(o, p, r); }
-inline void destroy(GameObject& o, float delay = 0) { world().destroy(o, delay); }
-inline void dontDestroyOnLoad(GameObject& o) { world().dontDestroyOnLoad(o); }
+inline World& world() {
+    return *World::current();
+}
+inline GameObject* find(std::string_view name) {
+    return world().find(name);
+}
+inline GameObject* findWithTag(std::string_view tag) {
+    return world().findWithTag(tag);
+}
+inline GameObject& instantiate(const GameObject& o) {
+    return world().instantiate(o);
+}
+inline GameObject& instantiate(const GameObject& o, Vec3 p, Quat r) {
+    return world().instantiate(o, p, r);
+}
+inline void destroy(GameObject& o, float delay = 0) {
+    world().destroy(o, delay);
+}
+inline void dontDestroyOnLoad(GameObject& o) {
+    world().dontDestroyOnLoad(o);
+}
 
 } // namespace engine

@@ -26,7 +26,28 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Escape, Space, Return, G, B, C, Up, Down, Left, Right, W, A, S, D, Shift, Ctrl, PageUp, PageDown, F11, Count };
+enum class Key {
+    Escape,
+    Space,
+    Return,
+    G,
+    B,
+    C,
+    Up,
+    Down,
+    Left,
+    Right,
+    W,
+    A,
+    S,
+    D,
+    Shift,
+    Ctrl,
+    PageUp,
+    PageDown,
+    F11,
+    Count
+};
 
 class Input {
 public:

@@ -17,9 +17,9 @@ public:
     float fieldOfView = 60; ///< vertical, degrees
     float nearClip = 0.3f;
     float farClip = 5000;
-    float depth = 0;        ///< cameras draw in rising depth order
+    float depth = 0;           ///< cameras draw in rising depth order
     Rect viewport{0, 0, 1, 1}; ///< normalised
-    bool clearSky = true;   ///< draw the sky gradient first (else draw over)
+    bool clearSky = true;      ///< draw the sky gradient first (else draw over)
 
     /// Screen pixels from the bottom left; z is the distance in front of the camera
     /// (negative behind it).
@@ -55,7 +55,7 @@ public:
     enum class Kind { Smoke, Explosion, Splash, SpeedLines, Sparkle };
     Kind kind = Kind::Smoke;
     Color color = Color::white();
-    float rate = 30;      ///< particles per second while emitting
+    float rate = 30; ///< particles per second while emitting
     float lifetime = 1.2f;
     float size = 1;
     bool loop = true;

@@ -16,11 +16,11 @@ class Gui {
 public:
     struct Command {
         enum class Kind { Texture, Label } kind;
-        Rect rect;          ///< pixels, top-left origin
+        Rect rect;           ///< pixels, top-left origin
         std::string texture; ///< built-in shape or asset name (see Image::sprite), or label text
         Color color;
-        float rotation;     ///< degrees, clockwise on screen, about `pivot`
-        Vec2 pivot;         ///< pixels, top-left origin
+        float rotation; ///< degrees, clockwise on screen, about `pivot`
+        Vec2 pivot;     ///< pixels, top-left origin
         int fontSize;
     };
 

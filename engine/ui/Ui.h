@@ -24,7 +24,9 @@ struct Color {
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
-    static constexpr Color rgb(int r, int g, int b, float a = 1) { return {r / 255.0f, g / 255.0f, b / 255.0f, a}; }
+    static constexpr Color rgb(int r, int g, int b, float a = 1) {
+        return {r / 255.0f, g / 255.0f, b / 255.0f, a};
+    }
 };
 
 struct Rect {
@@ -56,7 +58,8 @@ class RectTransform : public Component {
     ENGINE_COMPONENT(RectTransform)
 public:
     RectTransform() = default;
-    RectTransform(Vec2 anchor_, Vec2 size_, Vec2 pivot_ = {0.5f, 0.5f}) : anchor(anchor_), pivot(pivot_), size(size_) {}
+    RectTransform(Vec2 anchor_, Vec2 size_, Vec2 pivot_ = {0.5f, 0.5f})
+        : anchor(anchor_), pivot(pivot_), size(size_) {}
     Vec2 anchor{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
@@ -74,7 +77,17 @@ public:
     bool contains(Vec2 canvasPoint) const { return canvasRect().contains(canvasPoint); }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public Component {
     ENGINE_COMPONENT(Text)
@@ -148,8 +161,8 @@ class EventTrigger : public Component {
     ENGINE_COMPONENT(EventTrigger)
 public:
     struct PointerEvent {
-        Vec2 position;   ///< canvas units
-        Vec2 delta;      ///< canvas units since the last event
+        Vec2 position; ///< canvas units
+        Vec2 delta;    ///< canvas units since the last event
         int pointerId = 0;
     };
     std::function<void(const PointerEvent&)> onPointerDown;
@@ -157,9 +170,15 @@ public:
     std::function<void(const PointerEvent&)> onDrag;
     template <class T> void bindDown(T& target, void (T::*fn)()) { onPointerDown = wrap(target, fn); }
     template <class T> void bindUp(T& target, void (T::*fn)()) { onPointerUp = wrap(target, fn); }
-    void pointerDown(const PointerEvent& e) { if (onPointerDown) onPointerDown(e); }
-    void pointerUp(const PointerEvent& e) { if (onPointerUp) onPointerUp(e); }
-    void drag(const PointerEvent& e) { if (onDrag) onDrag(e); }
+    void pointerDown(const PointerEvent& e) {
+        if (onPointerDown) onPointerDown(e);
+    }
+    void pointerUp(const PointerEvent& e) {
+        if (onPointerUp) onPointerUp(e);
+    }
+    void drag(const PointerEvent& e) {
+        if (onDrag) onDrag(e);
+    }
 
 private:
     template <class T> static std::function<void(const PointerEvent&)> wrap(T& target, void (T::*fn)()) {
@@ -201,9 +220,9 @@ private:
     Vec2 boundsOffset(const Rect& view, const Rect& contentRect) const;
     void moveContent(Vec2 canvasDelta);
     bool dragging_ = false;
-    Vec2 pointerStart_{};      ///< canvas point where the drag began
-    Vec2 contentStart_{};      ///< content's lower-left corner then, canvas units
-    Vec2 prevContent_{};       ///< content's lower-left corner at the last lateUpdate
+    Vec2 pointerStart_{}; ///< canvas point where the drag began
+    Vec2 contentStart_{}; ///< content's lower-left corner then, canvas units
+    Vec2 prevContent_{};  ///< content's lower-left corner at the last lateUpdate
     bool havePrev_ = false;
 };
 

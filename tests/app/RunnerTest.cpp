@@ -1,6 +1,6 @@
 // The scenario runner: every command against a small scene, and the exit codes.
-#include "app/App.h"
 #include "app/Runner.h"
+#include "app/App.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -213,8 +213,8 @@ TEST(ScenarioRunner, MalformedLinesExitTwoBeforeAnythingRuns) {
 TEST(ScenarioRunner, OptionsParseAndRejectBadValues) {
     app::Options o;
     std::string err;
-    EXPECT_TRUE(app::parseOptions({"vantorel", "--headless", "--script", "-", "--prefs", ":memory:", "--seed", "7",
-                                   "--size", "800x600", "--screenshot", "a.png", "--at", "2.5"},
+    EXPECT_TRUE(app::parseOptions({"vantorel", "--headless", "--script", "-", "--prefs", ":memory:", "--seed",
+                                   "7", "--size", "800x600", "--screenshot", "a.png", "--at", "2.5"},
                                   o, err));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seed, 7u);

@@ -79,12 +79,14 @@ using Strings = std::vector<std::string>;
 
 struct LifecycleCase {
     const char* name;
-    std::function<void(World&)> build;  // before the first frame
+    std::function<void(World&)> build;   // before the first frame
     std::function<void(World&)> between; // after the first frame
     Strings expected;                    // log of the frame after `between`
 };
 
-void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LifecycleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Lifecycle : public CoreFixture, public ::testing::WithParamInterface<LifecycleCase> {};
 
@@ -105,36 +107,47 @@ static Probe& probe(World& w, const char* name, GameObject* parent = nullptr) {
 
 INSTANTIATE_TEST_SUITE_P(
     Core, Lifecycle,
-    ::testing::Values(
-        LifecycleCase{"steady frame", [](World& w) { probe(w, "a"); probe(w, "b"); }, nullptr,
-                      {"a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}},
-        LifecycleCase{"spawned during update starts next frame",
-                      [](World& w) {
-                          probe(w, "a").onUpdate = [&w](Probe& p) {
-                              if (Time::frameCount == 2) probe(w, "spawn");
-                              p.onUpdate = nullptr;
-                          };
-                      },
-                      [](World&) {}, {"a.update", "a.lateUpdate"}},
-        LifecycleCase{"destroyed object gets onDisable and onDestroy at the end of the frame",
-                      [](World& w) { probe(w, "a"); probe(w, "b"); },
-                      [](World& w) { w.destroy(*w.find("a")); },
-                      {"b.update", "b.lateUpdate", "a.onDisable", "a.onDestroy"}},
-        LifecycleCase{"hidden at creation: awake when first shown",
-                      [](World& w) { probe(w, "h").gameObject().setActive(false); },
-                      [](World& w) { w.findAny("h")->setActive(true); },
-                      {"h.awake", "h.onEnable", "h.start", "h.update", "h.lateUpdate"}},
-        LifecycleCase{"child follows parent's activation",
-                      [](World& w) {
-                          auto& p = probe(w, "p");
-                          probe(w, "c", &p.gameObject());
-                      },
-                      [](World& w) { w.find("p")->setActive(false); },
-                      {"p.onDisable", "c.onDisable"}},
-        LifecycleCase{"disabled behaviour gets no per-frame hooks",
-                      [](World& w) { probe(w, "a"); probe(w, "b"); },
-                      [](World& w) { w.find("a")->get<Probe>()->setEnabled(false); },
-                      {"a.onDisable", "b.update", "b.lateUpdate"}}),
+    ::testing::Values(LifecycleCase{"steady frame",
+                                    [](World& w) {
+                                        probe(w, "a");
+                                        probe(w, "b");
+                                    },
+                                    nullptr,
+                                    {"a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}},
+                      LifecycleCase{"spawned during update starts next frame",
+                                    [](World& w) {
+                                        probe(w, "a").onUpdate = [&w](Probe& p) {
+                                            if (Time::frameCount == 2) probe(w, "spawn");
+                                            p.onUpdate = nullptr;
+                                        };
+                                    },
+                                    [](World&) {},
+                                    {"a.update", "a.lateUpdate"}},
+                      LifecycleCase{"destroyed object gets onDisable and onDestroy at the end of the frame",
+                                    [](World& w) {
+                                        probe(w, "a");
+                                        probe(w, "b");
+                                    },
+                                    [](World& w) { w.destroy(*w.find("a")); },
+                                    {"b.update", "b.lateUpdate", "a.onDisable", "a.onDestroy"}},
+                      LifecycleCase{"hidden at creation: awake when first shown",
+                                    [](World& w) { probe(w, "h").gameObject().setActive(false); },
+                                    [](World& w) { w.findAny("h")->setActive(true); },
+                                    {"h.awake", "h.onEnable", "h.start", "h.update", "h.lateUpdate"}},
+                      LifecycleCase{"child follows parent's activation",
+                                    [](World& w) {
+                                        auto& p = probe(w, "p");
+                                        probe(w, "c", &p.gameObject());
+                                    },
+                                    [](World& w) { w.find("p")->setActive(false); },
+                                    {"p.onDisable", "c.onDisable"}},
+                      LifecycleCase{"disabled behaviour gets no per-frame hooks",
+                                    [](World& w) {
+                                        probe(w, "a");
+                                        probe(w, "b");
+                                    },
+                                    [](World& w) { w.find("a")->get<Probe>()->setEnabled(false); },
+                                    {"a.onDisable", "b.update", "b.lateUpdate"}}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (char& ch : n)
@@ -146,8 +159,8 @@ TEST_F(CoreFixture, FirstFrameRunsAwakeEnableThenStartBeforeUpdate) {
     probe(world, "a");
     probe(world, "b");
     frames(1);
-    EXPECT_EQ(take(), (Strings{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "a.start", "b.start", "a.update",
-                               "b.update", "a.lateUpdate", "b.lateUpdate"}));
+    EXPECT_EQ(take(), (Strings{"a.awake", "a.onEnable", "b.awake", "b.onEnable", "a.start", "b.start",
+                               "a.update", "b.update", "a.lateUpdate", "b.lateUpdate"}));
 }
 
 TEST_F(CoreFixture, HiddenObjectRunsAwakeAndStartWhenShown) {
@@ -210,8 +223,8 @@ TEST_F(CoreFixture, HandlesReadEmptyOnceTheTargetIsDestroyed) {
 
 struct ScaleCase {
     float scale;
-    int framesToOnce;   // frames until a 0.5 s invoke fires (-1: never within 120)
-    int repeatsIn60;    // repeats of a 0.2 s/0.2 s invokeRepeating within 60 frames
+    int framesToOnce; // frames until a 0.5 s invoke fires (-1: never within 120)
+    int repeatsIn60;  // repeats of a 0.2 s/0.2 s invokeRepeating within 60 frames
 };
 
 class Scheduling : public CoreFixture, public ::testing::WithParamInterface<ScaleCase> {};
@@ -394,7 +407,8 @@ TEST(SharedHelpers, RoundingHalvesGoToTheEvenNeighbour) {
         float in;
         int out;
     };
-    const Case cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-5.5f, -6}, {0.4f, 0}, {-0.5f, 0}, {2.6f, 3}};
+    const Case cases[] = {{0.5f, 0},   {1.5f, 2}, {2.5f, 2},  {3.5f, 4},
+                          {-5.5f, -6}, {0.4f, 0}, {-0.5f, 0}, {2.6f, 3}};
     for (auto c : cases) {
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     }
@@ -415,7 +429,7 @@ TEST(SharedHelpers, LerpClampsAndLerpAngleTakesTheShortArc) {
     EXPECT_FLOAT_EQ(Lerp(0, 10, 2), 10);
     EXPECT_FLOAT_EQ(Lerp(0, 10, -1), 0);
     EXPECT_FLOAT_EQ(Lerp(0, 10, 0.25f), 2.5f);
-    EXPECT_NEAR(LerpAngle(359, 1, 1), 361, 1e-4);  // 2 degrees forward, not 358 back
+    EXPECT_NEAR(LerpAngle(359, 1, 1), 361, 1e-4); // 2 degrees forward, not 358 back
     EXPECT_NEAR(LerpAngle(10, 350, 0.5f), 0, 1e-4);
     EXPECT_NEAR(DeltaAngle(180, -180), 0, 1e-4);
 }
@@ -448,6 +462,7 @@ TEST_F(CoreFixture, ObjectsDestroyedDuringTeardownAreTornDownToo) {
     take();
     world.destroy(second.gameObject());
     frames(1);
-    EXPECT_EQ(take(), (Strings{"second.onDisable", "second.onDestroy", "first.onDisable", "first.onDestroy"}));
+    EXPECT_EQ(take(),
+              (Strings{"second.onDisable", "second.onDestroy", "first.onDisable", "first.onDestroy"}));
     EXPECT_EQ(world.findAny("first"), nullptr);
 }
