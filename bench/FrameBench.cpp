@@ -1,92 +1,20 @@
 // Frame cost of a mission-sized scene, against a bare Bullet step over the same colliders,
 // and the heap allocations a frame makes once the scene has warmed up (the target is 0).
 //
-// Every heap allocation of the program is counted: operator new is replaced below, and
-// Bullet's own allocator is pointed at the same counter in main().
+// Every heap allocation of the program is counted: operator new is replaced in
+// AllocCounter.cpp, and Bullet's and SQLite's allocators are pointed at the same counter in
+// main().
+#include "AllocCounter.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-// ---- counting every allocation -------------------------------------------------------------
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* counted(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAligned(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* bulletAlloc(size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void bulletFree(void* p) {
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t n) {
-    return counted(n);
-}
-void* operator new[](std::size_t n) {
-    return counted(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    return countedAligned(n, a);
-}
-void* operator new[](std::size_t n, std::align_val_t a) {
-    return countedAligned(n, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -309,18 +237,18 @@ BENCHMARK(BM_BareBulletStep);
 
 /// Heap allocations per frame once warmed up; the target is 0.
 void BM_AllocationsPerFrame(benchmark::State& state) {
-    uint64_t start = gAllocations.load();
+    uint64_t start = bench::allocations();
     Mission m;
     m.frames(kWarmUpFrames);
     state.counters["allocs_setup_and_warmup"] =
-        double(gAllocations.load() - start); // shows the counter counts
-    uint64_t before = gAllocations.load();
+        double(bench::allocations() - start); // shows the counter counts
+    uint64_t before = bench::allocations();
     int64_t frames = 0;
     for (auto _ : state) {
         m.world->frame(kFrame);
         ++frames;
     }
-    uint64_t made = gAllocations.load() - before;
+    uint64_t made = bench::allocations() - before;
     state.counters["allocs_per_frame"] = double(made) / double(std::max<int64_t>(frames, 1));
     state.counters["allocs_total"] = double(made);
 }
@@ -338,7 +266,8 @@ BENCHMARK(BM_HeadlessSimulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+    bench::countBulletAllocations();
+    if (!bench::countSqliteAllocations()) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

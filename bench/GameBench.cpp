@@ -1,0 +1,207 @@
+// The real game's cost: a frame of "Level1" in steady flight, the heap allocations a frame
+// makes in steady play (flying, and the menu idling on its main panel and on the store
+// screen; the target is 0), and the time a mission takes to load.
+//
+// The allocation counts run twice: with the in-memory store (argument 0) and with the
+// saved-progress file the game really plays with (argument 1), whose SQLite allocations
+// are counted as well.
+#include "AllocCounter.h"
+#include "ads/GoogleAdMobController.h"
+#include "aircraft/Aircraft_Handle.h"
+#include "aircraft/HeliController.h"
+#include "aircraft/rayCast.h"
+#include "app/App.h"
+#include "audio/MyAudioSettings.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
+#include "frontend/Menu_Manager.h"
+#include "frontend/Store_Manager.h"
+#include "frontend/sliderMgr.h"
+#include "missions/Game_Manager.h"
+#include "missions/getPosition.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kMenu = 1;
+constexpr int kLevel1 = 2;
+constexpr int kWarmUpFrames = 300; // five seconds
+
+/// The class-level state back to a fresh start, so each benchmark plays as the first run.
+void resetClassState() {
+    Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
+    Game_Manager::current_Level_unlocked = 1;
+    Game_Manager::score = 0;
+    Game_Manager::index = 10;
+    Game_Manager::sprite_obj_count = 0;
+    Game_Manager::isLevel_Continue = false;
+    Store_Manager::plane_number = 0;
+    MyAudioSettings::soundEffects = 1;
+    MyAudioSettings::background = 1;
+    HeliController::isPlane_hitted = false;
+    HeliController::count_down = 10;
+    rayCast::isWater = false;
+    Aircraft_Handle::position = {};
+    GoogleAdMobController::_instance.reset();
+    getPosition::classDefault().isRevive = false;
+    getPosition::classDefault().isCounter = false;
+    getPosition::instance1 = &getPosition::classDefault();
+    Menu_Manager::isPlay = false;
+    sliderMgr::levelIndex = 1;
+    engine::AudioListener::volume = 1;
+    engine::Log::setEcho(false);
+}
+
+/// A fresh saved-progress file for one benchmark, removed afterwards.
+struct StoreFile {
+    std::string path;
+    explicit StoreFile(bool wanted) {
+        if (!wanted) return;
+        path = (std::filesystem::temp_directory_path() /
+                ("vantorel-bench-" + std::to_string(::getpid()) + ".db"))
+                   .string();
+        remove();
+    }
+    ~StoreFile() { remove(); }
+    void remove() {
+        if (path.empty()) return;
+        std::error_code ec;
+        for (const char* side : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + side, ec);
+    }
+    std::string prefs() const { return path.empty() ? ":memory:" : path; }
+};
+
+std::unique_ptr<app::Game> makeGame(const std::string& prefs = ":memory:") {
+    resetClassState();
+    engine::TouchInput::resetAll();
+    engine::InputFeed::reset();
+    app::Options o;
+    o.headless = true;
+    o.prefs = prefs;
+    o.seedSet = true;
+    return std::make_unique<app::Game>(o);
+}
+
+void frame(app::Game& g) {
+    engine::InputFeed::beginFrame();
+    g.frame(kFrame);
+}
+
+void frames(app::Game& g, int n) {
+    for (int i = 0; i < n; ++i) frame(g);
+}
+
+/// "Level1" loaded, the throttle at 0.6 as a player would set it, five seconds flown.
+std::unique_ptr<app::Game> steadyFlight(const std::string& prefs = ":memory:") {
+    auto g = makeGame(prefs);
+    g->loadFirstScene(kLevel1);
+    frame(*g);
+    engine::GameObject* o = g->world().findAny("Throttle");
+    engine::Slider* throttle = o ? o->get<engine::Slider>() : nullptr;
+    if (!throttle) return nullptr;
+    throttle->setValueFromUser(0.6f);
+    frames(*g, kWarmUpFrames);
+    return g;
+}
+
+/// The menu on its main panel, or on the store screen with its opening played.
+std::unique_ptr<app::Game> idleMenu(bool storeScreen, const std::string& prefs) {
+    auto g = makeGame(prefs);
+    g->loadFirstScene(kMenu);
+    frame(*g);
+    if (storeScreen) {
+        Menu_Manager* m = g->world().findObjectOfType<Menu_Manager>();
+        if (!m) return nullptr;
+        m->store_View();
+    }
+    frames(*g, kWarmUpFrames);
+    return g;
+}
+
+/// Still flying, not crashed, paused, failed or done: the frames timed are steady play.
+bool stillFlying() {
+    return HeliController::instance && !HeliController::isPlane_hitted && !Game_Manager::isPause &&
+           !Game_Manager::isFailed && !Game_Manager::isComplete;
+}
+
+void BM_Level1Frame(benchmark::State& state) {
+    auto g = steadyFlight();
+    if (!g) return state.SkipWithError("no \"Throttle\" slider in Level1");
+    engine::Vec3 from = HeliController::instance->transform().position();
+    for (auto _ : state) frame(*g);
+    engine::Vec3 to = HeliController::instance->transform().position();
+    // Shows the aircraft really flew while timed.
+    state.counters["metres_flown"] = (to - from).length();
+    state.counters["height"] = to.y;
+    state.counters["frames_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (!stillFlying()) state.SkipWithError("the flight did not stay steady while timed");
+}
+BENCHMARK(BM_Level1Frame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void countAllocations(benchmark::State& state, app::Game& g) {
+    uint64_t before = bench::allocations();
+    int64_t n = 0;
+    bench::traceAllocations(true);
+    for (auto _ : state) {
+        frame(g);
+        ++n;
+    }
+    bench::traceAllocations(false);
+    uint64_t made = bench::allocations() - before;
+    state.counters["allocs_per_frame"] = double(made) / double(std::max<int64_t>(n, 1));
+    state.counters["allocs_total"] = double(made);
+}
+
+void BM_Level1AllocationsPerFrame(benchmark::State& state) {
+    StoreFile file(state.range(0) != 0);
+    auto g = steadyFlight(file.prefs());
+    if (!g) return state.SkipWithError("no \"Throttle\" slider in Level1");
+    countAllocations(state, *g);
+    if (!stillFlying()) state.SkipWithError("the flight did not stay steady while counted");
+}
+BENCHMARK(BM_Level1AllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200); // twenty seconds of flight
+
+void BM_MenuAllocationsPerFrame(benchmark::State& state) {
+    StoreFile file(state.range(0) != 0);
+    auto g = idleMenu(false, file.prefs());
+    if (!g) return state.SkipWithError("no menu");
+    countAllocations(state, *g);
+}
+BENCHMARK(BM_MenuAllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200);
+
+void BM_StoreAllocationsPerFrame(benchmark::State& state) {
+    StoreFile file(state.range(0) != 0);
+    auto g = idleMenu(true, file.prefs());
+    if (!g) return state.SkipWithError("no menu");
+    countAllocations(state, *g);
+}
+BENCHMARK(BM_StoreAllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200);
+
+/// Building the "Level1" scene and playing its first frame.
+void BM_Level1Load(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = makeGame();
+        state.ResumeTiming();
+        g->loadFirstScene(kLevel1);
+        frame(*g);
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Level1Load)->Unit(benchmark::kMillisecond);
+
+} // namespace
