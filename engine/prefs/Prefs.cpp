@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <pwd.h>
 #include <system_error>
 #include <unistd.h>
@@ -192,14 +193,23 @@ public:
     }
 
     bool getInt(std::string_view key, int32_t& out) override {
+        if (auto it = ints_.find(key); it != ints_.end()) {
+            if (!it->second) return false;
+            out = *it->second;
+            return true;
+        }
         StatementUse u(getInt_);
         if (!u.bindText(1, key)) return false;
         int rc = u.step();
         if (rc == SQLITE_ROW) {
             out = columnInt(getInt_, 0);
+            ints_.emplace(std::string(key), out);
             return true;
         }
-        if (rc != SQLITE_DONE) reportRead(key);
+        if (rc == SQLITE_DONE)
+            ints_.emplace(std::string(key), std::nullopt);
+        else
+            reportRead(key); // not kept: the next read asks the file again
         return false;
     }
 
@@ -216,9 +226,23 @@ public:
     }
 
     void setInt(std::string_view key, int32_t v) override {
+        // A failed write leaves the file's value, so the next read asks the file.
+        auto keep = [&](bool written) {
+            auto it = ints_.find(key);
+            if (!written) {
+                if (it != ints_.end()) ints_.erase(it);
+            } else if (it != ints_.end()) {
+                it->second = v;
+            } else {
+                ints_.emplace(std::string(key), v);
+            }
+        };
         StatementUse u(setInt_);
-        if (!u.bindText(1, key) || !u.bindInt(2, v)) return reportWrite(key, "key too long");
-        finishWrite(key, u.step());
+        if (!u.bindText(1, key) || !u.bindInt(2, v)) {
+            keep(false);
+            return reportWrite(key, "key too long");
+        }
+        keep(finishWrite(key, u.step()));
     }
 
     void setString(std::string_view key, std::string_view v) override {
@@ -243,6 +267,7 @@ private:
     }
 
     void closeAll() {
+        ints_.clear();
         for (sqlite3_stmt** s : {&getInt_, &getText_, &setInt_, &setText_, &has_}) {
             sqlite3_finalize(*s);
             *s = nullptr;
@@ -283,12 +308,13 @@ private:
         return static_cast<int32_t>(v);
     }
 
-    void finishWrite(std::string_view key, int rc) {
+    bool finishWrite(std::string_view key, int rc) {
         if (rc == SQLITE_DONE) {
             writeFailing_ = false;
-            return;
+            return true;
         }
         reportWrite(key, sqlite3_errmsg(db_));
+        return false;
     }
 
     // One line per run of failures, so a full disk does not flood the log every frame.
@@ -303,6 +329,10 @@ private:
         Log::error("Saved progress: could not read \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
     }
 
+    // Behaviours read some integers every frame; a statement step costs microseconds and a
+    // heap allocation inside SQLite, so each integer is read from the file once and kept
+    // (a missing one as missing). Every write still goes to the file at once.
+    std::map<std::string, std::optional<int32_t>, std::less<>> ints_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* getInt_ = nullptr;
     sqlite3_stmt* getText_ = nullptr;

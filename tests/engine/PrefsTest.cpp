@@ -156,6 +156,48 @@ TEST_F(PrefsDir, KeepsEverythingAcrossCloseAndOpen) {
     EXPECT_EQ(header[19], 2);
 }
 
+/// One integer as another connection to the file sees it; -1 when it is not there.
+int64_t intInFile(const std::string& p, const char* key) {
+    sqlite3* db = nullptr;
+    int64_t v = -1;
+    if (sqlite3_open(p.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM ints WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+// Integers are kept in memory once read; what a read gives must still be what the file holds.
+TEST_F(PrefsDir, ReadsGiveWhatTheFileHolds) {
+    ASSERT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::getInt("p_Cash", -5), -5);
+    Prefs::setInt("p_Cash", 250); // a key first read as missing
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
+    EXPECT_EQ(intInFile(path, "p_Cash"), 250);
+
+    // Another instance holds the write lock past the wait: the write fails, and the value
+    // read afterwards is the one saved, not the one that was lost.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Prefs::setInt("p_Cash", 999);
+    EXPECT_TRUE(Log::contains("could not write \"p_Cash\""));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    Prefs::setInt("p_Cash", 300);
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 300);
+    Prefs::close();
+    ASSERT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 300);
+}
+
 TEST_F(PrefsDir, MemoryStoreKeepsNothingAcrossOpens) {
     ASSERT_TRUE(Prefs::open(":memory:"));
     EXPECT_EQ(Prefs::path(), ":memory:");
