@@ -14,11 +14,9 @@
 
 using engine::Prefs;
 
-namespace {
+using engine::show;
 
-void show(const engine::ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
+namespace {
 
 PlaySound* sound() {
     return PlaySound::instance.get();
