@@ -192,27 +192,11 @@ public:
     }
 
     bool getInt(std::string_view key, int32_t& out) override {
-        StatementUse u(getInt_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = columnInt(getInt_, 0);
-            return true;
-        }
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
+        return readValue(getInt_, key, out, columnInt);
     }
 
     bool getString(std::string_view key, std::string& out) override {
-        StatementUse u(getText_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = columnText(getText_, 0);
-            return true;
-        }
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
+        return readValue(getText_, key, out, columnText);
     }
 
     void setInt(std::string_view key, int32_t v) override {
@@ -236,6 +220,20 @@ public:
     }
 
 private:
+    /// One keyed lookup: false (and `out` untouched) when the key is missing or the read fails.
+    template <class T, class Column>
+    bool readValue(sqlite3_stmt* st, std::string_view key, T& out, Column column) {
+        StatementUse u(st);
+        if (!u.bindText(1, key)) return false;
+        int rc = u.step();
+        if (rc == SQLITE_ROW) {
+            out = column(st, 0);
+            return true;
+        }
+        if (rc != SQLITE_DONE) reportRead(key);
+        return false;
+    }
+
     Outcome fail(Outcome o, std::string& why) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         closeAll();
