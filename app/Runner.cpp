@@ -498,6 +498,17 @@ bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vect
     return true;
 }
 
+/// Looks a script word up in a table of names; `out` is left alone when it is not there.
+template <class T, size_t N>
+bool byName(const std::pair<const char*, T> (&table)[N], const std::string& name, T& out) {
+    for (auto& [n, v] : table)
+        if (name == n) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
 bool parseKey(const std::string& name, engine::Key& k) {
     static const std::pair<const char*, engine::Key> keys[] = {
         {"Escape", engine::Key::Escape}, {"Space", engine::Key::Space}, {"Return", engine::Key::Return},
@@ -505,12 +516,7 @@ bool parseKey(const std::string& name, engine::Key& k) {
         {"Up", engine::Key::Up},         {"Down", engine::Key::Down},   {"Left", engine::Key::Left},
         {"Right", engine::Key::Right},
     };
-    for (auto& [n, key] : keys)
-        if (name == n) {
-            k = key;
-            return true;
-        }
-    return false;
+    return byName(keys, name, k);
 }
 
 bool parsePhase(const std::string& p, engine::TouchPhase& out) {
@@ -520,12 +526,7 @@ bool parsePhase(const std::string& p, engine::TouchPhase& out) {
                                                                 {"stationary", TouchPhase::Stationary},
                                                                 {"ended", TouchPhase::Ended},
                                                                 {"cancelled", TouchPhase::Canceled}};
-    for (auto& [n, ph] : phases)
-        if (p == n) {
-            out = ph;
-            return true;
-        }
-    return false;
+    return byName(phases, p, out);
 }
 
 /// Checks a command's shape; returns an error text or nullopt.
