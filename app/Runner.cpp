@@ -176,26 +176,6 @@ std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t&
     return std::nullopt;
 }
 
-struct FieldLookup : engine::Fields {
-    std::string want;
-    std::optional<FieldRef> found;
-    void field(const char* n, FieldRef r) override {
-        if (!found && want == n) found = std::move(r);
-    }
-};
-
-struct OpLookup : engine::Operations {
-    std::string want;
-    std::function<void()> fn;
-    std::function<void(bool)> fnBool;
-    void op(const char* n, std::function<void()> f) override {
-        if (!fn && want == n) fn = std::move(f);
-    }
-    void opBool(const char* n, std::function<void(bool)> f) override {
-        if (!fnBool && want == n) fnBool = std::move(f);
-    }
-};
-
 engine::Component* findInstance(engine::World& w, const std::string& cls) {
     engine::Component* any = nullptr;
     for (engine::Behaviour* b : w.behaviours()) {
@@ -282,8 +262,7 @@ std::optional<FieldRef> lookupField(engine::World& w, const Target& t, char& sub
         sub = path.back();
         path.resize(path.size() - 2);
     }
-    FieldLookup look;
-    look.want = path;
+    engine::FieldFinder look(path);
     if (auto st = engine::ClassRegistry::find(t.a)) st(look);
     if (look.found) return look.found;
     engine::Component* c = findInstance(w, t.a);
@@ -787,8 +766,7 @@ bool ScenarioRunner::execute(const Command& c) {
                         engine::SceneManager::activeSceneName() + "\"");
             return false;
         }
-        OpLookup look;
-        look.want = opName;
+        engine::OperationFinder look(opName);
         comp->operations(look);
         if (a.size() == 2 && look.fnBool)
             look.fnBool(a[1] == "true");
