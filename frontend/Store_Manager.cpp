@@ -84,9 +84,7 @@ void Store_Manager::awake() {
     }
 
     if (array_index <= 0) array_index = 0;
-    showAt(health_bars_menu, array_index, true);
-    showAt(health_bars_Levels, array_index, true);
-    showAt(health_bars_Store, array_index, true);
+    showBars(array_index);
 
     // Aircraft owned and cash.
     for (int i = 1; i < kAircraft; ++i) owned_Plane[static_cast<size_t>(i)] = Prefs::getInt(keys::plane(i));
