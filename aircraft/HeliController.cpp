@@ -19,15 +19,10 @@ using engine::Prefs;
 using engine::Time;
 using engine::Vec3;
 
+using engine::show;
+using engine::shown;
+
 namespace {
-
-void show(const engine::ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-bool shown(const engine::ObjectRef& o) {
-    return o && o->activeInHierarchy();
-}
 
 void enable(const engine::Handle<engine::Camera>& c, bool on) {
     if (c) c->setEnabled(on);

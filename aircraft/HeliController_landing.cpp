@@ -15,15 +15,10 @@
 
 using engine::Time;
 
+using engine::show;
+using engine::shown;
+
 namespace {
-
-void show(const engine::ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-bool shown(const engine::ObjectRef& o) {
-    return o && o->activeInHierarchy();
-}
 
 PlaySound* sound() {
     return PlaySound::instance.get();

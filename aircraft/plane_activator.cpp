@@ -6,13 +6,10 @@
 #include "frontend/Store_Manager.h"
 #include "missions/Game_Manager.h"
 
+using engine::showAt;
 using engine::Time;
 
 namespace {
-
-void show(std::vector<engine::ObjectRef>& list, size_t i, bool on) {
-    if (i < list.size() && list[i]) list[i]->setActive(on);
-}
 
 // The take-off handling switches on for good once the aircraft is really airborne.
 constexpr float kAirborneSpeed = 0.3f;
@@ -32,11 +29,11 @@ void plane_activator::awake() {
         slot = 4;
     if (slot >= 0) {
         const auto s = static_cast<size_t>(slot);
-        for (size_t i = 0; i < s; ++i) show(players, i, false);
-        show(players, s, true);
+        for (int i = 0; i < slot; ++i) showAt(players, i, false);
+        showAt(players, slot, true);
         // Aircraft 0 also hides model 1 (the scene may show it for the opening).
-        if (slot == 0) show(players, 1, false);
-        show(conves, s, true);
+        if (slot == 0) showAt(players, 1, false);
+        showAt(conves, slot, true);
         std::vector<engine::ObjectRef>* sets[] = {&player1_cam, &player2_cam, &player3_cam, &player4_cam,
                                                   &player5_cam};
         cam1 = *sets[s];
@@ -44,7 +41,7 @@ void plane_activator::awake() {
 
     if (isTime_Based && slot >= 0) {
         score_Index = slot;
-        show(Score, static_cast<size_t>(slot), true);
+        showAt(Score, slot, true);
         if (static_cast<size_t>(score_Index) < Score.size() && Score[static_cast<size_t>(score_Index)]) {
             if (auto* text = Score[static_cast<size_t>(score_Index)]->getInChildren<engine::Text>()) {
                 text->setEnabled(true);

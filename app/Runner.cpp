@@ -176,26 +176,6 @@ std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t&
     return std::nullopt;
 }
 
-struct FieldLookup : engine::Fields {
-    std::string want;
-    std::optional<FieldRef> found;
-    void field(const char* n, FieldRef r) override {
-        if (!found && want == n) found = std::move(r);
-    }
-};
-
-struct OpLookup : engine::Operations {
-    std::string want;
-    std::function<void()> fn;
-    std::function<void(bool)> fnBool;
-    void op(const char* n, std::function<void()> f) override {
-        if (!fn && want == n) fn = std::move(f);
-    }
-    void opBool(const char* n, std::function<void(bool)> f) override {
-        if (!fnBool && want == n) fnBool = std::move(f);
-    }
-};
-
 engine::Component* findInstance(engine::World& w, const std::string& cls) {
     engine::Component* any = nullptr;
     for (engine::Behaviour* b : w.behaviours()) {
@@ -282,8 +262,7 @@ std::optional<FieldRef> lookupField(engine::World& w, const Target& t, char& sub
         sub = path.back();
         path.resize(path.size() - 2);
     }
-    FieldLookup look;
-    look.want = path;
+    engine::FieldFinder look(path);
     if (auto st = engine::ClassRegistry::find(t.a)) st(look);
     if (look.found) return look.found;
     engine::Component* c = findInstance(w, t.a);
@@ -498,6 +477,17 @@ bool tokenize(const std::string& line, std::vector<std::string>& toks, std::vect
     return true;
 }
 
+/// Looks a script word up in a table of names; `out` is left alone when it is not there.
+template <class T, size_t N>
+bool byName(const std::pair<const char*, T> (&table)[N], const std::string& name, T& out) {
+    for (auto& [n, v] : table)
+        if (name == n) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
 bool parseKey(const std::string& name, engine::Key& k) {
     static const std::pair<const char*, engine::Key> keys[] = {
         {"Escape", engine::Key::Escape}, {"Space", engine::Key::Space}, {"Return", engine::Key::Return},
@@ -505,12 +495,7 @@ bool parseKey(const std::string& name, engine::Key& k) {
         {"Up", engine::Key::Up},         {"Down", engine::Key::Down},   {"Left", engine::Key::Left},
         {"Right", engine::Key::Right},
     };
-    for (auto& [n, key] : keys)
-        if (name == n) {
-            k = key;
-            return true;
-        }
-    return false;
+    return byName(keys, name, k);
 }
 
 bool parsePhase(const std::string& p, engine::TouchPhase& out) {
@@ -520,12 +505,7 @@ bool parsePhase(const std::string& p, engine::TouchPhase& out) {
                                                                 {"stationary", TouchPhase::Stationary},
                                                                 {"ended", TouchPhase::Ended},
                                                                 {"cancelled", TouchPhase::Canceled}};
-    for (auto& [n, ph] : phases)
-        if (p == n) {
-            out = ph;
-            return true;
-        }
-    return false;
+    return byName(phases, p, out);
 }
 
 /// Checks a command's shape; returns an error text or nullopt.
@@ -786,8 +766,7 @@ bool ScenarioRunner::execute(const Command& c) {
                         engine::SceneManager::activeSceneName() + "\"");
             return false;
         }
-        OpLookup look;
-        look.want = opName;
+        engine::OperationFinder look(opName);
         comp->operations(look);
         if (a.size() == 2 && look.fnBool)
             look.fnBool(a[1] == "true");

@@ -18,30 +18,14 @@ namespace app {
 
 namespace {
 
-struct BoolLookup : engine::Fields {
-    const char* want;
-    bool* found = nullptr;
-    void field(const char* n, engine::FieldRef r) override {
-        if (std::string_view(n) == want)
-            if (auto p = std::get_if<bool*>(&r)) found = *p;
-    }
-};
-
 /// Losing focus during a mission pauses it, as the pause button does.
 void pauseMission(engine::World& w) {
-    BoolLookup look;
-    look.want = "isPause";
+    engine::FieldFinder look("isPause");
     if (auto st = engine::ClassRegistry::find("Game_Manager")) st(look);
-    if (look.found && *look.found) return;
+    if (const bool* paused = look.as<bool>(); paused && *paused) return;
     for (engine::Behaviour* b : w.behaviours()) {
         if (!b || !b->isActiveAndEnabled() || std::string_view(b->className()) != "Game_Manager") continue;
-        struct : engine::Operations {
-            std::function<void()> fn;
-            void op(const char* n, std::function<void()> f) override {
-                if (std::string_view(n) == "onPauseClick") fn = std::move(f);
-            }
-            void opBool(const char*, std::function<void(bool)>) override {}
-        } ops;
+        engine::OperationFinder ops("onPauseClick");
         b->operations(ops);
         if (ops.fn) ops.fn();
         return;

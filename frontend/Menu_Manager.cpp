@@ -16,20 +16,11 @@
 
 using engine::ObjectRef;
 using engine::Prefs;
+using engine::show;
+using engine::showAt;
+using engine::shown;
 
 namespace {
-
-void show(const ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-bool isActive(const ObjectRef& o) {
-    return o && o->activeInHierarchy();
-}
-
-void showAt(const std::vector<ObjectRef>& list, int i, bool on) {
-    if (i >= 0 && static_cast<size_t>(i) < list.size()) show(list[static_cast<size_t>(i)], on);
-}
 
 Store_Manager* store() {
     return Store_Manager::instance.get();
@@ -97,7 +88,7 @@ void Menu_Manager::awake() {
 }
 
 void Menu_Manager::start() {
-    if (isActive(menu)) dialogInaudio();
+    if (shown(menu)) dialogInaudio();
     engine::Time::timeScale = 1;
     isEscape = false;
     level_number = 1;
@@ -150,8 +141,8 @@ void Menu_Manager::start() {
 void Menu_Manager::update() {
     // With one of the store's dialogs open over the main panel the release deals with it,
     // so that the back key closes the dialog rather than bringing up the quit confirmation.
-    const bool dialogOverMenu = isActive(inapp_cash_dialogue) || isActive(ad_life_dialogue);
-    if (engine::TouchInput::backKeyDown() && isActive(menu) && !dialogOverMenu) {
+    const bool dialogOverMenu = shown(inapp_cash_dialogue) || shown(ad_life_dialogue);
+    if (engine::TouchInput::backKeyDown() && shown(menu) && !dialogOverMenu) {
         if (GoogleAdMobController* ad = ads()) ad->ShowInterstitialAd();
         play_click_anim_active();
     }
@@ -160,8 +151,8 @@ void Menu_Manager::update() {
         isEscape = !isEscape;
         if (wasEscape) {
             play_quit();
-        } else if (isActive(menu)) {
-            if (inapp_cash_dialogue && isActive(inapp_cash_dialogue)) {
+        } else if (shown(menu)) {
+            if (inapp_cash_dialogue && shown(inapp_cash_dialogue)) {
                 isEscape = !isEscape;
                 show(inapp_cash_dialogue, false);
             } else {
@@ -171,16 +162,16 @@ void Menu_Manager::update() {
                 playBackwards(menu_ani, "menu_anim");
                 invoke(&Menu_Manager::play_click_anim_active, kFollowUp);
             }
-        } else if (isActive(levelsDialogue)) {
+        } else if (shown(levelsDialogue)) {
             isEscape = !isEscape;
             level_2_menu();
-        } else if (isActive(store_obj)) {
+        } else if (shown(store_obj)) {
             isEscape = !isEscape;
             storeToMenu_anim_play();
-        } else if (isActive(settingDialogue)) {
+        } else if (shown(settingDialogue)) {
             isEscape = !isEscape;
             back_2_menu();
-        } else if (isActive(privacyPanel)) {
+        } else if (shown(privacyPanel)) {
             isEscape = !isEscape;
             show(privacyPanel, false);
             show(settingDialogue, true);

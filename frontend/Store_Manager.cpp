@@ -13,24 +13,15 @@
 
 using engine::ObjectRef;
 using engine::Prefs;
+using engine::show;
+using engine::showAt;
+using engine::shown;
 
 namespace {
-
-void show(const ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
-
-bool isActive(const ObjectRef& o) {
-    return o && o->activeInHierarchy();
-}
 
 const ObjectRef* at(const std::vector<ObjectRef>& list, int32_t i) {
     if (i < 0 || static_cast<size_t>(i) >= list.size()) return nullptr;
     return &list[static_cast<size_t>(i)];
-}
-
-void showAt(const std::vector<ObjectRef>& list, int32_t i, bool on) {
-    if (const ObjectRef* o = at(list, i)) show(*o, on);
 }
 
 PlaySound* sound() {
@@ -93,9 +84,7 @@ void Store_Manager::awake() {
     }
 
     if (array_index <= 0) array_index = 0;
-    showAt(health_bars_menu, array_index, true);
-    showAt(health_bars_Levels, array_index, true);
-    showAt(health_bars_Store, array_index, true);
+    showBars(array_index);
 
     // Aircraft owned and cash.
     for (int i = 1; i < kAircraft; ++i) owned_Plane[static_cast<size_t>(i)] = Prefs::getInt(keys::plane(i));
@@ -128,8 +117,8 @@ void Store_Manager::update() {
         for (auto& label : cash_Menu)
             if (label) label->text = text;
 
-    if (const ObjectRef* p = at(players, 0); p && isActive(*p)) show(previous, false);
-    if (const ObjectRef* p = at(players, 4); p && isActive(*p)) show(next, false);
+    if (const ObjectRef* p = at(players, 0); p && shown(*p)) show(previous, false);
+    if (const ObjectRef* p = at(players, 4); p && shown(*p)) show(next, false);
 
     // A low meter is topped up for the next mission; the pictures follow at the next grant.
     if (Prefs::getInt(keys::health_Index) <= 5) Prefs::setInt(keys::health_Index, kMaxBars);

@@ -23,11 +23,9 @@ using engine::Prefs;
 using engine::SceneManager;
 using engine::Time;
 
-namespace {
+using engine::show;
 
-void show(const engine::ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
+namespace {
 
 PlaySound* sound() {
     return PlaySound::instance.get();

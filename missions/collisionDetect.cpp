@@ -14,11 +14,9 @@
 
 using engine::Prefs;
 
-namespace {
+using engine::show;
 
-void show(const engine::ObjectRef& o, bool on) {
-    if (o) o->setActive(on);
-}
+namespace {
 
 PlaySound* sound() {
     return PlaySound::instance.get();
@@ -80,21 +78,22 @@ void collisionDetect::gravityOn() {
     }
 }
 
-void collisionDetect::groundCrash() {
+void collisionDetect::crashedOnLand() {
     planeCrash = true;
     set_failed_true();
     Prefs::setInt(keys::Failed, 1);
     isWaterDetected = false;
     gravityOn();
+}
+
+// The ground crash marks the wreck before running the whole sequence, which marks it again.
+void collisionDetect::groundCrash() {
+    crashedOnLand();
     planeCrashFtn();
 }
 
 void collisionDetect::planeCrashFtn() {
-    planeCrash = true;
-    set_failed_true();
-    Prefs::setInt(keys::Failed, 1);
-    isWaterDetected = false;
-    gravityOn();
+    crashedOnLand();
     if (!explodeOnce) return;
     explodeOnce = false;
     if (sF) sF->setEnabled(false);

@@ -69,5 +69,6 @@ private:
     void cashPickup(engine::GameObject& cash);
     void racePlanePassed();
     void gravityOn();
+    void crashedOnLand();
     void setCameraColliders(bool on);
 };

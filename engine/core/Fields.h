@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,6 +53,37 @@ public:
     /// Operations taking one boolean (the menu's two sound toggles).
     virtual void opBool(const char* name, std::function<void(bool)> fn) = 0;
     void operator()(const char* name, std::function<void()> fn) { op(name, std::move(fn)); }
+};
+
+/// Picks one field out of a list by its listed name: the scenario runner, the window's
+/// focus handling and the tests all reach behaviours' fields (private ones too) this way.
+struct FieldFinder : Fields {
+    explicit FieldFinder(std::string name) : want(std::move(name)) {}
+    std::string want;
+    std::optional<FieldRef> found;
+    void field(const char* n, FieldRef r) override {
+        if (!found && want == n) found = std::move(r);
+    }
+    /// The field's variable, or null when it is missing or holds another type.
+    template <class T> T* as() const {
+        if (!found) return nullptr;
+        T* const* p = std::get_if<T*>(&*found);
+        return p ? *p : nullptr;
+    }
+};
+
+/// Picks one operation out of a list by name; `fnBool` is the one that takes a boolean.
+struct OperationFinder : Operations {
+    explicit OperationFinder(std::string name) : want(std::move(name)) {}
+    std::string want;
+    std::function<void()> fn;
+    std::function<void(bool)> fnBool;
+    void op(const char* n, std::function<void()> f) override {
+        if (!fn && want == n) fn = std::move(f);
+    }
+    void opBool(const char* n, std::function<void(bool)> f) override {
+        if (!fnBool && want == n) fnBool = std::move(f);
+    }
 };
 
 std::string describeLink(const GameObject* obj);

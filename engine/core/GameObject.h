@@ -8,6 +8,7 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -142,5 +143,20 @@ private:
 };
 
 using ObjectRef = Handle<GameObject>;
+
+// The game's slots are often left empty by a scene, or point at an object that has since
+// been destroyed: switching or asking through such a slot does nothing, as in the scripts.
+inline void show(const ObjectRef& o, bool on) {
+    if (o) o->setActive(on);
+}
+
+inline bool shown(const ObjectRef& o) {
+    return o && o->activeInHierarchy();
+}
+
+/// A position past either end of the list is an empty slot too.
+inline void showAt(const std::vector<ObjectRef>& list, std::ptrdiff_t i, bool on) {
+    if (i >= 0 && static_cast<size_t>(i) < list.size()) show(list[static_cast<size_t>(i)], on);
+}
 
 } // namespace engine

@@ -214,15 +214,7 @@ public:
     }
 
     bool getString(std::string_view key, std::string& out) override {
-        StatementUse u(getText_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = columnText(getText_, 0);
-            return true;
-        }
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
+        return readValue(getText_, key, out, columnText);
     }
 
     void setInt(std::string_view key, int32_t v) override {
@@ -260,6 +252,20 @@ public:
     }
 
 private:
+    /// One keyed lookup: false (and `out` untouched) when the key is missing or the read fails.
+    template <class T, class Column>
+    bool readValue(sqlite3_stmt* st, std::string_view key, T& out, Column column) {
+        StatementUse u(st);
+        if (!u.bindText(1, key)) return false;
+        int rc = u.step();
+        if (rc == SQLITE_ROW) {
+            out = column(st, 0);
+            return true;
+        }
+        if (rc != SQLITE_DONE) reportRead(key);
+        return false;
+    }
+
     Outcome fail(Outcome o, std::string& why) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         closeAll();

@@ -55,17 +55,9 @@ inline void resetClassState() {
 
 /// Reads a field of a behaviour by its listed name (private ones too), as scripts do.
 template <class T> T* fieldPtr(engine::Component& c, const char* name) {
-    struct Finder : engine::Fields {
-        const char* want;
-        T* found = nullptr;
-        void field(const char* n, engine::FieldRef ref) override {
-            if (std::string(n) == want)
-                if (auto* p = std::get_if<T*>(&ref)) found = *p;
-        }
-    } f;
-    f.want = name;
+    engine::FieldFinder f(name);
     c.fields(f);
-    return f.found;
+    return f.as<T>();
 }
 
 template <class T> T fieldOf(engine::Component& c, const char* name) {

@@ -326,12 +326,7 @@ TEST_F(MenuTest, BackToTheMainPanelByTheKeyPlaysTheMenuClipBackwards) {
     openMenu();
     // With the energy dialog open the release handles the key: menu clip backwards first.
     store().Show_ad_life_dialogue();
-    engine::InputFeed::beginFrame();
-    engine::InputFeed::keyDown(engine::Key::Escape);
-    game->frame(kFrame);
-    engine::InputFeed::beginFrame();
-    engine::InputFeed::keyUp(engine::Key::Escape);
-    game->frame(kFrame);
+    backKey();
     engine::AnimationState* st = object("menu").get<engine::Animation>()->state("menu_anim");
     EXPECT_EQ(st->speed, -1);
     EXPECT_FALSE(active("ad_life_dialogue"));
@@ -450,12 +445,7 @@ TEST_F(MenuTest, EveryThirdOnScreenBackButtonAsksForAnInterstitial) {
     EXPECT_TRUE(active("store_obj"));
     EXPECT_FALSE(active("levelsDialogue"));
     EXPECT_FALSE(active("menu"));
-    engine::InputFeed::beginFrame();
-    engine::InputFeed::keyDown(engine::Key::Escape);
-    game->frame(kFrame);
-    engine::InputFeed::beginFrame();
-    engine::InputFeed::keyUp(engine::Key::Escape);
-    game->frame(kFrame);
+    backKey();
     seconds(1.1f);
     EXPECT_TRUE(active("menu"));
     EXPECT_EQ(ad.backCounter, 2);
