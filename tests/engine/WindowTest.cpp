@@ -654,7 +654,7 @@ TEST_F(WindowFrame, KeysMouseAndFingersWorkTheControlsFocusAndClose) {
     gearObj.add<RectTransform>(Vec2{1, 0.5f}, Vec2{100, 100});
     gearObj.add<Button>().onClick = [&] { ++gear; };
     int brakeDown = 0, brakeUp = 0;
-    GameObject& brakeObj = w.create("brakeHold", canvasObj);
+    GameObject& brakeObj = w.create("pressed", canvasObj);
     brakeObj.add<RectTransform>(Vec2{1, 0.3f}, Vec2{100, 100});
     EventTrigger& trig = brakeObj.add<EventTrigger>();
     trig.onPointerDown = [&](const EventTrigger::PointerEvent&) { ++brakeDown; };

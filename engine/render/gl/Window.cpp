@@ -37,7 +37,7 @@ constexpr KeyControl kKeyControls[] = {
     {Key::G, "landingDownGear", false},
     {Key::C, "switchCamera", false},
     {Key::Space, "boostButton", false},
-    {Key::B, "brakeHold", true},
+    {Key::B, "pressed", true}, // the hold-to-brake trigger, named after its operation
 };
 
 struct KeyScancode {
