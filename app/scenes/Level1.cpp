@@ -21,6 +21,7 @@
 #include "aircraft/rayCast.h"
 #include "aircraft/speedometer.h"
 #include "app/SceneList.h"
+#include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
@@ -289,6 +290,20 @@ struct Screens {
     std::vector<std::pair<engine::Button*, void (Game_Manager::*)()>> gmButtons;
 };
 
+/// A round dark button with a white icon on it: an icon alone is lost against a bright sky.
+engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string& icon) {
+    kit::ButtonDef round = d;
+    round.color = kit::kPanel;
+    round.sprite = "circle";
+    engine::Button& b = kit::addButton(w, round);
+    kit::addUi(w, {.name = d.name + " icon",
+                   .parent = &b.gameObject(),
+                   .size = {d.size.x * 0.58f, d.size.y * 0.58f},
+                   .color = Color::white(),
+                   .sprite = icon});
+    return b;
+}
+
 Screens buildScreens(World& w) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
@@ -338,17 +353,19 @@ Screens buildScreens(World& w) {
     GameObject& hint = kit::addUi(w, {.name = "handle_anim",
                                       .parent = &gp,
                                       .anchor = {1, 0.5f},
-                                      .position = {-190, -120},
+                                      .position = {-190, -30},
                                       .size = {120, 120},
                                       .color = Color{1, 1, 1, 0.9f},
                                       .sprite = "arrow"});
+    // Two short lines under the arrow, clear of the slider on its right.
     kit::addText(w, {.name = "handle_anim text",
                      .parent = &hint,
                      .anchor = {0.5f, 0},
-                     .position = {0, -20},
-                     .size = {240, 30},
-                     .text = "Push the throttle up",
-                     .fontSize = 20});
+                     .position = {0, -30},
+                     .size = {150, 54},
+                     .text = "Push the\nthrottle up",
+                     .fontSize = 20,
+                     .bold = true});
     s.handleAnim = &hint;
     s.hand = &kit::addUi(w, {.name = "hand",
                              .parent = &gp,
@@ -382,12 +399,10 @@ Screens buildScreens(World& w) {
                                      .active = false});
     s.joyStick = &stick;
 
-    s.pauseButton = &kit::addButton(w, {.name = "onPauseClick",
-                                        .parent = &gp,
-                                        .anchor = {1, 1},
-                                        .position = {-60, -60},
-                                        .size = {84, 84},
-                                        .sprite = "icon:pause"});
+    s.pauseButton = &iconButton(
+        w,
+        {.name = "onPauseClick", .parent = &gp, .anchor = {1, 1}, .position = {-60, -60}, .size = {84, 84}},
+        "icon:pause");
     s.levelText = &kit::addText(w, {.name = "current_level_text",
                                     .parent = &gp,
                                     .anchor = {0.5f, 1},
@@ -416,6 +431,8 @@ Screens buildScreens(World& w) {
                                         .anchor = {1, 1},
                                         .position = {-270, -60},
                                         .size = {84, 84},
+                                        .color = kit::kPanel,
+                                        .sprite = "circle",
                                         .label = "VIEW",
                                         .labelSize = 20});
 
@@ -441,21 +458,22 @@ Screens buildScreens(World& w) {
 
     // The dialogues, all hidden at the start.
     auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
-                      void (Game_Manager::*fn)()) {
+                      void (Game_Manager::*fn)(), float width = 170, Color color = kit::kButton) {
         engine::Button& b = kit::addButton(w, {.name = op,
                                                .parent = &parent,
                                                .anchor = {0.5f, 0},
                                                .position = at,
-                                               .size = {170, 64},
+                                               .size = {width, 64},
+                                               .color = color,
                                                .label = label});
         s.gmButtons.emplace_back(&b, fn);
     };
     {
-        kit::Dialogue d =
-            kit::addDialogue(w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED"});
-        button(*d.panel, "onResumeClick", "RESUME", {0, 250}, &Game_Manager::onResumeClick);
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 80}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 80}, &Game_Manager::onMenuClick);
+        kit::Dialogue d = kit::addDialogue(
+            w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED", .size = {520, 360}});
+        button(*d.panel, "onResumeClick", "RESUME", {0, 150}, &Game_Manager::onResumeClick);
+        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
         s.pause = d.root;
     }
     {
@@ -499,9 +517,16 @@ Screens buildScreens(World& w) {
         kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
                                                .parent = &canvas,
                                                .title = "MISSION FAILED",
+                                               .size = {520, 300},
                                                .titleColor = kit::kBad});
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 80}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 80}, &Game_Manager::onMenuClick);
+        kit::addText(w, {.name = "failedDialogue text",
+                         .parent = d.panel,
+                         .position = {0, 20},
+                         .size = {460, 40},
+                         .text = "Try the mission again?",
+                         .fontSize = 26});
+        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
         s.failed = d.root;
     }
     {
@@ -513,7 +538,8 @@ Screens buildScreens(World& w) {
                          .size = {560, 90},
                          .text = "Energy refills one bar every six minutes.",
                          .fontSize = 26});
-        button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted);
+        button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted,
+               240, kit::kGood);
         button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
         button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
         s.alert = d.root;
@@ -650,13 +676,15 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                 .active = false})
                    .gameObject();
 
-    // Hold-to-brake, out on the ground.
+    // Hold-to-brake, out on the ground: hidden at a flying start, where the gear button
+    // comes out in the same place.
     GameObject& brakeObj = kit::addUi(w, {.name = "brakeObj",
                                           .parent = &cv,
                                           .anchor = {1, 0},
                                           .position = {-370, 90},
                                           .size = {112, 112},
-                                          .image = false});
+                                          .image = false,
+                                          .active = false});
     auto& brakeAnim = brakeObj.add<engine::Animation>();
     brakeAnim.addClip(kit::makeClip("brake_anim", 0.67f, {{"", AnimProperty::Scale, {{0, 0}, {0.67f, 1}}}}));
     h.anim_Brake_btn = &brakeAnim;
@@ -734,12 +762,10 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                       .gameObject();
     h.landingGear = &gearBtn;
 
-    engine::Button& cam = kit::addButton(w, {.name = "switchCamera",
-                                             .parent = &cv,
-                                             .anchor = {1, 1},
-                                             .position = {-165, -60},
-                                             .size = {84, 84},
-                                             .sprite = "icon:camera"});
+    engine::Button& cam = iconButton(
+        w,
+        {.name = "switchCamera", .parent = &cv, .anchor = {1, 1}, .position = {-165, -60}, .size = {84, 84}},
+        "icon:camera");
     cam.bind(h, &HeliController::switchCamera);
 
     // Limit warnings.
@@ -939,6 +965,12 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     dial.topSpeed = 10;
     dial.stopAngle = -120;
     dial.topSpeedAngle = 120;
+    // The GUI pass draws over every widget, so the dial goes with the flight screen and
+    // stays off while a dialogue is up.
+    auto& dialShown = root.add<kit::EnableWhile>();
+    dialShown.target = &dial;
+    dialShown.watched = sc.gamePlay;
+    dialShown.blockers = {sc.pause, sc.complete, sc.failed, sc.alert, sc.revive};
     (void)scenery.threshold;
     return a;
 }

@@ -86,6 +86,9 @@ const kit::AircraftLook kLooks[Store_Manager::kAircraft] = {
 // World places of the two aircraft displays, in view of the menu camera.
 constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
 constexpr Vec3 kStandAt{-4.5f, 0.5f, 0};
+// Where the stand shows on the canvas, from its centre: the view's height is fixed, so
+// the offset holds at every aspect ratio. The store's arrows sit either side of it.
+constexpr float kStandScreenX = -145;
 
 struct Scene {
     World& w;
@@ -297,8 +300,8 @@ void buildStore(Scene& s) {
     s.store.previous = &storeButton(s,
                                     {.name = "previous",
                                      .parent = &store,
-                                     .anchor = {0, 0.5f},
-                                     .position = {70, 40},
+                                     .anchor = {0.5f, 0.5f},
+                                     .position = {kStandScreenX - 290, 40},
                                      .size = {80, 80},
                                      .sprite = "circle",
                                      .label = "<",
@@ -309,7 +312,7 @@ void buildStore(Scene& s) {
                                 {.name = "next",
                                  .parent = &store,
                                  .anchor = {0.5f, 0.5f},
-                                 .position = {130, 40},
+                                 .position = {kStandScreenX + 290, 40},
                                  .size = {80, 80},
                                  .sprite = "circle",
                                  .label = ">",
@@ -331,7 +334,7 @@ void buildStore(Scene& s) {
         kit::addText(w, {.name = kRatingNames[k],
                          .parent = &info,
                          .anchor = {0, 0.5f},
-                         .position = {90, ry},
+                         .position = {106, ry},
                          .size = {150, 30},
                          .text = kRatingNames[k],
                          .fontSize = 20,
@@ -340,7 +343,7 @@ void buildStore(Scene& s) {
                                          .parent = &info,
                                          .anchor = {0, 0.5f},
                                          .position = {250, ry},
-                                         .size = {150, 16},
+                                         .size = {130, 16},
                                          .color = Color{1, 1, 1, 0.15f},
                                          .sprite = "rounded"});
         auto& slider = bar.add<engine::Slider>();
@@ -351,11 +354,12 @@ void buildStore(Scene& s) {
         GameObject& pct = kit::addText(w, {.name = numbered("Accessories_percent", k),
                                            .parent = &info,
                                            .anchor = {1, 0.5f},
-                                           .position = {-40, ry},
+                                           .position = {-64, ry},
                                            .size = {80, 30},
                                            .text = "0 %",
                                            .fontSize = 20,
                                            .color = kit::kAccent,
+                                           .alignment = engine::TextAnchor::MiddleRight,
                                            .bold = true})
                               .gameObject();
         s.store.Accessories_percent.emplace_back(&pct);
@@ -415,17 +419,20 @@ void buildStore(Scene& s) {
                  .label = "2X BOOST",
                  .labelSize = 26},
                 &Store_Manager::purchase2Xftn);
-    GameObject& alert = kit::addText(w, {.name = "alert_cash",
-                                         .parent = &store,
-                                         .anchor = {0.5f, 0.5f},
-                                         .position = {-200, 230},
-                                         .size = {520, 60},
-                                         .text = "Not enough cash!",
-                                         .fontSize = 36,
-                                         .color = kit::kBad,
-                                         .bold = true,
-                                         .active = false})
-                            .gameObject();
+    GameObject& alert = kit::addUi(w, {.name = "alert_cash",
+                                       .parent = &store,
+                                       .position = {kStandScreenX, 230},
+                                       .size = {440, 64},
+                                       .color = kit::kDialog,
+                                       .sprite = "rounded",
+                                       .active = false});
+    kit::addText(w, {.name = "alert_cash text",
+                     .parent = &alert,
+                     .size = {420, 60},
+                     .text = "Not enough cash!",
+                     .fontSize = 34,
+                     .color = Color::rgb(255, 110, 95),
+                     .bold = true});
     s.store.alert_cash = &alert;
 
     // The strip of all seven aircraft, scrolled sideways.
@@ -469,6 +476,50 @@ void buildStore(Scene& s) {
 }
 
 // ---- the level selection ----------------------------------------------------------------------
+
+/// The scene painted on a mission's picture: the ground with the runway, the sun or the
+/// moon and clouds for its weather, and its caption on the ground.
+void drawWeather(World& w, GameObject& picture, int look, const char* caption) {
+    const auto shape = [&](const char* name, Vec2 at, Vec2 size, Color color, const char* sprite) {
+        kit::addUi(w, {.name = name,
+                       .parent = &picture,
+                       .position = at,
+                       .size = size,
+                       .color = color,
+                       .sprite = sprite});
+    };
+    const auto cloud = [&](Vec2 at, float scale, Color color) {
+        shape("cloud", at + Vec2{-26 * scale, 0}, Vec2{52, 40} * scale, color, "circle");
+        shape("cloud", at + Vec2{24 * scale, -2 * scale}, Vec2{56, 42} * scale, color, "circle");
+        shape("cloud", at + Vec2{0, 14 * scale}, Vec2{60, 52} * scale, color, "circle");
+    };
+    const bool night = look == 1, evening = look == 2;
+    if (look == 0) shape("sun", {110, 50}, {70, 70}, Color::rgb(255, 225, 90), "circle");
+    if (night) {
+        shape("moon", {115, 55}, {54, 54}, Color::rgb(235, 235, 215), "circle");
+        for (Vec2 at : {Vec2{-130, 80}, Vec2{-60, 60}, Vec2{20, 88}, Vec2{60, 40}, Vec2{150, 0}})
+            shape("star", at, {12, 12}, Color{1, 1, 1, 0.8f}, "star");
+    }
+    if (evening) shape("sun", {-80, -20}, {96, 96}, Color::rgb(255, 110, 60), "circle");
+    const Color cloudColor = night ? Color{0.55f, 0.6f, 0.7f, 0.8f} : Color{1, 1, 1, 0.85f};
+    if (look == 0) cloud({-90, 45}, 0.8f, cloudColor);
+    if (night || evening) {
+        cloud({-70, 30}, 1.0f, cloudColor);
+        cloud({70, 0}, 0.8f, cloudColor);
+    }
+    // The ground, the runway on it and the caption in front.
+    const Color ground = night ? Color::rgb(30, 60, 40) : evening ? Color::rgb(90, 110, 50) : kit::kGrass;
+    shape("ground", {0, -80}, {360, 70}, ground, "rounded");
+    shape("runway", {0, -66}, {300, 14}, kit::kRunway, "");
+    kit::addText(w, {.name = std::string(caption) + " caption",
+                     .parent = &picture,
+                     .anchor = {0.5f, 0},
+                     .position = {0, 24},
+                     .size = {340, 36},
+                     .text = caption,
+                     .fontSize = 24,
+                     .bold = true});
+}
 
 void buildLevels(Scene& s) {
     World& w = s.w;
@@ -567,15 +618,17 @@ void buildLevels(Scene& s) {
         {"CLOUDY EVENING", Color::rgb(220, 130, 70)},   {"PASSENGER FLIGHT", Color::rgb(60, 90, 130)},
         {"AGAINST THE CLOCK", Color::rgb(120, 60, 90)},
     };
-    for (int i = 0; i < 5; ++i)
-        s.menu.plane_images.emplace_back(&kit::addPicture(w, {.name = numbered("plane_images", i),
-                                                              .parent = &levels,
-                                                              .anchor = {0, 0.5f},
-                                                              .position = {250, -60},
-                                                              .size = {360, 230},
-                                                              .color = pictures[i].color,
-                                                              .caption = pictures[i].caption,
-                                                              .active = i == 0}));
+    for (int i = 0; i < 5; ++i) {
+        GameObject& picture = kit::addPicture(w, {.name = numbered("plane_images", i),
+                                                  .parent = &levels,
+                                                  .anchor = {0, 0.5f},
+                                                  .position = {250, -60},
+                                                  .size = {360, 230},
+                                                  .color = pictures[i].color,
+                                                  .active = i == 0});
+        drawWeather(w, picture, i, pictures[i].caption);
+        s.menu.plane_images.emplace_back(&picture);
+    }
     s.menu.level_Number_Text = &kit::addText(w, {.name = "level_Number_Text",
                                                  .parent = &levels,
                                                  .anchor = {0, 0.5f},
@@ -587,8 +640,8 @@ void buildLevels(Scene& s) {
                                                  .bold = true});
     s.menu.missions_Text = &kit::addText(w, {.name = "missions_Text",
                                              .parent = &levels,
-                                             .anchor = {0.5f, 0.5f},
-                                             .position = {40, -60},
+                                             .anchor = {0, 0.5f},
+                                             .position = {670, -60},
                                              .size = {420, 230},
                                              .fontSize = 22,
                                              .alignment = engine::TextAnchor::UpperLeft});
@@ -810,10 +863,18 @@ void buildStoreDialogs(Scene& s) {
     s.store.purchase2XDlg = boost.root;
     kit::addText(w, {.name = "purchase2XDlg text",
                      .parent = boost.panel,
-                     .position = {0, 40},
-                     .size = {560, 120},
-                     .text = "Double the speed of the whole game in any mission.\n12500 $",
+                     .position = {0, 50},
+                     .size = {560, 80},
+                     .text = "Double the speed of the game\nin every mission.",
                      .fontSize = 26});
+    kit::addText(w, {.name = "purchase2XDlg price",
+                     .parent = boost.panel,
+                     .position = {0, -40},
+                     .size = {300, 50},
+                     .text = "12500 $",
+                     .fontSize = 36,
+                     .color = kit::kAccent,
+                     .bold = true});
     storeButton(s,
                 {.name = "buyNow2X",
                  .parent = boost.panel,

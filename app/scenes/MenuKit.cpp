@@ -15,6 +15,21 @@ void ShowWhile::fields(engine::Fields& f) {
     f("watched", watched);
 }
 
+void EnableWhile::follow() {
+    engine::Behaviour* b = target.get();
+    if (!b || !watched) return;
+    bool on = watched->activeInHierarchy();
+    for (const auto& blocker : blockers)
+        if (blocker && blocker->activeInHierarchy()) on = false;
+    if (b->enabled() != on) b->setEnabled(on);
+}
+
+void EnableWhile::fields(engine::Fields& f) {
+    f("target", target);
+    f("watched", watched);
+    f("blockers", blockers);
+}
+
 void Spin::update() {
     transform().rotate({0, degreesPerSecond * engine::Time::deltaTime, 0}, engine::Space::World);
 }

@@ -1,13 +1,15 @@
-// Small scene pieces of the front-end scenes that the shared kit does not have: objects
-// that follow a screen's visibility, a turntable, and two-look toggles.
+// Small scene pieces that the shared kit does not have: objects and behaviours that follow
+// a screen's visibility, a turntable, and two-look toggles.
 #pragma once
 
 #include "app/scenes/SceneKit.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace app::kit {
 
@@ -18,6 +20,24 @@ class ShowWhile : public engine::Behaviour {
 public:
     engine::ObjectRef target;
     engine::ObjectRef watched;
+
+    void start() override { follow(); }
+    void lateUpdate() override { follow(); }
+    void fields(engine::Fields& f) override;
+
+private:
+    void follow();
+};
+
+/// Keeps the behaviour `target` enabled exactly while `watched` is shown and none of
+/// `blockers` is, so that a GUI-pass instrument of the flight screen does not draw over
+/// the dialogues. Sits on an object that stays on.
+class EnableWhile : public engine::Behaviour {
+    ENGINE_COMPONENT(EnableWhile)
+public:
+    engine::Handle<engine::Behaviour> target;
+    engine::ObjectRef watched;
+    std::vector<engine::ObjectRef> blockers;
 
     void start() override { follow(); }
     void lateUpdate() override { follow(); }

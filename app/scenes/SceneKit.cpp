@@ -141,7 +141,7 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
                               .color = Color{0, 0, 0, 0.45f},
                               .raycastTarget = true});
     GameObject& panel = addUi(
-        w, {.name = d.name + " panel", .parent = &o, .size = d.size, .color = kPanel, .sprite = "rounded"});
+        w, {.name = d.name + " panel", .parent = &o, .size = d.size, .color = kDialog, .sprite = "rounded"});
     addText(w, {.name = d.name + " title",
                 .parent = &panel,
                 .anchor = {0.5f, 1},

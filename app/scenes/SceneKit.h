@@ -27,6 +27,9 @@ inline constexpr Color kRunway = Color::rgb(58, 60, 66);
 inline constexpr Color kMarking = Color::rgb(235, 235, 225);
 inline constexpr Color kPanel = Color::rgb(18, 28, 48, 0.86f);
 inline constexpr Color kPanelLight = Color::rgb(40, 60, 96, 0.92f);
+/// Dialogue panels are near opaque: the aircraft and scenery behind must not show through
+/// the text.
+inline constexpr Color kDialog = Color::rgb(20, 30, 52, 0.985f);
 inline constexpr Color kAccent = Color::rgb(255, 180, 40);
 inline constexpr Color kGood = Color::rgb(80, 200, 120);
 inline constexpr Color kBad = Color::rgb(230, 70, 60);
