@@ -48,10 +48,12 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 using engine::World;
+using kit::numbered;
 
 namespace {
 
 constexpr int kModels = 5;
+static_assert(kModels <= kit::kAircraftModels);
 // The route parent: the aircraft's local positions (and the revive points) hang from it.
 constexpr Vec3 kRouteOrigin{0, 30, 0};
 // The mission's flying start, on the approach; and the parked start of free flight, on
@@ -72,42 +74,11 @@ constexpr float kRouteHalfWidth = 60;
 constexpr Vec3 kRouteCentre{0, 20, 200};
 constexpr int32_t kBoundary = 600;
 
-// Five models; numbers 4, 5 and 6 all fly the last one.
-const kit::AircraftLook kLooks[kModels] = {
-    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
-    {.body = Color::rgb(250, 205, 60),
-     .trim = Color::rgb(40, 40, 50),
-     .length = 8.5f,
-     .span = 11,
-     .highWing = true},
-    {.body = Color::rgb(70, 130, 210),
-     .trim = Color::rgb(245, 245, 245),
-     .length = 9,
-     .span = 12,
-     .twinEngine = true},
-    {.body = Color::rgb(200, 70, 60),
-     .trim = Color::rgb(250, 220, 90),
-     .length = 9.5f,
-     .span = 12.5f,
-     .tTail = true},
-    {.body = Color::rgb(60, 70, 80),
-     .trim = Color::rgb(90, 220, 200),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-};
-
 int chosenSlot() {
     const int n = Store_Manager::plane_number;
     if (n >= 0 && n <= 3) return n;
     if (n >= 4 && n <= 6) return 4;
     return -1;
-}
-
-std::string numbered(const char* field, int i) {
-    return std::string(field) + std::to_string(i);
 }
 
 // ---- scenery ---------------------------------------------------------------------------
@@ -840,7 +811,7 @@ struct Level1Start {
 Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
                        const Scenery& scenery, const Level1Start& start, int slot, bool shown) {
     Aircraft a;
-    const kit::AircraftLook& look = kLooks[slot];
+    const kit::AircraftLook& look = kit::kAircraftLooks[slot];
     GameObject& root = kit::addObject(
         w, {.name = numbered("Aircraft", slot), .parent = &route, .position = start.local, .tag = "Player"});
     a.root = &root;
@@ -1087,7 +1058,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
         p.loop = false;
         return o;
     };
-    const float half = kLooks[slot < 0 ? 0 : slot].length * 0.5f;
+    const float half = kit::kAircraftLooks[slot < 0 ? 0 : slot].length * 0.5f;
     sound.frontTyresSmoke = &smoke("frontTyresSmoke", {0, -1.9f, half * 0.7f});
     GameObject& left = smoke("leftTyresSmoke", {-1.2f, -1.9f, -0.2f});
     kit::addSource(left, {.clip = "brake", .volume = 0.9f});

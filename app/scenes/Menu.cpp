@@ -40,48 +40,9 @@ constexpr const char* kAircraftNames[Store_Manager::kAircraft] = {
     "SKYHOPPER", "HIGHLANDER", "TWIN OTTER", "FALCON T", "STRATOS", "RED BARON JET", "GOLDEN EAGLE",
 };
 
-constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
+static_assert(kit::kAircraftModels == Store_Manager::kAircraft, "one look per store aircraft");
 
-// The first five are the models that fly in the missions; 5 and 6 fly model 4 there.
-const kit::AircraftLook kLooks[Store_Manager::kAircraft] = {
-    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
-    {.body = Color::rgb(250, 205, 60),
-     .trim = Color::rgb(40, 40, 50),
-     .length = 8.5f,
-     .span = 11,
-     .highWing = true},
-    {.body = Color::rgb(70, 130, 210),
-     .trim = Color::rgb(245, 245, 245),
-     .length = 9,
-     .span = 12,
-     .twinEngine = true},
-    {.body = Color::rgb(200, 70, 60),
-     .trim = Color::rgb(250, 220, 90),
-     .length = 9.5f,
-     .span = 12.5f,
-     .tTail = true},
-    {.body = Color::rgb(60, 70, 80),
-     .trim = Color::rgb(90, 220, 200),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-    {.body = Color::rgb(170, 30, 35),
-     .trim = Color::rgb(25, 25, 30),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-    {.body = Color::rgb(225, 185, 70),
-     .trim = Color::rgb(250, 250, 250),
-     .length = 11.5f,
-     .span = 13.5f,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-};
+constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
 
 // World places of the two aircraft displays, in view of the menu camera.
 constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
@@ -190,7 +151,7 @@ void buildWorld(Scene& s, GameObject& keeper) {
     turn.add<kit::Spin>().degreesPerSecond = 18;
     GameObject& staticPlane = kit::addObject(
         w, {.name = "static_plane", .parent = &turn, .position = {0, 2, 0}, .rotation = {-4, 0, 0}});
-    kit::buildAircraftModel(w, staticPlane, kLooks[0]);
+    kit::buildAircraftModel(w, staticPlane, kit::kAircraftLooks[0]);
     s.menu.static_plane = &staticPlane;
 
     // The store's stand with the seven aircraft: only while the store screen is up.
@@ -209,7 +170,7 @@ void buildWorld(Scene& s, GameObject& keeper) {
                                                .position = {0, 2, 0},
                                                .rotation = {0, 150, 0},
                                                .active = false});
-        kit::buildAircraftModel(w, model, kLooks[i]);
+        kit::buildAircraftModel(w, model, kit::kAircraftLooks[i]);
         s.store.players.emplace_back(&model);
     }
 

@@ -194,6 +194,49 @@ struct AircraftLook {
     bool tTail = false;
 };
 
+/// The seven aircraft of the store, in store order. The first five are the models that fly
+/// in the missions; 5 and 6 fly model 4 there.
+inline constexpr int kAircraftModels = 7;
+inline constexpr AircraftLook kAircraftLooks[kAircraftModels] = {
+    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
+    {.body = Color::rgb(250, 205, 60),
+     .trim = Color::rgb(40, 40, 50),
+     .length = 8.5f,
+     .span = 11,
+     .highWing = true},
+    {.body = Color::rgb(70, 130, 210),
+     .trim = Color::rgb(245, 245, 245),
+     .length = 9,
+     .span = 12,
+     .twinEngine = true},
+    {.body = Color::rgb(200, 70, 60),
+     .trim = Color::rgb(250, 220, 90),
+     .length = 9.5f,
+     .span = 12.5f,
+     .tTail = true},
+    {.body = Color::rgb(60, 70, 80),
+     .trim = Color::rgb(90, 220, 200),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(170, 30, 35),
+     .trim = Color::rgb(25, 25, 30),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(225, 185, 70),
+     .trim = Color::rgb(250, 250, 250),
+     .length = 11.5f,
+     .span = 13.5f,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+};
+
 struct AircraftParts {
     GameObject* root = nullptr;
     GameObject* gear = nullptr;      ///< the wheels, animated by the gear clips
