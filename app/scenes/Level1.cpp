@@ -408,24 +408,9 @@ Screens buildScreens(World& w) {
                                         .labelSize = 20});
 
     // Energy: one picture per bar count 0..10; the level flow shows the current one.
-    for (int bars = 0; bars <= 10; ++bars) {
-        GameObject& meter = kit::addUi(w, {.name = numbered("health", bars),
-                                           .parent = &gp,
-                                           .anchor = {0, 1},
-                                           .position = {170, -40},
-                                           .size = {250, 36},
-                                           .color = kit::kPanel,
-                                           .sprite = "rounded",
-                                           .active = false});
-        for (int seg = 0; seg < 10; ++seg)
-            kit::addUi(w, {.name = "bar",
-                           .parent = &meter,
-                           .anchor = {0, 0.5f},
-                           .position = {18 + seg * 22.0f, 0},
-                           .size = {18, 22},
-                           .color = seg < bars ? kit::kGood : Color{1, 1, 1, 0.15f}});
-        s.health.emplace_back(&meter);
-    }
+    for (int bars = 0; bars <= 10; ++bars)
+        s.health.emplace_back(
+            &kit::addMeter(w, numbered("health", bars), gp, {0, 1}, {170, -40}, bars, false));
 
     // The dialogues, all hidden at the start.
     auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
@@ -439,12 +424,16 @@ Screens buildScreens(World& w) {
                                                .label = label});
         s.gmButtons.emplace_back(&b, fn);
     };
+    // Every dialogue but the revive offer ends on RESTART and MENU, side by side.
+    auto restartAndMenu = [&](GameObject& panel, float dx, float y) {
+        button(panel, "onRestartClick", "RESTART", {-dx, y}, &Game_Manager::onRestartClick);
+        button(panel, "onMenuClick", "MENU", {dx, y}, &Game_Manager::onMenuClick);
+    };
     {
         kit::Dialogue d = kit::addDialogue(
             w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED", .size = {520, 360}});
         button(*d.panel, "onResumeClick", "RESUME", {0, 150}, &Game_Manager::onResumeClick);
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 100, 50);
         s.pause = d.root;
     }
     {
@@ -480,8 +469,7 @@ Screens buildScreens(World& w) {
                                          .color = kit::kAccent,
                                          .bold = true});
         button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
-        button(*d.panel, "onRestartClick", "RESTART", {-190, 40}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {190, 40}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 190, 40);
         s.complete = d.root;
     }
     {
@@ -496,8 +484,7 @@ Screens buildScreens(World& w) {
                          .size = {460, 40},
                          .text = "Try the mission again?",
                          .fontSize = 26});
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 100, 50);
         s.failed = d.root;
     }
     {
@@ -511,8 +498,7 @@ Screens buildScreens(World& w) {
                          .fontSize = 26});
         button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted,
                240, kit::kGood);
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 100, 50);
         s.alert = d.root;
     }
     // The revive offer: up while its ring runs down, about three seconds.
