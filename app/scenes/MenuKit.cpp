@@ -43,13 +43,10 @@ std::string numbered(const std::string& field, int i) {
 }
 
 GameObject& addPicture(engine::World& w, const PictureDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .color = d.color,
-                              .sprite = "rounded"});
+    UiDef rect = rectOf(d);
+    rect.color = d.color;
+    rect.sprite = "rounded";
+    GameObject& o = addUi(w, rect);
     if (!d.caption.empty())
         addText(w, {.name = d.name + " caption",
                     .parent = &o,

@@ -98,12 +98,9 @@ GameObject& addUi(engine::World& w, const UiDef& d) {
 }
 
 engine::Text& addText(engine::World& w, const TextDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .image = false});
+    UiDef rect = rectOf(d);
+    rect.image = false;
+    GameObject& o = addUi(w, rect);
     auto& t = o.add<engine::Text>(d.text, d.fontSize);
     t.color = d.color;
     t.alignment = d.alignment;
@@ -113,14 +110,11 @@ engine::Text& addText(engine::World& w, const TextDef& d) {
 }
 
 engine::Button& addButton(engine::World& w, const ButtonDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .color = d.color,
-                              .sprite = d.sprite,
-                              .raycastTarget = true});
+    UiDef rect = rectOf(d);
+    rect.color = d.color;
+    rect.sprite = d.sprite;
+    rect.raycastTarget = true;
+    GameObject& o = addUi(w, rect);
     auto& b = o.add<engine::Button>();
     if (!d.label.empty())
         addText(w, {.name = d.name + " label",

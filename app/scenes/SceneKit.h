@@ -134,6 +134,11 @@ struct UiDef {
 };
 GameObject& addUi(engine::World& w, const UiDef& d);
 
+/// The place and size of any widget's def as a bare UiDef, for widgets built on addUi.
+template <class D> UiDef rectOf(const D& d) {
+    return {.name = d.name, .parent = d.parent, .anchor = d.anchor, .position = d.position, .size = d.size};
+}
+
 struct TextDef {
     std::string name{};
     GameObject* parent = nullptr;
