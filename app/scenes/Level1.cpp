@@ -23,7 +23,6 @@
 #include "app/SceneList.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
-#include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
@@ -935,10 +934,8 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
 void buildLevel1Scene(World& w, const Level1Start& start) {
     const int slot = chosenSlot();
 
-    w.create("MyAudioSettings").add<MyAudioSettings>();
-    GameObject& soundObj = w.create("PlaySound");
-    auto& sound = soundObj.add<PlaySound>();
-    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+    const kit::SoundPlayer player = kit::addSoundPlayer(w);
+    PlaySound& sound = *player.player;
 
     Scenery scenery = buildScenery(w);
 
@@ -995,7 +992,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
 
     // Sound lists: loops of every model (hidden ones simply do not sound).
     sound.camera = &mainCamera.gameObject();
-    sound.awakeAudioSources = {&music};
+    sound.awakeAudioSources = {player.music};
     for (auto& m : models) {
         const auto& c = m->components();
         for (const auto& comp : c)
@@ -1006,12 +1003,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
                     sound.PlaneAudioSources.emplace_back(src);
             }
     }
-    sound.buttonClickSound = kit::clip("buttonClickSound");
-    sound.menubtnClickSound = kit::clip("menubtnClickSound");
-    sound.storebtnClickSound = kit::clip("storebtnClickSound");
-    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
-    sound.dialogInsound = kit::clip("dialogInsound");
-    sound.dialogoutsound = kit::clip("dialogoutsound");
+    kit::setUiSounds(sound);
     sound.explosionSound = kit::clip("explosionSound");
     sound.splashSound = kit::clip("splashSound");
     sound.collectSound = kit::clip("collectSound");

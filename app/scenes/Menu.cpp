@@ -7,7 +7,6 @@
 #include "app/SceneList.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
-#include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/Ui.h"
@@ -1005,10 +1004,8 @@ void buildStoreDialogs(Scene& s) {
 } // namespace
 
 void buildMenu(World& w) {
-    w.create("MyAudioSettings").add<MyAudioSettings>();
-    GameObject& soundObj = w.create("PlaySound");
-    auto& sound = soundObj.add<PlaySound>();
-    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+    const kit::SoundPlayer player = kit::addSoundPlayer(w);
+    PlaySound& sound = *player.player;
 
     engine::Camera& camera = kit::addCamera(w, {.name = "Main Camera",
                                                 .position = {0, 5, -24},
@@ -1057,13 +1054,8 @@ void buildMenu(World& w) {
     buildWorld(s, menuObj);
 
     sound.camera = &camera.gameObject();
-    sound.awakeAudioSources = {&music};
-    sound.buttonClickSound = kit::clip("buttonClickSound");
-    sound.menubtnClickSound = kit::clip("menubtnClickSound");
-    sound.storebtnClickSound = kit::clip("storebtnClickSound");
-    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
-    sound.dialogInsound = kit::clip("dialogInsound");
-    sound.dialogoutsound = kit::clip("dialogoutsound");
+    sound.awakeAudioSources = {player.music};
+    kit::setUiSounds(sound);
 }
 
 } // namespace app

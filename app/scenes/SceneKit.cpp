@@ -1,5 +1,7 @@
 #include "app/scenes/SceneKit.h"
 
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
 #include "engine/physics/Physics.h"
 
 #include <memory>
@@ -62,6 +64,24 @@ engine::AudioSource& addSource(GameObject& on, const SourceDef& d) {
     s.mute = d.mute;
     s.spatial = d.spatial;
     return s;
+}
+
+SoundPlayer addSoundPlayer(engine::World& w) {
+    w.create("MyAudioSettings").add<MyAudioSettings>();
+    GameObject& o = w.create("PlaySound");
+    SoundPlayer sp;
+    sp.player = &o.add<PlaySound>();
+    sp.music = &addSource(o, {.clip = "music", .loop = true, .volume = 0.35f});
+    return sp;
+}
+
+void setUiSounds(PlaySound& p) {
+    p.buttonClickSound = clip("buttonClickSound");
+    p.menubtnClickSound = clip("menubtnClickSound");
+    p.storebtnClickSound = clip("storebtnClickSound");
+    p.levelbtnClickSound = clip("levelbtnClickSound");
+    p.dialogInsound = clip("dialogInsound");
+    p.dialogoutsound = clip("dialogoutsound");
 }
 
 engine::ClipPtr makeClip(std::string name, float length, std::vector<CurveDef> curves,

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class PlaySound;
+
 namespace app::kit {
 
 using engine::Color;
@@ -101,6 +103,18 @@ struct SourceDef {
     bool spatial = false;
 };
 engine::AudioSource& addSource(GameObject& on, const SourceDef& d);
+
+/// The scene's sound player and its music loop.
+struct SoundPlayer {
+    PlaySound* player = nullptr;
+    engine::AudioSource* music = nullptr;
+};
+/// The sound settings, then the sound player with its music loop. Both go first in a scene:
+/// their creation steps load the sound switches and set the player's link before anyone
+/// plays a sound.
+SoundPlayer addSoundPlayer(engine::World& w);
+/// The clicks and the dialogue sounds of every screen with buttons.
+void setUiSounds(PlaySound& p);
 
 // ---- animation -----------------------------------------------------------------------------
 
