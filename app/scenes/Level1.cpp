@@ -538,19 +538,7 @@ Screens buildScreens(World& w) {
         s.revive = d.root;
     }
 
-    GameObject& loading = kit::addUi(w, {.name = "loading",
-                                         .parent = &canvas,
-                                         .size = {cw, ch},
-                                         .color = Color::rgb(12, 18, 32),
-                                         .raycastTarget = true,
-                                         .active = false});
-    kit::addText(w, {.name = "loading text",
-                     .parent = &loading,
-                     .size = {400, 60},
-                     .text = "LOADING...",
-                     .fontSize = 40,
-                     .bold = true});
-    s.loading = &loading;
+    s.loading = &kit::addLoading(w, {.parent = &canvas});
     return s;
 }
 

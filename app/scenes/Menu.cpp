@@ -786,20 +786,7 @@ void buildQuitAndLoading(Scene& s) {
                 .label = "NO"},
                &Menu_Manager::noButton);
 
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& loading = kit::addUi(w, {.name = "loading",
-                                         .parent = s.canvas,
-                                         .size = {cw, ch},
-                                         .color = Color::rgb(12, 18, 32),
-                                         .raycastTarget = true,
-                                         .active = false});
-    kit::addText(w, {.name = "loading text",
-                     .parent = &loading,
-                     .position = {0, 40},
-                     .size = {400, 60},
-                     .text = "LOADING...",
-                     .fontSize = 40,
-                     .bold = true});
+    GameObject& loading = kit::addLoading(w, {.parent = s.canvas, .textPosition = {0, 40}});
     engine::Text& count = kit::addText(w, {.name = "circularSilder",
                                            .parent = &loading,
                                            .position = {0, -30},

@@ -169,6 +169,23 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
     return {&o, &panel};
 }
 
+GameObject& addLoading(engine::World& w, const LoadingDef& d) {
+    GameObject& o = addUi(w, {.name = "loading",
+                              .parent = d.parent,
+                              .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                              .color = Color::rgb(12, 18, 32),
+                              .raycastTarget = true,
+                              .active = false});
+    addText(w, {.name = "loading text",
+                .parent = &o,
+                .position = d.textPosition,
+                .size = {400, 60},
+                .text = "LOADING...",
+                .fontSize = 40,
+                .bold = true});
+    return o;
+}
+
 // ---- aircraft models -------------------------------------------------------------------------
 
 AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const AircraftLook& a) {

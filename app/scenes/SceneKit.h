@@ -197,6 +197,13 @@ struct Dialogue {
 };
 Dialogue addDialogue(engine::World& w, const DialogueDef& d);
 
+/// The loading overlay: hidden until a scene load starts, it keeps taps off the screen below.
+struct LoadingDef {
+    GameObject* parent = nullptr;
+    Vec2 textPosition{}; ///< of its "LOADING..." line
+};
+GameObject& addLoading(engine::World& w, const LoadingDef& d);
+
 // ---- aircraft models -------------------------------------------------------------------------
 
 /// The look of one low-poly aircraft. Origin at the centre of the fuselage's underside
