@@ -844,18 +844,12 @@ void buildStoreDialogs(Scene& s) {
         kit::addDialogue(w, {.name = "inapp_cash_dialogue", .parent = parent, .title = "GET CASH"});
     s.store.inapp_cash_dialogue = cash.root;
     s.menu.inapp_cash_dialogue = cash.root;
-    GameObject& page1 = kit::addUi(w, {.name = "inappcashdlgData",
-                                       .parent = cash.panel,
-                                       .size = {580, 300},
-                                       .image = false,
-                                       .active = false});
-    kit::addText(
-        w, {.name = "inappcashdlgData text",
-            .parent = &page1,
-            .position = {0, 50},
-            .size = {560, 110},
+    GameObject& page1 = kit::addPage(
+        w, {.name = "inappcashdlgData",
+            .parent = cash.panel,
             .text = "Every mission you complete pays 1000 to 5000 $,\nmore for every checkpoint you pass.",
-            .fontSize = 24});
+            .textY = 50,
+            .textHeight = 110});
     storeButton(s,
                 {.name = "inappcash2ndDlgFtn",
                  .parent = &page1,
@@ -864,18 +858,12 @@ void buildStoreDialogs(Scene& s) {
                  .label = "CASH PACKS"},
                 &Store_Manager::inappcash2ndDlgFtn);
     s.store.inappcashdlgData = &page1;
-    GameObject& page2 = kit::addUi(w, {.name = "inappcashsecongDlgdata",
-                                       .parent = cash.panel,
-                                       .size = {580, 300},
-                                       .image = false,
-                                       .active = false});
-    kit::addText(
-        w, {.name = "inappcashsecongDlgdata text",
-            .parent = &page2,
-            .position = {0, 30},
-            .size = {560, 110},
+    GameObject& page2 = kit::addPage(
+        w, {.name = "inappcashsecongDlgdata",
+            .parent = cash.panel,
             .text = "Cash packs are not sold in this edition.\nFly and land to earn your next aircraft.",
-            .fontSize = 24});
+            .textY = 30,
+            .textHeight = 110});
     s.store.inappcashsecongDlgdata = &page2;
     engine::Text& notEnough = kit::addText(w, {.name = "notEnfText",
                                                .parent = cash.panel,
@@ -901,15 +889,11 @@ void buildStoreDialogs(Scene& s) {
         kit::addDialogue(w, {.name = "ad_life_dialogue", .parent = parent, .title = "ENERGY"});
     s.store.ad_life_dialogue = life.root;
     s.menu.ad_life_dialogue = life.root;
-    GameObject& offers = kit::addUi(
-        w,
-        {.name = "adlifeDlgData", .parent = life.panel, .size = {580, 300}, .image = false, .active = false});
-    kit::addText(w, {.name = "adlifeDlgData text",
-                     .parent = &offers,
-                     .position = {0, 80},
-                     .size = {560, 80},
-                     .text = "A bar comes back every six minutes.\nNeed it sooner?",
-                     .fontSize = 24});
+    GameObject& offers = kit::addPage(w, {.name = "adlifeDlgData",
+                                          .parent = life.panel,
+                                          .text = "A bar comes back every six minutes.\nNeed it sooner?",
+                                          .textY = 80,
+                                          .textHeight = 80});
     storeButton(s,
                 {.name = "get1EnergyBarFtn",
                  .parent = &offers,
@@ -925,17 +909,11 @@ void buildStoreDialogs(Scene& s) {
                  .label = "FULL METER"},
                 &Store_Manager::getfullEnergyFtn);
     s.store.adlifeDlgData = &offers;
-    GameObject& one = kit::addUi(w, {.name = "proceed1EnergyBar",
-                                     .parent = life.panel,
-                                     .size = {580, 300},
-                                     .image = false,
-                                     .active = false});
-    kit::addText(w, {.name = "proceed1EnergyBar text",
-                     .parent = &one,
-                     .position = {0, 70},
-                     .size = {560, 60},
-                     .text = "Watch a short video for one bar.",
-                     .fontSize = 24});
+    GameObject& one = kit::addPage(w, {.name = "proceed1EnergyBar",
+                                       .parent = life.panel,
+                                       .text = "Watch a short video for one bar.",
+                                       .textY = 70,
+                                       .textHeight = 60});
     storeButton(s,
                 {.name = "reward_life",
                  .parent = &one,
@@ -945,17 +923,11 @@ void buildStoreDialogs(Scene& s) {
                  .label = "WATCH"},
                 &Store_Manager::reward_life);
     s.store.proceed1EnergyBar = &one;
-    GameObject& full = kit::addUi(w, {.name = "proceedfullEnergy",
-                                      .parent = life.panel,
-                                      .size = {580, 300},
-                                      .image = false,
-                                      .active = false});
-    kit::addText(w, {.name = "proceedfullEnergy text",
-                     .parent = &full,
-                     .position = {0, 70},
-                     .size = {560, 60},
-                     .text = "Fill the whole meter now.",
-                     .fontSize = 24});
+    GameObject& full = kit::addPage(w, {.name = "proceedfullEnergy",
+                                        .parent = life.panel,
+                                        .text = "Fill the whole meter now.",
+                                        .textY = 70,
+                                        .textHeight = 60});
     storeButton(s,
                 {.name = "buy_life_inapp",
                  .parent = &full,

@@ -60,6 +60,18 @@ GameObject& addPicture(engine::World& w, const PictureDef& d) {
     return o;
 }
 
+GameObject& addPage(engine::World& w, const PageDef& d) {
+    GameObject& o =
+        addUi(w, {.name = d.name, .parent = d.parent, .size = {580, 300}, .image = false, .active = false});
+    addText(w, {.name = d.name + " text",
+                .parent = &o,
+                .position = {0, d.textY},
+                .size = {560, d.textHeight},
+                .text = d.text,
+                .fontSize = 24});
+    return o;
+}
+
 GameObject& addMeter(engine::World& w, const std::string& name, GameObject& parent, Vec2 anchor,
                      Vec2 position, int bars, bool active) {
     GameObject& meter = addUi(w, {.name = name,
