@@ -476,25 +476,21 @@ Screens buildScreens(World& w) {
                                                .parent = &canvas,
                                                .title = "MISSION FAILED",
                                                .size = {520, 300},
-                                               .titleColor = kit::kBad});
-        kit::addText(w, {.name = "failedDialogue text",
-                         .parent = d.panel,
-                         .position = {0, 20},
-                         .size = {460, 40},
-                         .text = "Try the mission again?",
-                         .fontSize = 26});
+                                               .titleColor = kit::kBad,
+                                               .message = "Try the mission again?",
+                                               .messagePosition = {0, 20},
+                                               .messageSize = {460, 40}});
         restartAndMenu(*d.panel, 100, 50);
         s.failed = d.root;
     }
     {
-        kit::Dialogue d = kit::addDialogue(
-            w, {.name = "Alert", .parent = &canvas, .title = "OUT OF ENERGY", .titleColor = kit::kAccent});
-        kit::addText(w, {.name = "Alert text",
-                         .parent = d.panel,
-                         .position = {0, 40},
-                         .size = {560, 90},
-                         .text = "Energy refills one bar every six minutes.",
-                         .fontSize = 26});
+        kit::Dialogue d = kit::addDialogue(w, {.name = "Alert",
+                                               .parent = &canvas,
+                                               .title = "OUT OF ENERGY",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Energy refills one bar every six minutes.",
+                                               .messagePosition = {0, 40},
+                                               .messageSize = {560, 90}});
         button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted,
                240, kit::kGood);
         restartAndMenu(*d.panel, 100, 50);
@@ -502,14 +498,13 @@ Screens buildScreens(World& w) {
     }
     // The revive offer: up while its ring runs down, about three seconds.
     {
-        kit::Dialogue d = kit::addDialogue(
-            w, {.name = "reviveDlg", .parent = &canvas, .title = "CONTINUE?", .titleColor = kit::kAccent});
-        kit::addText(w, {.name = "reviveDlg text",
-                         .parent = d.panel,
-                         .position = {0, 80},
-                         .size = {560, 40},
-                         .text = "Watch a video to fly on from the last checkpoint",
-                         .fontSize = 24});
+        kit::Dialogue d = kit::addDialogue(w, {.name = "reviveDlg",
+                                               .parent = &canvas,
+                                               .title = "CONTINUE?",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Watch a video to fly on from the last checkpoint",
+                                               .messagePosition = {0, 80},
+                                               .messageFontSize = 24});
         GameObject& ring = kit::addUi(w, {.name = "counterImg",
                                           .parent = d.panel,
                                           .position = {0, -10},

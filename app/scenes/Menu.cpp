@@ -805,15 +805,13 @@ void buildStoreDialogs(Scene& s) {
     World& w = s.w;
     GameObject* parent = s.dialogs;
 
-    kit::Dialogue boost =
-        kit::addDialogue(w, {.name = "purchase2XDlg", .parent = parent, .title = "2X BOOST"});
+    kit::Dialogue boost = kit::addDialogue(w, {.name = "purchase2XDlg",
+                                               .parent = parent,
+                                               .title = "2X BOOST",
+                                               .message = "Double the speed of the game\nin every mission.",
+                                               .messagePosition = {0, 50},
+                                               .messageSize = {560, 80}});
     s.store.purchase2XDlg = boost.root;
-    kit::addText(w, {.name = "purchase2XDlg text",
-                     .parent = boost.panel,
-                     .position = {0, 50},
-                     .size = {560, 80},
-                     .text = "Double the speed of the game\nin every mission.",
-                     .fontSize = 26});
     kit::addText(w, {.name = "purchase2XDlg price",
                      .parent = boost.panel,
                      .position = {0, -40},

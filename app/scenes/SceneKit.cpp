@@ -165,6 +165,13 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
                 .fontSize = 44,
                 .color = d.titleColor,
                 .bold = true});
+    if (!d.message.empty())
+        addText(w, {.name = d.name + " text",
+                    .parent = &panel,
+                    .position = d.messagePosition,
+                    .size = d.messageSize,
+                    .text = d.message,
+                    .fontSize = d.messageFontSize});
     if (!d.active) o.setActive(false);
     return {&o, &panel};
 }

@@ -182,13 +182,18 @@ struct ButtonDef {
 };
 engine::Button& addButton(engine::World& w, const ButtonDef& d);
 
-/// A dialogue panel with a title, hidden or shown.
+/// A dialogue panel with a title and maybe a message, hidden or shown.
 struct DialogueDef {
     std::string name{};
     GameObject* parent = nullptr;
     std::string title{};
     Vec2 size{620, 440};
     Color titleColor = Color::white();
+    /// Plain text under the title, as "<name> text"; none when empty.
+    std::string message{};
+    Vec2 messagePosition{};
+    Vec2 messageSize{560, 40};
+    int messageFontSize = 26;
     bool active = false;
 };
 struct Dialogue {
