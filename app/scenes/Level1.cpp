@@ -800,18 +800,17 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     if (a.parts.propeller) a.parts.propeller->add<RotateProperller>().speed = 24;
     kit::addObject(w, {.name = "waterProbe", .parent = &root}).add<rayCast>();
 
+    // The first model raises and lowers its gear with two clips; the others only raise it.
+    const std::vector<kit::CurveDef> raise = {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
+                                              {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}};
     auto& gearAnim = root.add<engine::Animation>();
     if (slot == 0) {
-        gearAnim.addClip(kit::makeClip("GearRaise", 2,
-                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
-                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+        gearAnim.addClip(kit::makeClip("GearRaise", 2, raise));
         gearAnim.addClip(kit::makeClip("ladingGear", 2,
                                        {{"gear", AnimProperty::Active, {{0, 1}}},
                                         {"gear", AnimProperty::PositionY, {{0, 0.9f}, {2, 0}}}}));
     } else {
-        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2,
-                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
-                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2, raise));
     }
 
     // Sounds: the engine starts muted and is unmuted once the flight may start.
