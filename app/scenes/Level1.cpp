@@ -23,7 +23,6 @@
 #include "app/SceneList.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
-#include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
@@ -48,10 +47,12 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 using engine::World;
+using kit::numbered;
 
 namespace {
 
 constexpr int kModels = 5;
+static_assert(kModels <= kit::kAircraftModels);
 // The route parent: the aircraft's local positions (and the revive points) hang from it.
 constexpr Vec3 kRouteOrigin{0, 30, 0};
 // The mission's flying start, on the approach; and the parked start of free flight, on
@@ -72,42 +73,11 @@ constexpr float kRouteHalfWidth = 60;
 constexpr Vec3 kRouteCentre{0, 20, 200};
 constexpr int32_t kBoundary = 600;
 
-// Five models; numbers 4, 5 and 6 all fly the last one.
-const kit::AircraftLook kLooks[kModels] = {
-    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
-    {.body = Color::rgb(250, 205, 60),
-     .trim = Color::rgb(40, 40, 50),
-     .length = 8.5f,
-     .span = 11,
-     .highWing = true},
-    {.body = Color::rgb(70, 130, 210),
-     .trim = Color::rgb(245, 245, 245),
-     .length = 9,
-     .span = 12,
-     .twinEngine = true},
-    {.body = Color::rgb(200, 70, 60),
-     .trim = Color::rgb(250, 220, 90),
-     .length = 9.5f,
-     .span = 12.5f,
-     .tTail = true},
-    {.body = Color::rgb(60, 70, 80),
-     .trim = Color::rgb(90, 220, 200),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-};
-
 int chosenSlot() {
     const int n = Store_Manager::plane_number;
     if (n >= 0 && n <= 3) return n;
     if (n >= 4 && n <= 6) return 4;
     return -1;
-}
-
-std::string numbered(const char* field, int i) {
-    return std::string(field) + std::to_string(i);
 }
 
 // ---- scenery ---------------------------------------------------------------------------
@@ -437,24 +407,9 @@ Screens buildScreens(World& w) {
                                         .labelSize = 20});
 
     // Energy: one picture per bar count 0..10; the level flow shows the current one.
-    for (int bars = 0; bars <= 10; ++bars) {
-        GameObject& meter = kit::addUi(w, {.name = numbered("health", bars),
-                                           .parent = &gp,
-                                           .anchor = {0, 1},
-                                           .position = {170, -40},
-                                           .size = {250, 36},
-                                           .color = kit::kPanel,
-                                           .sprite = "rounded",
-                                           .active = false});
-        for (int seg = 0; seg < 10; ++seg)
-            kit::addUi(w, {.name = "bar",
-                           .parent = &meter,
-                           .anchor = {0, 0.5f},
-                           .position = {18 + seg * 22.0f, 0},
-                           .size = {18, 22},
-                           .color = seg < bars ? kit::kGood : Color{1, 1, 1, 0.15f}});
-        s.health.emplace_back(&meter);
-    }
+    for (int bars = 0; bars <= 10; ++bars)
+        s.health.emplace_back(
+            &kit::addMeter(w, numbered("health", bars), gp, {0, 1}, {170, -40}, bars, false));
 
     // The dialogues, all hidden at the start.
     auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
@@ -468,12 +423,16 @@ Screens buildScreens(World& w) {
                                                .label = label});
         s.gmButtons.emplace_back(&b, fn);
     };
+    // Every dialogue but the revive offer ends on RESTART and MENU, side by side.
+    auto restartAndMenu = [&](GameObject& panel, float dx, float y) {
+        button(panel, "onRestartClick", "RESTART", {-dx, y}, &Game_Manager::onRestartClick);
+        button(panel, "onMenuClick", "MENU", {dx, y}, &Game_Manager::onMenuClick);
+    };
     {
         kit::Dialogue d = kit::addDialogue(
             w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED", .size = {520, 360}});
         button(*d.panel, "onResumeClick", "RESUME", {0, 150}, &Game_Manager::onResumeClick);
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 100, 50);
         s.pause = d.root;
     }
     {
@@ -509,8 +468,7 @@ Screens buildScreens(World& w) {
                                          .color = kit::kAccent,
                                          .bold = true});
         button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
-        button(*d.panel, "onRestartClick", "RESTART", {-190, 40}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {190, 40}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 190, 40);
         s.complete = d.root;
     }
     {
@@ -518,42 +476,35 @@ Screens buildScreens(World& w) {
                                                .parent = &canvas,
                                                .title = "MISSION FAILED",
                                                .size = {520, 300},
-                                               .titleColor = kit::kBad});
-        kit::addText(w, {.name = "failedDialogue text",
-                         .parent = d.panel,
-                         .position = {0, 20},
-                         .size = {460, 40},
-                         .text = "Try the mission again?",
-                         .fontSize = 26});
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+                                               .titleColor = kit::kBad,
+                                               .message = "Try the mission again?",
+                                               .messagePosition = {0, 20},
+                                               .messageSize = {460, 40}});
+        restartAndMenu(*d.panel, 100, 50);
         s.failed = d.root;
     }
     {
-        kit::Dialogue d = kit::addDialogue(
-            w, {.name = "Alert", .parent = &canvas, .title = "OUT OF ENERGY", .titleColor = kit::kAccent});
-        kit::addText(w, {.name = "Alert text",
-                         .parent = d.panel,
-                         .position = {0, 40},
-                         .size = {560, 90},
-                         .text = "Energy refills one bar every six minutes.",
-                         .fontSize = 26});
+        kit::Dialogue d = kit::addDialogue(w, {.name = "Alert",
+                                               .parent = &canvas,
+                                               .title = "OUT OF ENERGY",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Energy refills one bar every six minutes.",
+                                               .messagePosition = {0, 40},
+                                               .messageSize = {560, 90}});
         button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted,
                240, kit::kGood);
-        button(*d.panel, "onRestartClick", "RESTART", {-100, 50}, &Game_Manager::onRestartClick);
-        button(*d.panel, "onMenuClick", "MENU", {100, 50}, &Game_Manager::onMenuClick);
+        restartAndMenu(*d.panel, 100, 50);
         s.alert = d.root;
     }
     // The revive offer: up while its ring runs down, about three seconds.
     {
-        kit::Dialogue d = kit::addDialogue(
-            w, {.name = "reviveDlg", .parent = &canvas, .title = "CONTINUE?", .titleColor = kit::kAccent});
-        kit::addText(w, {.name = "reviveDlg text",
-                         .parent = d.panel,
-                         .position = {0, 80},
-                         .size = {560, 40},
-                         .text = "Watch a video to fly on from the last checkpoint",
-                         .fontSize = 24});
+        kit::Dialogue d = kit::addDialogue(w, {.name = "reviveDlg",
+                                               .parent = &canvas,
+                                               .title = "CONTINUE?",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Watch a video to fly on from the last checkpoint",
+                                               .messagePosition = {0, 80},
+                                               .messageFontSize = 24});
         GameObject& ring = kit::addUi(w, {.name = "counterImg",
                                           .parent = d.panel,
                                           .position = {0, -10},
@@ -582,19 +533,7 @@ Screens buildScreens(World& w) {
         s.revive = d.root;
     }
 
-    GameObject& loading = kit::addUi(w, {.name = "loading",
-                                         .parent = &canvas,
-                                         .size = {cw, ch},
-                                         .color = Color::rgb(12, 18, 32),
-                                         .raycastTarget = true,
-                                         .active = false});
-    kit::addText(w, {.name = "loading text",
-                     .parent = &loading,
-                     .size = {400, 60},
-                     .text = "LOADING...",
-                     .fontSize = 40,
-                     .bold = true});
-    s.loading = &loading;
+    s.loading = &kit::addLoading(w, {.parent = &canvas});
     return s;
 }
 
@@ -840,7 +779,7 @@ struct Level1Start {
 Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
                        const Scenery& scenery, const Level1Start& start, int slot, bool shown) {
     Aircraft a;
-    const kit::AircraftLook& look = kLooks[slot];
+    const kit::AircraftLook& look = kit::kAircraftLooks[slot];
     GameObject& root = kit::addObject(
         w, {.name = numbered("Aircraft", slot), .parent = &route, .position = start.local, .tag = "Player"});
     a.root = &root;
@@ -861,18 +800,17 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     if (a.parts.propeller) a.parts.propeller->add<RotateProperller>().speed = 24;
     kit::addObject(w, {.name = "waterProbe", .parent = &root}).add<rayCast>();
 
+    // The first model raises and lowers its gear with two clips; the others only raise it.
+    const std::vector<kit::CurveDef> raise = {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
+                                              {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}};
     auto& gearAnim = root.add<engine::Animation>();
     if (slot == 0) {
-        gearAnim.addClip(kit::makeClip("GearRaise", 2,
-                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
-                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+        gearAnim.addClip(kit::makeClip("GearRaise", 2, raise));
         gearAnim.addClip(kit::makeClip("ladingGear", 2,
                                        {{"gear", AnimProperty::Active, {{0, 1}}},
                                         {"gear", AnimProperty::PositionY, {{0, 0.9f}, {2, 0}}}}));
     } else {
-        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2,
-                                       {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
-                                        {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
+        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2, raise));
     }
 
     // Sounds: the engine starts muted and is unmuted once the flight may start.
@@ -978,10 +916,8 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
 void buildLevel1Scene(World& w, const Level1Start& start) {
     const int slot = chosenSlot();
 
-    w.create("MyAudioSettings").add<MyAudioSettings>();
-    GameObject& soundObj = w.create("PlaySound");
-    auto& sound = soundObj.add<PlaySound>();
-    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+    const kit::SoundPlayer player = kit::addSoundPlayer(w);
+    PlaySound& sound = *player.player;
 
     Scenery scenery = buildScenery(w);
 
@@ -1038,7 +974,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
 
     // Sound lists: loops of every model (hidden ones simply do not sound).
     sound.camera = &mainCamera.gameObject();
-    sound.awakeAudioSources = {&music};
+    sound.awakeAudioSources = {player.music};
     for (auto& m : models) {
         const auto& c = m->components();
         for (const auto& comp : c)
@@ -1049,12 +985,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
                     sound.PlaneAudioSources.emplace_back(src);
             }
     }
-    sound.buttonClickSound = kit::clip("buttonClickSound");
-    sound.menubtnClickSound = kit::clip("menubtnClickSound");
-    sound.storebtnClickSound = kit::clip("storebtnClickSound");
-    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
-    sound.dialogInsound = kit::clip("dialogInsound");
-    sound.dialogoutsound = kit::clip("dialogoutsound");
+    kit::setUiSounds(sound);
     sound.explosionSound = kit::clip("explosionSound");
     sound.splashSound = kit::clip("splashSound");
     sound.collectSound = kit::clip("collectSound");
@@ -1087,7 +1018,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
         p.loop = false;
         return o;
     };
-    const float half = kLooks[slot < 0 ? 0 : slot].length * 0.5f;
+    const float half = kit::kAircraftLooks[slot < 0 ? 0 : slot].length * 0.5f;
     sound.frontTyresSmoke = &smoke("frontTyresSmoke", {0, -1.9f, half * 0.7f});
     GameObject& left = smoke("leftTyresSmoke", {-1.2f, -1.9f, -0.2f});
     kit::addSource(left, {.clip = "brake", .volume = 0.9f});

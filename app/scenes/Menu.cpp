@@ -7,7 +7,6 @@
 #include "app/SceneList.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
-#include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/Ui.h"
@@ -40,48 +39,9 @@ constexpr const char* kAircraftNames[Store_Manager::kAircraft] = {
     "SKYHOPPER", "HIGHLANDER", "TWIN OTTER", "FALCON T", "STRATOS", "RED BARON JET", "GOLDEN EAGLE",
 };
 
-constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
+static_assert(kit::kAircraftModels == Store_Manager::kAircraft, "one look per store aircraft");
 
-// The first five are the models that fly in the missions; 5 and 6 fly model 4 there.
-const kit::AircraftLook kLooks[Store_Manager::kAircraft] = {
-    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
-    {.body = Color::rgb(250, 205, 60),
-     .trim = Color::rgb(40, 40, 50),
-     .length = 8.5f,
-     .span = 11,
-     .highWing = true},
-    {.body = Color::rgb(70, 130, 210),
-     .trim = Color::rgb(245, 245, 245),
-     .length = 9,
-     .span = 12,
-     .twinEngine = true},
-    {.body = Color::rgb(200, 70, 60),
-     .trim = Color::rgb(250, 220, 90),
-     .length = 9.5f,
-     .span = 12.5f,
-     .tTail = true},
-    {.body = Color::rgb(60, 70, 80),
-     .trim = Color::rgb(90, 220, 200),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-    {.body = Color::rgb(170, 30, 35),
-     .trim = Color::rgb(25, 25, 30),
-     .length = 11,
-     .span = 13,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-    {.body = Color::rgb(225, 185, 70),
-     .trim = Color::rgb(250, 250, 250),
-     .length = 11.5f,
-     .span = 13.5f,
-     .bodyWidth = 1.5f,
-     .twinEngine = true,
-     .tTail = true},
-};
+constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
 
 // World places of the two aircraft displays, in view of the menu camera.
 constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
@@ -190,7 +150,7 @@ void buildWorld(Scene& s, GameObject& keeper) {
     turn.add<kit::Spin>().degreesPerSecond = 18;
     GameObject& staticPlane = kit::addObject(
         w, {.name = "static_plane", .parent = &turn, .position = {0, 2, 0}, .rotation = {-4, 0, 0}});
-    kit::buildAircraftModel(w, staticPlane, kLooks[0]);
+    kit::buildAircraftModel(w, staticPlane, kit::kAircraftLooks[0]);
     s.menu.static_plane = &staticPlane;
 
     // The store's stand with the seven aircraft: only while the store screen is up.
@@ -209,7 +169,7 @@ void buildWorld(Scene& s, GameObject& keeper) {
                                                .position = {0, 2, 0},
                                                .rotation = {0, 150, 0},
                                                .active = false});
-        kit::buildAircraftModel(w, model, kLooks[i]);
+        kit::buildAircraftModel(w, model, kit::kAircraftLooks[i]);
         s.store.players.emplace_back(&model);
     }
 
@@ -826,20 +786,7 @@ void buildQuitAndLoading(Scene& s) {
                 .label = "NO"},
                &Menu_Manager::noButton);
 
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& loading = kit::addUi(w, {.name = "loading",
-                                         .parent = s.canvas,
-                                         .size = {cw, ch},
-                                         .color = Color::rgb(12, 18, 32),
-                                         .raycastTarget = true,
-                                         .active = false});
-    kit::addText(w, {.name = "loading text",
-                     .parent = &loading,
-                     .position = {0, 40},
-                     .size = {400, 60},
-                     .text = "LOADING...",
-                     .fontSize = 40,
-                     .bold = true});
+    GameObject& loading = kit::addLoading(w, {.parent = s.canvas, .textPosition = {0, 40}});
     engine::Text& count = kit::addText(w, {.name = "circularSilder",
                                            .parent = &loading,
                                            .position = {0, -30},
@@ -858,15 +805,13 @@ void buildStoreDialogs(Scene& s) {
     World& w = s.w;
     GameObject* parent = s.dialogs;
 
-    kit::Dialogue boost =
-        kit::addDialogue(w, {.name = "purchase2XDlg", .parent = parent, .title = "2X BOOST"});
+    kit::Dialogue boost = kit::addDialogue(w, {.name = "purchase2XDlg",
+                                               .parent = parent,
+                                               .title = "2X BOOST",
+                                               .message = "Double the speed of the game\nin every mission.",
+                                               .messagePosition = {0, 50},
+                                               .messageSize = {560, 80}});
     s.store.purchase2XDlg = boost.root;
-    kit::addText(w, {.name = "purchase2XDlg text",
-                     .parent = boost.panel,
-                     .position = {0, 50},
-                     .size = {560, 80},
-                     .text = "Double the speed of the game\nin every mission.",
-                     .fontSize = 26});
     kit::addText(w, {.name = "purchase2XDlg price",
                      .parent = boost.panel,
                      .position = {0, -40},
@@ -897,18 +842,12 @@ void buildStoreDialogs(Scene& s) {
         kit::addDialogue(w, {.name = "inapp_cash_dialogue", .parent = parent, .title = "GET CASH"});
     s.store.inapp_cash_dialogue = cash.root;
     s.menu.inapp_cash_dialogue = cash.root;
-    GameObject& page1 = kit::addUi(w, {.name = "inappcashdlgData",
-                                       .parent = cash.panel,
-                                       .size = {580, 300},
-                                       .image = false,
-                                       .active = false});
-    kit::addText(
-        w, {.name = "inappcashdlgData text",
-            .parent = &page1,
-            .position = {0, 50},
-            .size = {560, 110},
+    GameObject& page1 = kit::addPage(
+        w, {.name = "inappcashdlgData",
+            .parent = cash.panel,
             .text = "Every mission you complete pays 1000 to 5000 $,\nmore for every checkpoint you pass.",
-            .fontSize = 24});
+            .textY = 50,
+            .textHeight = 110});
     storeButton(s,
                 {.name = "inappcash2ndDlgFtn",
                  .parent = &page1,
@@ -917,18 +856,12 @@ void buildStoreDialogs(Scene& s) {
                  .label = "CASH PACKS"},
                 &Store_Manager::inappcash2ndDlgFtn);
     s.store.inappcashdlgData = &page1;
-    GameObject& page2 = kit::addUi(w, {.name = "inappcashsecongDlgdata",
-                                       .parent = cash.panel,
-                                       .size = {580, 300},
-                                       .image = false,
-                                       .active = false});
-    kit::addText(
-        w, {.name = "inappcashsecongDlgdata text",
-            .parent = &page2,
-            .position = {0, 30},
-            .size = {560, 110},
+    GameObject& page2 = kit::addPage(
+        w, {.name = "inappcashsecongDlgdata",
+            .parent = cash.panel,
             .text = "Cash packs are not sold in this edition.\nFly and land to earn your next aircraft.",
-            .fontSize = 24});
+            .textY = 30,
+            .textHeight = 110});
     s.store.inappcashsecongDlgdata = &page2;
     engine::Text& notEnough = kit::addText(w, {.name = "notEnfText",
                                                .parent = cash.panel,
@@ -954,15 +887,11 @@ void buildStoreDialogs(Scene& s) {
         kit::addDialogue(w, {.name = "ad_life_dialogue", .parent = parent, .title = "ENERGY"});
     s.store.ad_life_dialogue = life.root;
     s.menu.ad_life_dialogue = life.root;
-    GameObject& offers = kit::addUi(
-        w,
-        {.name = "adlifeDlgData", .parent = life.panel, .size = {580, 300}, .image = false, .active = false});
-    kit::addText(w, {.name = "adlifeDlgData text",
-                     .parent = &offers,
-                     .position = {0, 80},
-                     .size = {560, 80},
-                     .text = "A bar comes back every six minutes.\nNeed it sooner?",
-                     .fontSize = 24});
+    GameObject& offers = kit::addPage(w, {.name = "adlifeDlgData",
+                                          .parent = life.panel,
+                                          .text = "A bar comes back every six minutes.\nNeed it sooner?",
+                                          .textY = 80,
+                                          .textHeight = 80});
     storeButton(s,
                 {.name = "get1EnergyBarFtn",
                  .parent = &offers,
@@ -978,17 +907,11 @@ void buildStoreDialogs(Scene& s) {
                  .label = "FULL METER"},
                 &Store_Manager::getfullEnergyFtn);
     s.store.adlifeDlgData = &offers;
-    GameObject& one = kit::addUi(w, {.name = "proceed1EnergyBar",
-                                     .parent = life.panel,
-                                     .size = {580, 300},
-                                     .image = false,
-                                     .active = false});
-    kit::addText(w, {.name = "proceed1EnergyBar text",
-                     .parent = &one,
-                     .position = {0, 70},
-                     .size = {560, 60},
-                     .text = "Watch a short video for one bar.",
-                     .fontSize = 24});
+    GameObject& one = kit::addPage(w, {.name = "proceed1EnergyBar",
+                                       .parent = life.panel,
+                                       .text = "Watch a short video for one bar.",
+                                       .textY = 70,
+                                       .textHeight = 60});
     storeButton(s,
                 {.name = "reward_life",
                  .parent = &one,
@@ -998,17 +921,11 @@ void buildStoreDialogs(Scene& s) {
                  .label = "WATCH"},
                 &Store_Manager::reward_life);
     s.store.proceed1EnergyBar = &one;
-    GameObject& full = kit::addUi(w, {.name = "proceedfullEnergy",
-                                      .parent = life.panel,
-                                      .size = {580, 300},
-                                      .image = false,
-                                      .active = false});
-    kit::addText(w, {.name = "proceedfullEnergy text",
-                     .parent = &full,
-                     .position = {0, 70},
-                     .size = {560, 60},
-                     .text = "Fill the whole meter now.",
-                     .fontSize = 24});
+    GameObject& full = kit::addPage(w, {.name = "proceedfullEnergy",
+                                        .parent = life.panel,
+                                        .text = "Fill the whole meter now.",
+                                        .textY = 70,
+                                        .textHeight = 60});
     storeButton(s,
                 {.name = "buy_life_inapp",
                  .parent = &full,
@@ -1044,10 +961,8 @@ void buildStoreDialogs(Scene& s) {
 } // namespace
 
 void buildMenu(World& w) {
-    w.create("MyAudioSettings").add<MyAudioSettings>();
-    GameObject& soundObj = w.create("PlaySound");
-    auto& sound = soundObj.add<PlaySound>();
-    auto& music = kit::addSource(soundObj, {.clip = "music", .loop = true, .volume = 0.35f});
+    const kit::SoundPlayer player = kit::addSoundPlayer(w);
+    PlaySound& sound = *player.player;
 
     engine::Camera& camera = kit::addCamera(w, {.name = "Main Camera",
                                                 .position = {0, 5, -24},
@@ -1096,13 +1011,8 @@ void buildMenu(World& w) {
     buildWorld(s, menuObj);
 
     sound.camera = &camera.gameObject();
-    sound.awakeAudioSources = {&music};
-    sound.buttonClickSound = kit::clip("buttonClickSound");
-    sound.menubtnClickSound = kit::clip("menubtnClickSound");
-    sound.storebtnClickSound = kit::clip("storebtnClickSound");
-    sound.levelbtnClickSound = kit::clip("levelbtnClickSound");
-    sound.dialogInsound = kit::clip("dialogInsound");
-    sound.dialogoutsound = kit::clip("dialogoutsound");
+    sound.awakeAudioSources = {player.music};
+    kit::setUiSounds(sound);
 }
 
 } // namespace app

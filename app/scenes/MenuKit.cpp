@@ -43,13 +43,10 @@ std::string numbered(const std::string& field, int i) {
 }
 
 GameObject& addPicture(engine::World& w, const PictureDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .color = d.color,
-                              .sprite = "rounded"});
+    UiDef rect = rectOf(d);
+    rect.color = d.color;
+    rect.sprite = "rounded";
+    GameObject& o = addUi(w, rect);
     if (!d.caption.empty())
         addText(w, {.name = d.name + " caption",
                     .parent = &o,
@@ -60,6 +57,18 @@ GameObject& addPicture(engine::World& w, const PictureDef& d) {
                     .fontSize = 24,
                     .bold = true});
     if (!d.active) o.setActive(false);
+    return o;
+}
+
+GameObject& addPage(engine::World& w, const PageDef& d) {
+    GameObject& o =
+        addUi(w, {.name = d.name, .parent = d.parent, .size = {580, 300}, .image = false, .active = false});
+    addText(w, {.name = d.name + " text",
+                .parent = &o,
+                .position = {0, d.textY},
+                .size = {560, d.textHeight},
+                .text = d.text,
+                .fontSize = 24});
     return o;
 }
 

@@ -73,6 +73,16 @@ struct PictureDef {
 };
 GameObject& addPicture(engine::World& w, const PictureDef& d);
 
+/// One of the pages a store dialog swaps between: hidden, with its message as "<name> text".
+struct PageDef {
+    std::string name{};
+    GameObject* parent = nullptr; ///< the dialog's panel
+    std::string text{};
+    float textY = 0;
+    float textHeight = 60;
+};
+GameObject& addPage(engine::World& w, const PageDef& d);
+
 /// An energy meter drawn with `bars` of ten bars lit.
 GameObject& addMeter(engine::World& w, const std::string& name, GameObject& parent, Vec2 anchor,
                      Vec2 position, int bars, bool active);

@@ -1,5 +1,7 @@
 #include "app/scenes/SceneKit.h"
 
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
 #include "engine/physics/Physics.h"
 
 #include <memory>
@@ -64,6 +66,24 @@ engine::AudioSource& addSource(GameObject& on, const SourceDef& d) {
     return s;
 }
 
+SoundPlayer addSoundPlayer(engine::World& w) {
+    w.create("MyAudioSettings").add<MyAudioSettings>();
+    GameObject& o = w.create("PlaySound");
+    SoundPlayer sp;
+    sp.player = &o.add<PlaySound>();
+    sp.music = &addSource(o, {.clip = "music", .loop = true, .volume = 0.35f});
+    return sp;
+}
+
+void setUiSounds(PlaySound& p) {
+    p.buttonClickSound = clip("buttonClickSound");
+    p.menubtnClickSound = clip("menubtnClickSound");
+    p.storebtnClickSound = clip("storebtnClickSound");
+    p.levelbtnClickSound = clip("levelbtnClickSound");
+    p.dialogInsound = clip("dialogInsound");
+    p.dialogoutsound = clip("dialogoutsound");
+}
+
 engine::ClipPtr makeClip(std::string name, float length, std::vector<CurveDef> curves,
                          engine::WrapMode wrap) {
     auto c = std::make_shared<engine::AnimationClip>();
@@ -98,12 +118,9 @@ GameObject& addUi(engine::World& w, const UiDef& d) {
 }
 
 engine::Text& addText(engine::World& w, const TextDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .image = false});
+    UiDef rect = rectOf(d);
+    rect.image = false;
+    GameObject& o = addUi(w, rect);
     auto& t = o.add<engine::Text>(d.text, d.fontSize);
     t.color = d.color;
     t.alignment = d.alignment;
@@ -113,14 +130,11 @@ engine::Text& addText(engine::World& w, const TextDef& d) {
 }
 
 engine::Button& addButton(engine::World& w, const ButtonDef& d) {
-    GameObject& o = addUi(w, {.name = d.name,
-                              .parent = d.parent,
-                              .anchor = d.anchor,
-                              .position = d.position,
-                              .size = d.size,
-                              .color = d.color,
-                              .sprite = d.sprite,
-                              .raycastTarget = true});
+    UiDef rect = rectOf(d);
+    rect.color = d.color;
+    rect.sprite = d.sprite;
+    rect.raycastTarget = true;
+    GameObject& o = addUi(w, rect);
     auto& b = o.add<engine::Button>();
     if (!d.label.empty())
         addText(w, {.name = d.name + " label",
@@ -151,8 +165,32 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
                 .fontSize = 44,
                 .color = d.titleColor,
                 .bold = true});
+    if (!d.message.empty())
+        addText(w, {.name = d.name + " text",
+                    .parent = &panel,
+                    .position = d.messagePosition,
+                    .size = d.messageSize,
+                    .text = d.message,
+                    .fontSize = d.messageFontSize});
     if (!d.active) o.setActive(false);
     return {&o, &panel};
+}
+
+GameObject& addLoading(engine::World& w, const LoadingDef& d) {
+    GameObject& o = addUi(w, {.name = "loading",
+                              .parent = d.parent,
+                              .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                              .color = Color::rgb(12, 18, 32),
+                              .raycastTarget = true,
+                              .active = false});
+    addText(w, {.name = "loading text",
+                .parent = &o,
+                .position = d.textPosition,
+                .size = {400, 60},
+                .text = "LOADING...",
+                .fontSize = 40,
+                .bold = true});
+    return o;
 }
 
 // ---- aircraft models -------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class PlaySound;
+
 namespace app::kit {
 
 using engine::Color;
@@ -102,6 +104,18 @@ struct SourceDef {
 };
 engine::AudioSource& addSource(GameObject& on, const SourceDef& d);
 
+/// The scene's sound player and its music loop.
+struct SoundPlayer {
+    PlaySound* player = nullptr;
+    engine::AudioSource* music = nullptr;
+};
+/// The sound settings, then the sound player with its music loop. Both go first in a scene:
+/// their creation steps load the sound switches and set the player's link before anyone
+/// plays a sound.
+SoundPlayer addSoundPlayer(engine::World& w);
+/// The clicks and the dialogue sounds of every screen with buttons.
+void setUiSounds(PlaySound& p);
+
 // ---- animation -----------------------------------------------------------------------------
 
 struct CurveDef {
@@ -134,6 +148,11 @@ struct UiDef {
 };
 GameObject& addUi(engine::World& w, const UiDef& d);
 
+/// The place and size of any widget's def as a bare UiDef, for widgets built on addUi.
+template <class D> UiDef rectOf(const D& d) {
+    return {.name = d.name, .parent = d.parent, .anchor = d.anchor, .position = d.position, .size = d.size};
+}
+
 struct TextDef {
     std::string name{};
     GameObject* parent = nullptr;
@@ -163,13 +182,18 @@ struct ButtonDef {
 };
 engine::Button& addButton(engine::World& w, const ButtonDef& d);
 
-/// A dialogue panel with a title, hidden or shown.
+/// A dialogue panel with a title and maybe a message, hidden or shown.
 struct DialogueDef {
     std::string name{};
     GameObject* parent = nullptr;
     std::string title{};
     Vec2 size{620, 440};
     Color titleColor = Color::white();
+    /// Plain text under the title, as "<name> text"; none when empty.
+    std::string message{};
+    Vec2 messagePosition{};
+    Vec2 messageSize{560, 40};
+    int messageFontSize = 26;
     bool active = false;
 };
 struct Dialogue {
@@ -177,6 +201,13 @@ struct Dialogue {
     GameObject* panel = nullptr; ///< where its buttons and texts go
 };
 Dialogue addDialogue(engine::World& w, const DialogueDef& d);
+
+/// The loading overlay: hidden until a scene load starts, it keeps taps off the screen below.
+struct LoadingDef {
+    GameObject* parent = nullptr;
+    Vec2 textPosition{}; ///< of its "LOADING..." line
+};
+GameObject& addLoading(engine::World& w, const LoadingDef& d);
 
 // ---- aircraft models -------------------------------------------------------------------------
 
@@ -192,6 +223,49 @@ struct AircraftLook {
     bool twinEngine = false;
     bool highWing = false;
     bool tTail = false;
+};
+
+/// The seven aircraft of the store, in store order. The first five are the models that fly
+/// in the missions; 5 and 6 fly model 4 there.
+inline constexpr int kAircraftModels = 7;
+inline constexpr AircraftLook kAircraftLooks[kAircraftModels] = {
+    {.body = Color::rgb(236, 236, 240), .trim = Color::rgb(220, 60, 50), .length = 8, .span = 10},
+    {.body = Color::rgb(250, 205, 60),
+     .trim = Color::rgb(40, 40, 50),
+     .length = 8.5f,
+     .span = 11,
+     .highWing = true},
+    {.body = Color::rgb(70, 130, 210),
+     .trim = Color::rgb(245, 245, 245),
+     .length = 9,
+     .span = 12,
+     .twinEngine = true},
+    {.body = Color::rgb(200, 70, 60),
+     .trim = Color::rgb(250, 220, 90),
+     .length = 9.5f,
+     .span = 12.5f,
+     .tTail = true},
+    {.body = Color::rgb(60, 70, 80),
+     .trim = Color::rgb(90, 220, 200),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(170, 30, 35),
+     .trim = Color::rgb(25, 25, 30),
+     .length = 11,
+     .span = 13,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
+    {.body = Color::rgb(225, 185, 70),
+     .trim = Color::rgb(250, 250, 250),
+     .length = 11.5f,
+     .span = 13.5f,
+     .bodyWidth = 1.5f,
+     .twinEngine = true,
+     .tTail = true},
 };
 
 struct AircraftParts {
