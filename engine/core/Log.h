@@ -1,5 +1,5 @@
-// One logger for the whole program. Lines are plain English texts; the texts the game
-// specification gives are written exactly. Tests read the kept lines back.
+// One logger for the whole program. Lines are plain English texts; the game's own texts
+// are written exactly as the game defines them. Tests read the kept lines back.
 #pragma once
 
 #include <string>
