@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Ui.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     float depth = 0;           ///< cameras draw in rising depth order
     Rect viewport{0, 0, 1, 1}; ///< normalised
     bool clearSky = true;      ///< draw the sky gradient first (else draw over)
+    /// Layers this camera draws: bit N stands for GameObject::layer N. The cockpit view
+    /// drops the hull it sits in; the outside views drop the cockpit interior.
+    uint32_t cullingMask = 0xFFFFFFFF;
 
     /// Screen pixels from the bottom left; z is the distance in front of the camera
     /// (negative behind it).

@@ -623,6 +623,43 @@ TEST_F(WindowFrame, SceneAndFlightControlsAreDrawnWhereTheLayoutPutsThem) {
     EXPECT_LT(changed(full, with, bottom), changed(full, with, top));
 }
 
+TEST_F(WindowFrame, CullingMaskLeavesOutTheMeshesAndShadowsOfItsLayers) {
+    World w;
+    buildScene(w);
+    canvasObj->setActive(false);
+    GameObject& aircraft = *w.findAny("aircraft");
+    Camera& cam = *w.findAny("Main Camera")->get<Camera>();
+    // The reference: no aircraft at all, so neither its box nor its blob shadow.
+    aircraft.setActive(false);
+    const Pixels none = shoot(w, "none.png");
+    aircraft.setActive(true);
+    const Rect whole{0, 0, 1280, 720};
+
+    const struct {
+        int layer;
+        uint32_t mask;
+        bool drawn;
+    } cases[] = {
+        {0, 0xFFFFFFFFu, true}, // the default draws every layer
+        {3, ~(1u << 3), false}, // masked out: box and shadow both go
+        {3, 1u << 3, true},     // only its layer
+        {2, ~(1u << 3), true},  // another layer is masked
+        {40, ~(1u << 3), true}, // past the mask's bits: never filtered
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "layer " << c.layer << " mask " << std::hex << c.mask);
+        aircraft.layer = c.layer;
+        cam.cullingMask = c.mask;
+        const Pixels px = shoot(w, "masked.png");
+        const Rgb box = mean(px, 0.49f, 0.53f, 0.51f, 0.56f);
+        if (c.drawn) {
+            EXPECT_GT(box.r, box.g + 60) << "the red box is drawn";
+        } else {
+            EXPECT_LT(changed(px, none, whole), 0.01) << "as if the aircraft were not there";
+        }
+    }
+}
+
 TEST_F(WindowFrame, GuiPassDrawsInPixelsFromTheTopLeftOverTheScene) {
     World w;
     buildScene(w);

@@ -356,6 +356,8 @@ void Renderer::gather(World& world) {
         if (obj.destroyed() || !obj.activeInHierarchy()) continue;
         bool haveObjectMatrix = false;
         Mat4 objM;
+        // Layers past the mask's 32 bits cannot be filtered: any camera that draws at all shows them.
+        const uint32_t layerBit = obj.layer >= 0 && obj.layer < 32 ? 1u << obj.layer : 0xFFFFFFFFu;
         for (const auto& cp : obj.components()) {
             Component* c = cp.get();
             if (!c->isActiveAndEnabled()) continue;
@@ -381,6 +383,7 @@ void Renderer::gather(World& world) {
                         sz = columnOf(it.model, 2).length();
             it.radius = meshes_[static_cast<int>(mr->mesh)].radius * std::max(sx, std::max(sy, sz));
             it.transparent = mr->color.a < 0.999f;
+            it.layerBit = layerBit;
             if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
             items_.push_back(it);
 
@@ -405,6 +408,7 @@ void Renderer::gather(World& world) {
                     const float d = std::max(len, 0.2f) * 1.15f * grow;
                     Quat yaw = len > 1e-4f ? Quat::lookRotation(fwd / len) : Quat{};
                     Shadow s;
+                    s.layerBit = layerBit;
                     s.model = trs(ground + Vec3{0, 0.04f, 0}, yaw, {w, 1, d});
                     s.strength = 0.5f * clamp01(1.0f - std::max(0.0f, height) / 80.0f);
                     if (s.strength > 0.01f) shadows_.push_back(s);
@@ -603,11 +607,11 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     glf.Enable(GL_CULL_FACE);
     glf.CullFace(GL_BACK);
     glf.Disable(GL_BLEND);
-    drawItems(viewProj, camPos, planes, false);
+    drawItems(viewProj, camPos, planes, false, cam.cullingMask);
     // The sky last among the solids: it then shades only the pixels nothing covers.
     if (cam.clearSky) drawSky(inverse(viewProj), camPos);
-    drawShadows(viewProj);
-    drawItems(viewProj, camPos, planes, true);
+    drawShadows(viewProj, cam.cullingMask);
+    drawItems(viewProj, camPos, planes, true, cam.cullingMask);
     drawParticles(viewProj, camPos, camRot * Vec3::right(), camRot * Vec3::up(), camRot * Vec3::forward());
 }
 
@@ -647,7 +651,8 @@ void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
     setVec3(p.uCamPos, camPos);
 }
 
-void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass) {
+void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                         uint32_t cullingMask) {
     glf.UseProgram(lit_.id);
     setMat4(lit_.uViewProj, viewProj);
     setSceneUniforms(lit_, camPos);
@@ -660,7 +665,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     bool frontCw = true;
     glf.FrontFace(GL_CW);
     for (const Item& it : items_) {
-        if (it.transparent != transparentPass) continue;
+        if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
         const int kind = static_cast<int>(mr.mesh);
@@ -690,7 +695,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     }
 }
 
-void Renderer::drawShadows(const Mat4& viewProj) {
+void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {
     if (shadows_.empty()) return;
     glf.UseProgram(shadow_.id);
     setMat4(shadow_.uViewProj, viewProj);
@@ -702,6 +707,7 @@ void Renderer::drawShadows(const Mat4& viewProj) {
     glf.PolygonOffset(-2, -2);
     glf.BindVertexArray(quad_.vao);
     for (const Shadow& s : shadows_) {
+        if ((s.layerBit & cullingMask) == 0) continue;
         setMat4(shadow_.uModel, s.model);
         if (shadow_.uColor >= 0) glf.Uniform4f(shadow_.uColor, 0, 0, 0, s.strength);
         glf.DrawArrays(GL_TRIANGLES, 0, quad_.vertexCount);

@@ -40,10 +40,12 @@ private:
         float radius;  ///< world
         bool mirrored; ///< negative determinant: winding flips
         bool transparent;
+        uint32_t layerBit; ///< the object's layer as a culling-mask bit
     };
     struct Shadow {
         Mat4 model;
         float strength;
+        uint32_t layerBit;
     };
     struct ParticleVertex {
         float x, y, z;
@@ -62,8 +64,9 @@ private:
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
     void drawSky(const Mat4& invViewProj, Vec3 camPos);
-    void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass);
-    void drawShadows(const Mat4& viewProj);
+    void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                   uint32_t cullingMask);
+    void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
     void setSceneUniforms(const Program& p, Vec3 camPos);
     bool link(Program& p, const char* vs, const char* fs, std::string& error);
