@@ -776,6 +776,91 @@ struct Level1Start {
     bool flying; ///< isFly: gear up, speed held at 0.4 for the first second
 };
 
+// The cockpit seen from the pilot's seat at `seat` (local to the aircraft): instrument
+// panel with round gauges, glare shield, window frame and roof. Only the cockpit camera
+// draws this layer, and it leaves the hull out, so the view ahead is open.
+void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::AircraftLook& look) {
+    using engine::MeshKind;
+    GameObject& inside = kit::addObject(w, {.name = "cockpitInterior", .parent = &root, .position = seat});
+    inside.layer = kit::kCockpitLayer;
+    const float halfWidth = look.bodyWidth * 0.5f;
+    const Color panel = Color::rgb(52, 55, 62);
+    const Color shield = Color::rgb(24, 24, 28);
+    const Color face = Color::rgb(18, 18, 22);
+    const Color bezel = Color::rgb(190, 192, 198);
+    const auto part = [&](const kit::MeshDef& d) -> GameObject& {
+        GameObject& o = kit::addMesh(w, d);
+        o.layer = kit::kCockpitLayer;
+        return o;
+    };
+    GameObject& dash = part({.name = "instrumentPanel",
+                             .parent = &inside,
+                             .position = {0, -0.45f, 0.95f},
+                             .size = {look.bodyWidth, 0.52f, 0.08f},
+                             .color = panel});
+    part({.name = "glareShield",
+          .parent = &inside,
+          .position = {0, -0.18f, 0.89f},
+          .size = {look.bodyWidth, 0.05f, 0.14f},
+          .color = shield});
+    // Round gauges in two rows, the main six along the top where the pilot looks; the
+    // needles give each a reading to look at.
+    const struct {
+        const char* name;
+        float x, y, needle;
+    } gauges[] = {{"gauge_airspeed", -0.48f, 0.17f, 40}, {"gauge_attitude", -0.24f, 0.17f, 0},
+                  {"gauge_altitude", 0, 0.17f, -70},     {"gauge_turn", 0.24f, 0.17f, 90},
+                  {"gauge_heading", 0.48f, 0.17f, 15},   {"gauge_climb", -0.36f, -0.04f, -100},
+                  {"gauge_rpm", 0.36f, -0.04f, 60}};
+    for (const auto& g : gauges) {
+        GameObject& dial = part({.name = g.name,
+                                 .parent = &dash,
+                                 .position = {g.x * look.bodyWidth / 1.3f, g.y, -0.05f},
+                                 .rotation = {90, 0, 0},
+                                 .mesh = MeshKind::Cylinder,
+                                 .size = {0.15f, 0.03f, 0.15f},
+                                 .color = face});
+        part({.name = "bezel",
+              .parent = &dial,
+              .rotation = {90, 0, 0},
+              .mesh = MeshKind::Ring,
+              .size = {0.19f, 0.19f, 0.3f},
+              .color = bezel});
+        GameObject& needle = part({.name = "needle",
+                                   .parent = &dial,
+                                   .position = {0, -0.02f, 0},
+                                   .rotation = {0, g.needle, 0},
+                                   .size = {0.012f, 0.01f, 0.07f},
+                                   .color = kit::kAccent});
+        needle.get<engine::MeshRenderer>()->offset = {0, 0, 0.03f};
+        needle.get<engine::MeshRenderer>()->unlit = true;
+    }
+    // Window frame: the two front posts leaning in towards the roof, the roof, the sills.
+    for (float side : {-1.0f, 1.0f}) {
+        part({.name = side < 0 ? "framePost_l" : "framePost_r",
+              .parent = &inside,
+              .position = {side * (halfWidth - 0.06f), 0.13f, 0.8f},
+              .rotation = {-25, 0, -side * 10},
+              .size = {0.05f, 0.62f, 0.05f},
+              .color = look.body});
+        part({.name = side < 0 ? "sill_l" : "sill_r",
+              .parent = &inside,
+              .position = {side * (halfWidth + 0.02f), -0.3f, 0.2f},
+              .size = {0.08f, 0.34f, 1.6f},
+              .color = look.body});
+    }
+    part({.name = "frameTop",
+          .parent = &inside,
+          .position = {0, 0.43f, 0.62f},
+          .size = {look.bodyWidth, 0.07f, 0.08f},
+          .color = look.body});
+    part({.name = "cockpitRoof",
+          .parent = &inside,
+          .position = {0, 0.48f, 0.05f},
+          .size = {look.bodyWidth + 0.1f, 0.05f, 1.2f},
+          .color = look.body});
+}
+
 Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
                        const Scenery& scenery, const Level1Start& start, int slot, bool shown) {
     Aircraft a;
@@ -831,12 +916,36 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
                                         .size = {0.5f, 0.08f, 0.08f},
                                         .color = Color::rgb(30, 30, 30)});
     yoke.add<Yoke>();
+    yoke.layer = kit::kCockpitLayer;
+    // The yoke's column into the panel and its two grips move with it.
+    const Color yokeDark = Color::rgb(30, 30, 30);
+    for (const kit::MeshDef& d : {kit::MeshDef{.name = "yokeColumn",
+                                 .parent = &yoke,
+                                 .position = {0, 0, 0.2f},
+                                 .rotation = {90, 0, 0},
+                                 .mesh = engine::MeshKind::Cylinder,
+                                 .size = {0.06f, 0.4f, 0.06f},
+                                 .color = Color::rgb(70, 70, 74)},
+                                  kit::MeshDef{.name = "yokeGrip_l",
+                                  .parent = &yoke,
+                                  .position = {-0.25f, 0.07f, 0},
+                                  .size = {0.07f, 0.2f, 0.08f},
+                                  .color = yokeDark},
+                                  kit::MeshDef{.name = "yokeGrip_r",
+                                  .parent = &yoke,
+                                  .position = {0.25f, 0.07f, 0},
+                                  .size = {0.07f, 0.2f, 0.08f},
+                                  .color = yokeDark}})
+        kit::addMesh(w, d).layer = kit::kCockpitLayer;
+    cockpit.cullingMask = kit::kCockpitViewMask;
+    buildCockpitInterior(w, root, cockpit.transform().localPosition, look);
     engine::Camera& landed = kit::addCamera(w, {.name = "missionCompleteCamera",
                                                 .parent = &root,
                                                 .position = {14, 3, 18},
                                                 .rotation = {8, -140, 0},
                                                 .fieldOfView = 50,
                                                 .enabled = false});
+    landed.cullingMask = kit::kOutsideViewMask;
 
     GameObject& lines =
         kit::addObject(w, {.name = "natureLine", .parent = &root, .position = {0, 0, 12}, .active = false});
@@ -927,6 +1036,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
                                                     .position = startAt + Vec3{0, 4.5f, -16},
                                                     .rotation = {12, 0, 0},
                                                     .tag = "MainCamera"});
+    mainCamera.cullingMask = kit::kOutsideViewMask;
     auto& follow = mainCamera.gameObject().add<SmoothFollow>();
     follow.distance = 16;
     follow.height = 4.5f;
@@ -939,6 +1049,7 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
                                                   .position = startAt + Vec3{30, 4, 60},
                                                   .rotation = {5, -120, 0},
                                                   .enabled = false});
+    startCam.cullingMask = kit::kOutsideViewMask;
     startCam.gameObject().add<SmoothFollow>().setEnabled(false);
     startCam.gameObject().add<CamController>();
 
@@ -962,12 +1073,14 @@ void buildLevel1Scene(World& w, const Level1Start& start) {
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
+    chase.cullingMask = kit::kOutsideViewMask;
     auto& bb = chase.gameObject().add<SmoothFollowBB>();
     bb.target = chosen.root;
     bb.distance = 22;
     bb.RotationY = -6;
     chase.gameObject().setActive(false);
     engine::Camera& lead = kit::addCamera(w, {.name = "leadCamera", .fieldOfView = 55});
+    lead.cullingMask = kit::kOutsideViewMask;
     lead.gameObject().add<SmoothFollowBB1>().target = chosen.root;
     lead.gameObject().get<SmoothFollowBB1>()->distance = 30;
     lead.gameObject().setActive(false);

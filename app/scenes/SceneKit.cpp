@@ -208,6 +208,7 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
                                    .size = {a.bodyWidth, 1.4f, a.length * 0.78f},
                                    .color = a.body,
                                    .shadow = true});
+    body.layer = kHullLayer;
     addMesh(w, {.name = "nose",
                 .parent = &body,
                 .position = {0, -0.05f, a.length * 0.39f + 0.55f},
@@ -226,12 +227,14 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
                 .parent = &body,
                 .position = {0, 0.05f, 0},
                 .size = {a.bodyWidth + 0.02f, 0.18f, a.length * 0.7f},
-                .color = a.trim});
+                .color = a.trim})
+        .layer = kHullLayer;
     parts.cockpit = &addMesh(w, {.name = "canopy",
                                  .parent = &body,
                                  .position = {0, 0.75f, a.length * 0.18f},
                                  .size = {a.bodyWidth * 0.8f, 0.5f, 1.8f},
                                  .color = glass});
+    parts.cockpit->layer = kHullLayer;
 
     const float wingY = a.highWing ? -0.25f : -1.45f;
     addMesh(w, {.name = "wing",

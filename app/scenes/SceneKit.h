@@ -11,6 +11,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,14 @@ inline constexpr AircraftLook kAircraftLooks[kAircraftModels] = {
      .twinEngine = true,
      .tTail = true},
 };
+
+/// Render layers of an aircraft (GameObject::layer). The cockpit camera sits inside the
+/// hull, so it leaves the hull out and shows the interior; every outside view does the
+/// opposite.
+inline constexpr int kCockpitLayer = 1;
+inline constexpr int kHullLayer = 2;
+inline constexpr uint32_t kOutsideViewMask = ~(1u << kCockpitLayer);
+inline constexpr uint32_t kCockpitViewMask = ~(1u << kHullLayer);
 
 struct AircraftParts {
     GameObject* root = nullptr;
