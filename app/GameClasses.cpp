@@ -7,6 +7,7 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
@@ -34,6 +35,29 @@ void registerGameClasses() {
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
+}
+
+void resetClassState() {
+    Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
+    Game_Manager::current_Level_unlocked = 1;
+    Game_Manager::score = 0;
+    Game_Manager::index = 10;
+    Game_Manager::sprite_obj_count = 0;
+    Game_Manager::isLevel_Continue = false;
+    Store_Manager::plane_number = 0;
+    Menu_Manager::isPlay = false;
+    sliderMgr::levelIndex = 1;
+    MyAudioSettings::soundEffects = 1;
+    MyAudioSettings::background = 1;
+    HeliController::isPlane_hitted = false;
+    HeliController::count_down = 10;
+    rayCast::isWater = false;
+    Aircraft_Handle::position = {};
+    GoogleAdMobController::_instance.reset();
+    getPosition::classDefault().isRevive = false;
+    getPosition::classDefault().isCounter = false;
+    getPosition::instance1 = &getPosition::classDefault();
+    engine::AudioListener::volume = 1;
 }
 
 } // namespace app

@@ -192,10 +192,10 @@ engine::Component* findInstance(engine::World& w, const std::string& cls) {
     return any;
 }
 
-GameObject* findObject(engine::World& w, const std::string& spec) {
-    if (spec.rfind("tag:", 0) == 0) return w.findWithTag(spec.substr(4));
-    if (GameObject* o = w.find(spec)) return o;
-    return w.findAny(spec);
+GameObject* findObject(engine::World& w, const std::string& nameOrTag) {
+    if (nameOrTag.rfind("tag:", 0) == 0) return w.findWithTag(nameOrTag.substr(4));
+    if (GameObject* o = w.find(nameOrTag)) return o;
+    return w.findAny(nameOrTag);
 }
 
 Value readRef(const FieldRef& r) {

@@ -36,13 +36,13 @@ constexpr int kWorkers = 100;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kStep = 0.02f;
 
-struct BoxSpec {
+struct BoxDef {
     Vec3 pos;
     Vec3 size;
 };
 
 /// 50 static boxes (the ground first) and 10 trigger volumes, the same for both worlds.
-void sceneBoxes(std::vector<BoxSpec>& statics, std::vector<BoxSpec>& triggers) {
+void sceneBoxes(std::vector<BoxDef>& statics, std::vector<BoxDef>& triggers) {
     statics.push_back({{0, -0.5f, 0}, {2000, 1, 2000}});
     for (int i = 1; i < kStaticBoxes; ++i) {
         float a = float(i) * 2 * kPi / float(kStaticBoxes - 1);
@@ -119,7 +119,7 @@ struct Mission {
         Time::reset();
         world = std::make_unique<World>();
         physics = &world->addSystem(std::make_unique<PhysicsWorld>());
-        std::vector<BoxSpec> statics, triggers;
+        std::vector<BoxDef> statics, triggers;
         sceneBoxes(statics, triggers);
         for (size_t i = 0; i < statics.size(); ++i) {
             GameObject& o = world->create(i == 0 ? "ground" : "building");
@@ -127,7 +127,7 @@ struct Mission {
             o.transform().localPosition = statics[i].pos;
             o.add<BoxCollider>(statics[i].size);
         }
-        for (const BoxSpec& s : triggers) {
+        for (const BoxDef& s : triggers) {
             GameObject& o = world->create("zone");
             o.tag = "box_Trig";
             o.transform().localPosition = s.pos;
@@ -183,7 +183,7 @@ void BM_BareBulletStep(benchmark::State& state) {
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
     dyn.setGravity(btVector3(0, -9.81f, 0));
 
-    std::vector<BoxSpec> statics, triggers;
+    std::vector<BoxDef> statics, triggers;
     sceneBoxes(statics, triggers);
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -197,7 +197,7 @@ void BM_BareBulletStep(benchmark::State& state) {
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f));
         return shapes.back().get();
     };
-    for (const BoxSpec& s : statics) {
+    for (const BoxDef& s : statics) {
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(shape(s.size));
         place(*o, s.pos);
@@ -206,7 +206,7 @@ void BM_BareBulletStep(benchmark::State& state) {
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         objects.push_back(std::move(o));
     }
-    for (const BoxSpec& s : triggers) {
+    for (const BoxDef& s : triggers) {
         auto o = std::make_unique<btGhostObject>();
         o->setCollisionShape(shape(s.size));
         place(*o, s.pos);

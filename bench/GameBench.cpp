@@ -6,22 +6,16 @@
 // saved-progress file the game really plays with (argument 1), whose SQLite allocations
 // are counted as well.
 #include "AllocCounter.h"
-#include "ads/GoogleAdMobController.h"
-#include "aircraft/Aircraft_Handle.h"
 #include "aircraft/HeliController.h"
-#include "aircraft/rayCast.h"
 #include "app/App.h"
-#include "audio/MyAudioSettings.h"
+#include "app/GameClasses.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Menu_Manager.h"
-#include "frontend/Store_Manager.h"
-#include "frontend/sliderMgr.h"
 #include "missions/Game_Manager.h"
-#include "missions/getPosition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,26 +34,7 @@ constexpr int kWarmUpFrames = 300; // five seconds
 
 /// The class-level state back to a fresh start, so each benchmark plays as the first run.
 void resetClassState() {
-    Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
-    Game_Manager::current_Level_unlocked = 1;
-    Game_Manager::score = 0;
-    Game_Manager::index = 10;
-    Game_Manager::sprite_obj_count = 0;
-    Game_Manager::isLevel_Continue = false;
-    Store_Manager::plane_number = 0;
-    MyAudioSettings::soundEffects = 1;
-    MyAudioSettings::background = 1;
-    HeliController::isPlane_hitted = false;
-    HeliController::count_down = 10;
-    rayCast::isWater = false;
-    Aircraft_Handle::position = {};
-    GoogleAdMobController::_instance.reset();
-    getPosition::classDefault().isRevive = false;
-    getPosition::classDefault().isCounter = false;
-    getPosition::instance1 = &getPosition::classDefault();
-    Menu_Manager::isPlay = false;
-    sliderMgr::levelIndex = 1;
-    engine::AudioListener::volume = 1;
+    app::resetClassState();
     engine::Log::setEcho(false);
 }
 

@@ -4,8 +4,9 @@
 // as `xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/vantorel_window_bench`
 // (Mesa's software renderer then does the drawing).
 //
-// Our own heap allocations per frame are counted too (operator new is replaced below);
+// Our own heap allocations per frame are counted too (by the bench's shared AllocCounter);
 // the target is 0 once the scene has warmed up.
+#include "AllocCounter.h"
 #include "engine/core/Time.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/Window.h"
@@ -13,39 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-void* counted(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t n) {
-    return counted(n);
-}
-void* operator new[](std::size_t n) {
-    return counted(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -170,7 +140,7 @@ void BM_FlightSceneFrame(benchmark::State& state) {
         window->draw(w);
         window->swap();
     }
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = bench::allocations();
     int64_t frames = 0;
     for (auto _ : state) {
         w.frame(1.0f / 60);
@@ -180,7 +150,7 @@ void BM_FlightSceneFrame(benchmark::State& state) {
     }
     state.counters["triangles"] = window->lastTriangles();
     state.counters["allocs/frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames ? frames : 1);
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.SetLabel(window->glDescription());
 }
 BENCHMARK(BM_FlightSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);

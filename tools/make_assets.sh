@@ -141,9 +141,9 @@ loop() {
   shift 2
   local parts=()
   local i=0
-  for spec in "$@"; do
-    # shellcheck disable=SC2086 # each spec is "type freq [vol]"
-    set -- $spec
+  for tone in "$@"; do
+    # shellcheck disable=SC2086 # each tone is "type freq [vol]"
+    set -- $tone
     sox -n "${fmt[@]}" "$tmp/$name.$i.wav" synth "$len" "$1" "$2" vol "${3:-1}"
     parts+=("$tmp/$name.$i.wav")
     i=$((i + 1))

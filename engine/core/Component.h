@@ -55,7 +55,7 @@ private:
 };
 
 /// Declares the class name and cloning of a component or behaviour class; put it first
-/// in the class body, before the first access specifier.
+/// in the class body, before the first `public:` or `private:`.
 #define ENGINE_COMPONENT(T)                                                                                  \
 public:                                                                                                      \
     static constexpr const char* kClassName = #T;                                                            \

@@ -151,7 +151,7 @@ TEST(WindowMatrices, ViewProjectionKeepsRightUpAndFrontOfTheEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Mat4 vp =
-            perspective(60, 16.0f / 9.0f, 0.3f, 1000) * viewMatrix(c.camPos, Quat::euler(c.camEuler));
+            projection(60, 16.0f / 9.0f, 0.3f, 1000) * viewMatrix(c.camPos, Quat::euler(c.camEuler));
         const float in[4] = {c.point.x, c.point.y, c.point.z, 1};
         float out[4];
         vp.transform4(in, out);

@@ -13,11 +13,11 @@ class CrashTest : public FieldTest {
 protected:
     void SetUp() override {
         FieldTest::SetUp();
-        fieldSpec().missionTime = 0; // no revive offer: every failure is final
+        fieldLayout().missionTime = 0; // no revive offer: every failure is final
     }
     /// Hold the aircraft at 20, next to a block of scenery, once the rules know the body.
     void ready(bool waitForBody = true) {
-        fieldSpec().things.push_back({"Tower", "Environment", {30, 20, 0}});
+        fieldLayout().things.push_back({"Tower", "Environment", {30, 20, 0}});
         loadHeldAt({0, 20, 0});
         if (waitForBody) seconds(1.2f);
     }
@@ -132,9 +132,10 @@ TEST_F(CrashTest, ThePropellerStopsOnceTheCrashIsSaved) {
 }
 
 TEST_F(CrashTest, EachCashPickupAddsAHundredAndHidesItself) {
-    fieldSpec().level5 = true;
+    fieldLayout().level5 = true;
     for (int i = 0; i < 3; ++i)
-        fieldSpec().things.push_back({"cash" + std::to_string(i), "popup", {-30, 20, 10.0f * i}, {2, 2, 2}});
+        fieldLayout().things.push_back(
+            {"cash" + std::to_string(i), "popup", {-30, 20, 10.0f * i}, {2, 2, 2}});
     engine::Prefs::setInt(keys::p_Cash, 50);
     loadHeldAt({0, 20, 0});
     for (int i = 0; i < 3; ++i) {
@@ -152,8 +153,8 @@ TEST_F(CrashTest, EachCashPickupAddsAHundredAndHidesItself) {
 }
 
 TEST_F(CrashTest, CashNearTheTopDoesNotWrapRound) {
-    fieldSpec().level5 = true;
-    fieldSpec().things.push_back({"cash", "popup", {-30, 20, 0}, {2, 2, 2}});
+    fieldLayout().level5 = true;
+    fieldLayout().things.push_back({"cash", "popup", {-30, 20, 0}, {2, 2, 2}});
     engine::Prefs::setInt(keys::p_Cash, 2147483600);
     loadHeldAt({-30, 20, 0});
     frames(3);
@@ -161,9 +162,9 @@ TEST_F(CrashTest, CashNearTheTopDoesNotWrapRound) {
 }
 
 TEST_F(CrashTest, AfterACrashPickupsAndRacePlanesAreIgnored) {
-    fieldSpec().level5 = true;
-    fieldSpec().things.push_back({"cash", "popup", {-30, 20, 0}, {2, 2, 2}});
-    fieldSpec().things.push_back({"last", "racePlaneLast", {-30, 20, 20}, {2, 2, 2}});
+    fieldLayout().level5 = true;
+    fieldLayout().things.push_back({"cash", "popup", {-30, 20, 0}, {2, 2, 2}});
+    fieldLayout().things.push_back({"last", "racePlaneLast", {-30, 20, 20}, {2, 2, 2}});
     ready();
     touchTower();
     placeAt({-30, 20, 0});
@@ -176,12 +177,12 @@ TEST_F(CrashTest, AfterACrashPickupsAndRacePlanesAreIgnored) {
 }
 
 TEST_F(CrashTest, RacePlanesAreCountedInOrderAndTheLastCompletes) {
-    fieldSpec().level5 = true;
+    fieldLayout().level5 = true;
     for (int i = 0; i < 3; ++i)
-        fieldSpec().things.push_back(
+        fieldLayout().things.push_back(
             {"race" + std::to_string(i), "racePlane", {-30, 20, 10.0f * i}, {2, 2, 2}, i == 0});
-    fieldSpec().racePlanes = {"race0", "race1", "race2"};
-    fieldSpec().things.push_back({"finish", "racePlaneLast", {-30, 20, 60}, {2, 2, 2}});
+    fieldLayout().racePlanes = {"race0", "race1", "race2"};
+    fieldLayout().things.push_back({"finish", "racePlaneLast", {-30, 20, 60}, {2, 2, 2}});
     loadHeldAt({0, 20, 0});
     level5handler& l5 = *level5handler::instance;
     placeAt({-30, 20, 0});
@@ -205,10 +206,10 @@ TEST_F(CrashTest, RacePlanesAreCountedInOrderAndTheLastCompletes) {
 }
 
 TEST_F(CrashTest, PickingUpTheManStopsTheClockAndFadesToTheRace) {
-    fieldSpec().level5 = true;
-    fieldSpec().timed = true;
-    fieldSpec().missionTime = 100;
-    fieldSpec().things.push_back({"man", "boatMan", {-30, 20, 0}, {2, 2, 2}});
+    fieldLayout().level5 = true;
+    fieldLayout().timed = true;
+    fieldLayout().missionTime = 100;
+    fieldLayout().things.push_back({"man", "boatMan", {-30, 20, 0}, {2, 2, 2}});
     level5handler::fadeout = false;
     loadHeldAt({0, 20, 0});
     seconds(0.6f);

@@ -29,7 +29,7 @@ TEST_F(WaterProbe, SwitchesWithinHalfASecondAndKeepsItsValueOverNothing) {
 }
 
 TEST_F(WaterProbe, FreezesOnceTheLevelHasFailed) {
-    fieldSpec().missionTime = 0;
+    fieldLayout().missionTime = 0;
     loadHeldAt({0, 30, 0});
     seconds(0.6f);
     Game_Manager::isFailed = true;
@@ -49,7 +49,7 @@ class WaterUnderTheFade : public WaterProbe, public ::testing::WithParamInterfac
 // On the long flights the sea counts as land while the rescue's fade picture is up.
 TEST_P(WaterUnderTheFade, CountsAsLandOnlyOnTheLongFlights) {
     const FadeCase& c = GetParam();
-    fieldSpec().level5 = true;
+    fieldLayout().level5 = true;
     loadHeldAt({600, 30, 0}, c.scene);
     object("fadingImg").setActive(c.fadeShown);
     seconds(0.6f);

@@ -66,7 +66,7 @@ TEST_F(LandingTest, AircraftOneToFivePlayTheirOneClipBackwardToLower) {
 }
 
 TEST_F(LandingTest, AFlyingStartRaisesTheGearAtOnceAndReadiesTheButton) {
-    fieldSpec().flyingStart = true;
+    fieldLayout().flyingStart = true;
     load();
     frames(1);
     EXPECT_FALSE(heli().isLandingGear);
@@ -160,7 +160,7 @@ struct StopCase {
 class StopInZone : public LandingTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopInZone, CompletesTheLandingGearUpOrDown) {
-    fieldSpec().zoneAt = Vec3{0, 2, 300};
+    fieldLayout().zoneAt = Vec3{0, 2, 300};
     load();
     seconds(0.6f);
     if (!GetParam().gearDown) heli().landingDownGear();
@@ -198,7 +198,7 @@ class ZoneHint : public LandingTest, public ::testing::WithParamInterface<HintCa
 
 TEST_P(ZoneHint, ShowsWhenEnteringTooFast) {
     const HintCase& c = GetParam();
-    fieldSpec().zoneAt = Vec3{0, 2, 300};
+    fieldLayout().zoneAt = Vec3{0, 2, 300};
     load();
     seconds(0.6f);
     freeze();
@@ -221,7 +221,7 @@ class ZoneEntry : public LandingTest, public ::testing::WithParamInterface<bool>
 // Rolling into the zone with the gear down smokes the tyres and screeches.
 TEST_P(ZoneEntry, SmokesTheTyresOnlyWithTheGearDown) {
     const bool gearDown = GetParam();
-    fieldSpec().zoneAt = Vec3{0, 2, 300};
+    fieldLayout().zoneAt = Vec3{0, 2, 300};
     load();
     seconds(0.6f);
     freeze();
@@ -237,7 +237,7 @@ TEST_P(ZoneEntry, SmokesTheTyresOnlyWithTheGearDown) {
 INSTANTIATE_TEST_SUITE_P(Landing, ZoneEntry, ::testing::Bool());
 
 TEST_F(LandingTest, ALandingDuringTheReviveOfferIsDroppedUntilTheReviveRearmsIt) {
-    fieldSpec().zoneAt = Vec3{0, 2, 300};
+    fieldLayout().zoneAt = Vec3{0, 2, 300};
     load();
     seconds(0.6f);
     Game_Manager::isFailed = true; // armed: the offer is up

@@ -23,32 +23,17 @@
 
 #include <gtest/gtest.h>
 
+#include "app/GameClasses.h"
+
 #include <memory>
 #include <string>
 #include <variant>
 
 namespace gametest {
 
-/// Every class-level field back to what a fresh program start gives it.
+/// A fresh program start for the class-level fields, with a quiet log.
 inline void resetClassState() {
-    Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
-    Game_Manager::current_Level_unlocked = 1;
-    Game_Manager::score = 0;
-    Game_Manager::index = 10;
-    Game_Manager::sprite_obj_count = 0;
-    Game_Manager::isLevel_Continue = false;
-    Store_Manager::plane_number = 0;
-    MyAudioSettings::soundEffects = 1;
-    MyAudioSettings::background = 1;
-    HeliController::isPlane_hitted = false;
-    HeliController::count_down = 10;
-    rayCast::isWater = false;
-    Aircraft_Handle::position = {};
-    GoogleAdMobController::_instance.reset();
-    getPosition::classDefault().isRevive = false;
-    getPosition::classDefault().isCounter = false;
-    getPosition::instance1 = &getPosition::classDefault();
-    engine::AudioListener::volume = 1;
+    app::resetClassState();
     engine::Log::setEcho(false);
     engine::Log::clear();
 }

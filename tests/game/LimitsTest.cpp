@@ -12,7 +12,7 @@ protected:
     void SetUp() override {
         FieldTest::SetUp();
         // No clock time: a failure is final and shows at once, no revive offer between.
-        fieldSpec().missionTime = 0;
+        fieldLayout().missionTime = 0;
     }
     bool alert() { return object("alert_for_route").activeSelf(); }
     bool altitudeAlert() { return object("alert_for_Altitude").activeSelf(); }
@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(LimitsTest, StayingInAnOffRouteVolumeFailsAfterTenSeconds) {
-    fieldSpec().volumeAt = Vec3{0, 20, 0};
+    fieldLayout().volumeAt = Vec3{0, 20, 0};
     loadHeldAt({0, 20, 0});
     frames(2);
     EXPECT_TRUE(heli().is_box_Trig);
@@ -46,7 +46,7 @@ TEST_F(LimitsTest, StayingInAnOffRouteVolumeFailsAfterTenSeconds) {
 }
 
 TEST_F(LimitsTest, LeavingTheVolumeResetsTheCountdown) {
-    fieldSpec().volumeAt = Vec3{0, 20, 0};
+    fieldLayout().volumeAt = Vec3{0, 20, 0};
     loadHeldAt({0, 20, 0});
     seconds(4);
     EXPECT_NEAR(HeliController::count_down, 6, 0.05);
@@ -62,8 +62,8 @@ TEST_F(LimitsTest, LeavingTheVolumeResetsTheCountdown) {
 }
 
 TEST_F(LimitsTest, AboveTheLimitInsideAVolumeTheCountdownRunsTwiceAsFast) {
-    fieldSpec().volumeAt = Vec3{0, 60, 20};
-    fieldSpec().volumeSize = {100, 60, 100};
+    fieldLayout().volumeAt = Vec3{0, 60, 20};
+    fieldLayout().volumeSize = {100, 60, 100};
     load();
     frames(1);
     cruise();
@@ -100,7 +100,7 @@ TEST_F(LimitsTest, AboveTheLimitAloneTheCountdownRunsAndDroppingBelowResetsIt) {
 }
 
 TEST_F(LimitsTest, LevelFiveHasNoAltitudeLimitAndNoOffRouteVolumes) {
-    fieldSpec().volumeAt = Vec3{0, 60, 0};
+    fieldLayout().volumeAt = Vec3{0, 60, 0};
     load(0, 6);
     frames(1);
     ASSERT_EQ(engine::SceneManager::activeSceneName(), "Level5");
@@ -116,7 +116,7 @@ TEST_F(LimitsTest, LevelFiveHasNoAltitudeLimitAndNoOffRouteVolumes) {
 }
 
 TEST_F(LimitsTest, TheRouteDistanceWarnsTwiceThenFailsPastFiveAccumulated) {
-    fieldSpec().boundry_val = 100;
+    fieldLayout().boundry_val = 100;
     loadHeldAt({150, 20, 0});
     heli().counter_val->text = "";
     // One frame time (1/60 s) accumulates per 0.1 s sample: a unit every 6 s.
@@ -136,7 +136,7 @@ TEST_F(LimitsTest, TheRouteDistanceWarnsTwiceThenFailsPastFiveAccumulated) {
 }
 
 TEST_F(LimitsTest, BackOnTheRouteTheWarningHidesButTheTimeIsKept) {
-    fieldSpec().boundry_val = 100;
+    fieldLayout().boundry_val = 100;
     loadHeldAt({150, 20, 0});
     seconds(13);
     ASSERT_EQ(warning(), "Mission Will Be Failed In Few Seconds ");
@@ -161,10 +161,10 @@ TEST_F(LimitsTest, WithoutABoundaryEverySampleCountsAsOutside) {
 }
 
 TEST_F(LimitsTest, ARevivePutsTheCountdownBackButNotTheRouteTime) {
-    fieldSpec().missionTime = 60;
-    fieldSpec().volumeAt = Vec3{0, 20, 0};
-    fieldSpec().boundry_val = 100;
-    fieldSpec().routeCentre = {0, 20, 150};
+    fieldLayout().missionTime = 60;
+    fieldLayout().volumeAt = Vec3{0, 20, 0};
+    fieldLayout().boundry_val = 100;
+    fieldLayout().routeCentre = {0, 20, 150};
     loadHeldAt({0, 20, 0});
     seconds(10.2f);
     // The countdown ran out: the revive is offered, and its countdown holds the volume's off.

@@ -21,8 +21,6 @@ protected:
 
     void SetUp() override {
         MissionTest::SetUp();
-        Menu_Manager::isPlay = false;
-        sliderMgr::levelIndex = 1;
         engine::Clock::resetOffset();
         engine::Clock::freezeAtMachineTime();
     }

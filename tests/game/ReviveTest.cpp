@@ -60,9 +60,9 @@ protected:
     float ring() { return object("counterImg").get<engine::Image>()->fillAmount; }
     /// Start in "Level1" with a scenery block beside the aircraft to crash into.
     void loadWithBlock(Vec3 localStart) {
-        fieldSpec().routeOrigin = {0, 30, 0};
-        const Vec3 at = fieldSpec().routeOrigin + localStart;
-        fieldSpec().things.push_back({"Tower", "Environment", at + Vec3{30, 0, 0}, {4, 4, 4}});
+        fieldLayout().routeOrigin = {0, 30, 0};
+        const Vec3 at = fieldLayout().routeOrigin + localStart;
+        fieldLayout().things.push_back({"Tower", "Environment", at + Vec3{30, 0, 0}, {4, 4, 4}});
         loadHeldAt(at);
         seconds(1.2f); // the crash rules have found the body
     }
@@ -203,7 +203,7 @@ TEST_F(ReviveTest, OffTheRoutesTheAircraftStaysPutButIsLevelledAndStopped) {
 }
 
 TEST_F(ReviveTest, WithNoClockTimeLeftTheFailureIsFinal) {
-    fieldSpec().missionTime = 0;
+    fieldLayout().missionTime = 0;
     load();
     seconds(0.6f);
     Game_Manager::isFailed = true;

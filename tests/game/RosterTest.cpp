@@ -16,7 +16,7 @@ class ModelChoice : public RosterTest, public ::testing::WithParamInterface<int>
 TEST_P(ModelChoice, ShowsOnlyThatModelItsCanvasAndCameras) {
     const int n = GetParam();
     const int slot = n >= 4 ? 4 : n;
-    fieldSpec().timed = true;
+    fieldLayout().timed = true;
     load(n);
     frames(1);
     for (int i = 0; i < 5; ++i) {
@@ -88,13 +88,13 @@ class Clock : public RosterTest {
 protected:
     void SetUp() override {
         RosterTest::SetUp();
-        fieldSpec().timed = true;
+        fieldLayout().timed = true;
     }
     engine::Text& text() { return *object("Score0").get<engine::Text>(); }
 };
 
 TEST_F(Clock, ShowsTheTimeLeftAndRunsOnRealTime) {
-    fieldSpec().missionTime = 30;
+    fieldLayout().missionTime = 30;
     load();
     frames(1);
     EXPECT_EQ(text().fontSize, 30);
@@ -111,7 +111,7 @@ TEST_F(Clock, ShowsTheTimeLeftAndRunsOnRealTime) {
 }
 
 TEST_F(Clock, PausedItNeitherRunsNorFails) {
-    fieldSpec().missionTime = 1;
+    fieldLayout().missionTime = 1;
     load();
     seconds(0.6f);
     Time::timeScale = 0;
@@ -128,7 +128,7 @@ TEST_F(Clock, PausedItNeitherRunsNorFails) {
 }
 
 TEST_F(Clock, RunningOutInSlowMotionWaitsForNormalSpeed) {
-    fieldSpec().missionTime = 0.5f;
+    fieldLayout().missionTime = 0.5f;
     load();
     frames(1);
     Time::timeScale = 0.5f;
@@ -143,7 +143,7 @@ TEST_F(Clock, RunningOutInSlowMotionWaitsForNormalSpeed) {
 }
 
 TEST_F(Clock, RunningOutAfterTheLandingDoesNotFail) {
-    fieldSpec().missionTime = 0.5f;
+    fieldLayout().missionTime = 0.5f;
     load();
     frames(1);
     Game_Manager::isComplete = true;

@@ -30,7 +30,6 @@ protected:
                 {"Menu", [](engine::World& w) { w.create("menu marker"); }}};
     }
     void SetUp() override {
-        sliderMgr::levelIndex = 1;
         engine::Time::timeScale = 1;
         MissionTest::SetUp();
     }

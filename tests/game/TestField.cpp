@@ -14,13 +14,13 @@ using engine::GameObject;
 using engine::Vec3;
 namespace kit = app::kit;
 
-FieldSpec& fieldSpec() {
-    static FieldSpec spec;
-    return spec;
+FieldLayout& fieldLayout() {
+    static FieldLayout layout;
+    return layout;
 }
 
 void buildTestField(engine::World& w) {
-    const FieldSpec& spec = fieldSpec();
+    const FieldLayout& layout = fieldLayout();
     w.create("MyAudioSettings").add<MyAudioSettings>();
     GameObject& soundObj = w.create("PlaySound");
     auto& sound = soundObj.add<PlaySound>();
@@ -52,27 +52,28 @@ void buildTestField(engine::World& w) {
                      .size = {800, 1, 4000},
                      .tag = "Water",
                      .collider = true});
-    if (spec.volumeAt)
+    if (layout.volumeAt)
         kit::addVolume(
-            w, {.name = "box_Trig", .position = *spec.volumeAt, .size = spec.volumeSize, .tag = "box_Trig"});
-    if (spec.zoneAt)
+            w,
+            {.name = "box_Trig", .position = *layout.volumeAt, .size = layout.volumeSize, .tag = "box_Trig"});
+    if (layout.zoneAt)
         kit::addVolume(
-            w, {.name = "landstay", .position = *spec.zoneAt, .size = spec.zoneSize, .tag = "landstay"});
-    for (const FieldSpec::Thing& t : spec.things)
+            w, {.name = "landstay", .position = *layout.zoneAt, .size = layout.zoneSize, .tag = "landstay"});
+    for (const FieldLayout::Thing& t : layout.things)
         kit::addMesh(w, {.name = t.name,
                          .position = t.at,
                          .size = t.size,
                          .tag = t.tag,
                          .collider = true,
                          .active = t.active});
-    if (spec.level5) {
+    if (layout.level5) {
         auto& l5 = w.create("level5handler").add<level5handler>();
         l5.fadingImg = &kit::addObject(w, {.name = "fadingImg", .active = false});
         l5.popupImg = &kit::addObject(w, {.name = "popupImg", .active = false});
         l5.missionCompleteImg = &kit::addObject(w, {.name = "missionCompleteImg", .active = false});
-        for (const std::string& n : spec.racePlanes) l5.racePlanes.emplace_back(w.findAny(n));
+        for (const std::string& n : layout.racePlanes) l5.racePlanes.emplace_back(w.findAny(n));
     }
-    GameObject& centre = kit::addObject(w, {.name = "center_object", .position = spec.routeCentre});
+    GameObject& centre = kit::addObject(w, {.name = "center_object", .position = layout.routeCentre});
 
     engine::Camera& cam = kit::addCamera(w, {.name = "main_Camera", .tag = "MainCamera"});
     auto& follow = cam.gameObject().add<SmoothFollow>();
@@ -95,11 +96,11 @@ void buildTestField(engine::World& w) {
     ring.get<engine::Image>()->filled = true;
 
     // The aircraft, under its route's origin.
-    GameObject& route = kit::addObject(w, {.name = "Route", .position = spec.routeOrigin});
+    GameObject& route = kit::addObject(w, {.name = "Route", .position = layout.routeOrigin});
     GameObject& a = kit::addObject(w, {.name = "Aircraft",
                                        .parent = &route,
-                                       .position = spec.start - spec.routeOrigin,
-                                       .rotation = {0, spec.startHeading, 0},
+                                       .position = layout.start - layout.routeOrigin,
+                                       .rotation = {0, layout.startHeading, 0},
                                        .tag = "Player"});
     a.add<engine::Rigidbody>().mass = 100;
     auto& hull = a.add<engine::CapsuleCollider>();
@@ -135,11 +136,11 @@ void buildTestField(engine::World& w) {
     h.cockpitCamera = &cockpit;
     h.missionCompleteCamera = &landed;
     h.Throttle = &slider;
-    h.isFly = spec.flyingStart;
+    h.isFly = layout.flyingStart;
     h.center_object = &centre;
     h.player_center_object = &a;
-    h.boundry_val = spec.boundry_val;
-    h.alitude_limit_val = spec.alitude_limit_val;
+    h.boundry_val = layout.boundry_val;
+    h.alitude_limit_val = layout.alitude_limit_val;
     h.speedText = &kit::addText(w, {.name = "speedText", .parent = &gamePlay}).gameObject();
     h.x1Btn = &kit::addUi(w, {.name = "x1Btn", .parent = &gamePlay});
     GameObject& gearBtn = kit::addUi(w, {.name = "landingGear", .parent = &gamePlay, .active = false});
@@ -202,8 +203,8 @@ void buildTestField(engine::World& w) {
             sets[i]->emplace_back(
                 &kit::addObject(w, {.name = "cam" + n + "_" + std::to_string(j), .active = j == 0}));
     }
-    roster.isTime_Based = spec.timed;
-    roster.missionTime = spec.missionTime;
+    roster.isTime_Based = layout.timed;
+    roster.missionTime = layout.missionTime;
     for (int i = 0; i < 5; ++i) {
         GameObject& clock =
             kit::addUi(w, {.name = "Score" + std::to_string(i), .parent = &gamePlay, .active = false});

@@ -19,7 +19,7 @@
 namespace gametest {
 
 /// What the next test field holds. Set it before loading.
-struct FieldSpec {
+struct FieldLayout {
     /// The aircraft's start, world units; the ground's top is at 0, the sea starts at x 400.
     /// On the ground with the gear down it neither falls nor moves at speed 0.
     engine::Vec3 start{0, 2, 0};
@@ -50,13 +50,13 @@ struct FieldSpec {
     std::vector<std::string> racePlanes;
 };
 
-FieldSpec& fieldSpec();
+FieldLayout& fieldLayout();
 void buildTestField(engine::World& w);
 
 class FieldTest : public MissionTest {
 protected:
     void SetUp() override {
-        fieldSpec() = FieldSpec{};
+        fieldLayout() = FieldLayout{};
         collisionDetect::isWaterDetected = false;
         MissionTest::SetUp();
     }

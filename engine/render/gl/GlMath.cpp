@@ -36,7 +36,7 @@ Mat4 viewMatrix(Vec3 p, Quat q) {
     return v;
 }
 
-Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ) {
+Mat4 projection(float fovYDegrees, float aspect, float nearZ, float farZ) {
     const float f = 1.0f / std::tan(fovYDegrees * kDeg2Rad * 0.5f);
     Mat4 r;
     r.at(0, 0) = f / aspect;

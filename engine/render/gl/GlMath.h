@@ -46,8 +46,8 @@ struct Mat3 {
 Mat4 trs(Vec3 p, Quat q, Vec3 s);
 /// The view matrix of a camera at `p` turned by `q`, into OpenGL eye space (z mirrored).
 Mat4 viewMatrix(Vec3 p, Quat q);
-/// OpenGL perspective projection; fovY in degrees.
-Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ);
+/// OpenGL projection for a vertical field of view of fovY degrees.
+Mat4 projection(float fovYDegrees, float aspect, float nearZ, float farZ);
 /// General inverse; identity when the matrix is singular.
 Mat4 inverse(const Mat4& a);
 /// Inverse transpose of the upper 3x3 (for normals); `det` receives its determinant.

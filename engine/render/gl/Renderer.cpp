@@ -42,8 +42,8 @@ void main() {
     vec3 toEye = normalize(uCamPos - w.xyz);
     float diffuse = max(dot(n, uSunDir), 0.0);
     vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
-    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) + uSunColor * spec;
+    float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
+    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) + uSunColor * shine;
     vColor = mix(lit, uColor.rgb, uUnlit);
     gl_Position = uViewProj * w;
 }
@@ -597,8 +597,8 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     const Quat camRot = t.rotation();
     const float nearZ = std::max(0.01f, cam.nearClip);
     const float farZ = std::max(nearZ + 0.1f, cam.farClip);
-    const Mat4 proj = perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f),
-                                  static_cast<float>(w) / static_cast<float>(h), nearZ, farZ);
+    const Mat4 proj = projection(std::clamp(cam.fieldOfView, 1.0f, 179.0f),
+                                 static_cast<float>(w) / static_cast<float>(h), nearZ, farZ);
     const Mat4 viewProj = proj * viewMatrix(camPos, camRot);
     float planes[6][4];
     frustumPlanes(viewProj, planes);
