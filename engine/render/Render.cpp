@@ -90,4 +90,16 @@ void ParticleSystem::stop() {
     playing_ = false;
 }
 
+void Environment::apply(const Lighting& l) {
+    sunDirection = l.sunDirection;
+    sunColor = l.sunColor;
+    ambient = l.ambient;
+    skyTop = l.skyTop;
+    skyHorizon = l.skyHorizon;
+    fog = l.fog;
+    fogStart = l.fogStart;
+    fogEnd = l.fogEnd;
+    ground = l.ground;
+}
+
 } // namespace engine

@@ -90,15 +90,35 @@ private:
     int playCount_ = 0;
 };
 
-/// One directional light and the look of the sky.
+/// The light and the sky of a scene: time of day and weather. A scene builder applies
+/// one; every scene load starts again from the default, a clear noon.
+struct Lighting {
+    Vec3 sunDirection{-0.4f, -1.0f, 0.3f}; ///< the way the light travels (sun or moon)
+    Color sunColor = Color{0.82f, 0.79f, 0.72f};
+    /// Scales the hemisphere ambient from the sky and ground colours; night is low.
+    float ambient = 1;
+    Color skyTop = Color::rgb(70, 130, 210);
+    Color skyHorizon = Color::rgb(190, 220, 245);
+    Color fog = Color::rgb(190, 215, 235);
+    float fogStart = 400; ///< world units from the camera
+    float fogEnd = 2500;
+    Color ground = Color::rgb(90, 150, 70);
+};
+
+/// The lighting in force, read by the renderer each frame.
 struct Environment {
-    static inline Vec3 sunDirection{-0.4f, -1.0f, 0.3f};
-    static inline Color skyTop = Color::rgb(70, 130, 210);
-    static inline Color skyHorizon = Color::rgb(190, 220, 245);
-    static inline Color fog = Color::rgb(190, 215, 235);
-    static inline float fogStart = 400;
-    static inline float fogEnd = 2500;
-    static inline Color ground = Color::rgb(90, 150, 70);
+    static inline Vec3 sunDirection = Lighting{}.sunDirection;
+    static inline Color sunColor = Lighting{}.sunColor;
+    static inline float ambient = Lighting{}.ambient;
+    static inline Color skyTop = Lighting{}.skyTop;
+    static inline Color skyHorizon = Lighting{}.skyHorizon;
+    static inline Color fog = Lighting{}.fog;
+    static inline float fogStart = Lighting{}.fogStart;
+    static inline float fogEnd = Lighting{}.fogEnd;
+    static inline Color ground = Lighting{}.ground;
+
+    static void apply(const Lighting& l);
+    static void reset() { apply(Lighting{}); }
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/Render.h"
 
 namespace engine {
 
@@ -118,6 +119,8 @@ void SceneManager::loadNow(int buildIndex) {
         return;
     }
     w->unloadScene();
+    // A scene that sets no lighting of its own gets the default, not the last scene's.
+    Environment::reset();
     const SceneEntry& e = list_[static_cast<size_t>(buildIndex)];
     if (e.build) e.build(*w);
     activeName_ = e.name;

@@ -637,15 +637,18 @@ void Renderer::drawSky(const Mat4& invViewProj, Vec3 camPos) {
 
 void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
     setVec3(p.uSunDir, -Environment::sunDirection.normalized());
-    if (p.uSunColor >= 0) glf.Uniform3f(p.uSunColor, 0.82f, 0.79f, 0.72f);
+    setColor3(p.uSunColor, Environment::sunColor);
     // Hemisphere ambient from the sky and the ground colours: shaded faces stay colourful,
-    // as a bright low-poly look wants.
+    // as a bright low-poly look wants; a night scene turns it down.
     const Color top = Environment::skyTop, hor = Environment::skyHorizon, gr = Environment::ground;
+    const float a = Environment::ambient;
     if (p.uSkyAmb >= 0)
-        glf.Uniform3f(p.uSkyAmb, 0.42f + 0.22f * (top.r + hor.r) * 0.5f,
-                      0.42f + 0.22f * (top.g + hor.g) * 0.5f, 0.42f + 0.22f * (top.b + hor.b) * 0.5f);
+        glf.Uniform3f(p.uSkyAmb, a * (0.42f + 0.22f * (top.r + hor.r) * 0.5f),
+                      a * (0.42f + 0.22f * (top.g + hor.g) * 0.5f),
+                      a * (0.42f + 0.22f * (top.b + hor.b) * 0.5f));
     if (p.uGroundAmb >= 0)
-        glf.Uniform3f(p.uGroundAmb, 0.26f + gr.r * 0.3f, 0.26f + gr.g * 0.3f, 0.26f + gr.b * 0.3f);
+        glf.Uniform3f(p.uGroundAmb, a * (0.26f + gr.r * 0.3f), a * (0.26f + gr.g * 0.3f),
+                      a * (0.26f + gr.b * 0.3f));
     setColor3(p.uFogColor, Environment::fog);
     if (p.uFog >= 0) glf.Uniform2f(p.uFog, Environment::fogStart, Environment::fogEnd);
     setVec3(p.uCamPos, camPos);

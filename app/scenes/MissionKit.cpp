@@ -1,0 +1,1262 @@
+// The shared mission scene: see MissionKit.h for what it builds and in which order.
+#include "app/scenes/MissionKit.h"
+
+#include "aircraft/Aircraft_Handle.h"
+#include "aircraft/CamController.h"
+#include "aircraft/HeliController.h"
+#include "aircraft/RotateProperller.h"
+#include "aircraft/Yoke.h"
+#include "aircraft/indictorDir.h"
+#include "aircraft/plane_activator.h"
+#include "aircraft/rayCast.h"
+#include "aircraft/speedometer.h"
+#include "app/scenes/MenuKit.h"
+#include "app/scenes/SceneKit.h"
+#include "audio/PlaySound.h"
+#include "cameras/CockpitCam.h"
+#include "cameras/SmoothFollow.h"
+#include "cameras/SmoothFollowBB.h"
+#include "cameras/SmoothFollowBB1.h"
+#include "engine/input/Joystick.h"
+#include "engine/physics/Physics.h"
+#include "frontend/Store_Manager.h"
+#include "missions/Game_Manager.h"
+#include "missions/collisionDetect.h"
+#include "missions/getPosition.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app::mission {
+
+using engine::AnimProperty;
+using engine::Vec2;
+using engine::World;
+using kit::numbered;
+
+namespace {
+
+constexpr int kModels = 5;
+static_assert(kModels <= kit::kAircraftModels);
+
+// ---- scenery -------------------------------------------------------------------------------
+
+struct Scenery {
+    GameObject* root = nullptr;
+    GameObject* routeCentre = nullptr;
+    GameObject* threshold = nullptr;
+    GameObject* markers = nullptr;
+};
+
+const Color kTreeTrunk = Color::rgb(110, 80, 50);
+const Color kTreeCrown = Color::rgb(50, 120, 60);
+const Color kApproachLight = Color::rgb(255, 240, 170);
+const Color kTowerCab = Color::rgb(70, 110, 140);
+// Night lights: warm white runway edges, green thresholds, yellow windows.
+const Color kEdgeLight = Color::rgb(255, 236, 180);
+const Color kThresholdLight = Color::rgb(90, 255, 120);
+const Color kWindowLight = Color::rgb(255, 214, 120);
+
+void paintRunway(World& w, GameObject& rw, float length, float width) {
+    const int dashes = static_cast<int>(length / 26) - 1;
+    for (int i = 0; i < dashes; ++i)
+        kit::addMesh(w, {.name = "centreline",
+                         .parent = &rw,
+                         .position = {0, 0.03f, -length * 0.5f + 30 + i * 26.0f},
+                         .size = {0.8f, 0.01f, 12},
+                         .color = kit::kMarking});
+    for (float side : {-1.0f, 1.0f})
+        kit::addMesh(w, {.name = "edge",
+                         .parent = &rw,
+                         .position = {side * (width * 0.5f - 1), 0.03f, 0},
+                         .size = {0.6f, 0.01f, length},
+                         .color = kit::kMarking});
+    for (float end : {-1.0f, 1.0f})
+        for (int i = 0; i < 6; ++i)
+            kit::addMesh(w, {.name = "threshold",
+                             .parent = &rw,
+                             .position = {-12.5f + i * 5.0f, 0.03f, end * (length * 0.5f - 8)},
+                             .size = {2.5f, 0.01f, 9},
+                             .color = kit::kMarking});
+}
+
+/// A glowing point light drawn as a small unlit block: cheap enough for hundreds.
+GameObject& addLamp(World& w, GameObject& parent, const std::string& name, Vec3 at, Vec3 size, Color color) {
+    GameObject& o =
+        kit::addMesh(w, {.name = name, .parent = &parent, .position = at, .size = size, .color = color});
+    o.get<engine::MeshRenderer>()->unlit = true;
+    return o;
+}
+
+/// Runway edge lights every 30 units and a green bar of lights across each end.
+void lightRunway(World& w, GameObject& rw, const RunwayDef& r) {
+    const int n = static_cast<int>(r.length / 30);
+    for (int i = 0; i <= n; ++i)
+        for (float side : {-1.0f, 1.0f})
+            addLamp(w, rw, "edgeLight",
+                    {side * (r.width * 0.5f + 1), 0.25f, -r.length * 0.5f + i * r.length / n},
+                    {0.7f, 0.5f, 0.7f}, kEdgeLight);
+    for (float end : {-1.0f, 1.0f})
+        for (int i = 0; i < 8; ++i)
+            addLamp(w, rw, "thresholdLight",
+                    {-r.width * 0.5f + 2 + i * (r.width - 4) / 7, 0.25f, end * (r.length * 0.5f + 1.5f)},
+                    {0.8f, 0.5f, 0.8f}, kThresholdLight);
+}
+
+/// Rows of lit windows on the two long faces of a building.
+void lightWindows(World& w, GameObject& b, Vec3 size) {
+    const int rows = std::max(1, static_cast<int>(size.y / 5));
+    const int cols = std::max(1, static_cast<int>(size.z / 6));
+    for (float side : {-1.0f, 1.0f})
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c)
+                addLamp(w, b, "window",
+                        {side * (size.x * 0.5f + 0.05f), -size.y * 0.5f + 2.5f + r * 5.0f,
+                         -size.z * 0.5f + 3 + c * (size.z - 6) / std::max(1, cols - 1)},
+                        {0.1f, 1.6f, 2.4f}, kWindowLight);
+}
+
+Scenery buildScenery(World& w, const Layout& l) {
+    Scenery s;
+    const bool night = l.weather.night;
+    // Everything solid here is scenery to crash into; the roster shows this root.
+    GameObject& root = kit::addObject(w, {.name = "environment_Enable"});
+    s.root = &root;
+    const auto solid = [&](kit::MeshDef d) -> GameObject& {
+        if (!d.parent) d.parent = &root;
+        d.tag = "Environment";
+        d.collider = true;
+        return kit::addMesh(w, d);
+    };
+    // Deep, so that a wreck the flight keeps pushing down while the revive is offered rests
+    // on it instead of slipping through.
+    solid({.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = l.groundColor});
+
+    std::vector<std::pair<GameObject*, const RunwayDef*>> runways;
+    for (const RunwayDef& r : l.runways) {
+        GameObject& rw = solid({.name = r.name,
+                                .position = {r.centre.x, 0.02f, r.centre.z},
+                                .size = {r.width, 0.04f, r.length},
+                                .color = kit::kRunway});
+        paintRunway(w, rw, r.length, r.width);
+        // Touchdown markers where the zone begins.
+        if (r.touchdownAt > 0)
+            for (float side : {-1.0f, 1.0f})
+                kit::addMesh(w, {.name = "touchdown",
+                                 .parent = &rw,
+                                 .position = {side * 7, 0.03f, -r.length * 0.5f + r.touchdownAt + 15},
+                                 .size = {5, 0.01f, 24},
+                                 .color = kit::kMarking});
+        runways.emplace_back(&rw, &r);
+    }
+    s.threshold = &kit::addObject(w, {.name = "threshold", .parent = &root, .position = l.threshold});
+    kit::addVolume(w, {.name = "landstay",
+                       .parent = &root,
+                       .position = l.zoneCentre,
+                       .size = l.zoneSize,
+                       .tag = "landstay"});
+
+    // The route: a line painted on the fields, with approach lights before each runway
+    // that has them, and the off-route volumes either side.
+    for (const RouteDash& d : l.routeLine) {
+        const Vec3 along = d.to - d.from;
+        const float length = along.length();
+        const int dashes = static_cast<int>(length / d.step) + 1;
+        const Vec3 dir = length > 0 ? along / length : Vec3{0, 0, 1};
+        const float yaw = std::atan2(dir.x, dir.z) * engine::kRad2Deg;
+        for (int i = 0; i < dashes; ++i)
+            kit::addMesh(w, {.name = "routeLine",
+                             .parent = &root,
+                             .position = d.from + dir * (static_cast<float>(i) * d.step),
+                             .rotation = {0, yaw, 0},
+                             .size = {2.2f, 0.04f, 14},
+                             .color = l.routeLineColor});
+    }
+    for (const auto& [rw, r] : runways)
+        for (int i = 0; i < r->approachLights; ++i)
+            for (float side : {-1.0f, 1.0f}) {
+                GameObject& lamp = kit::addMesh(
+                    w, {.name = "approachLight",
+                        .parent = &root,
+                        .position = {r->centre.x + side * 10, 0.3f,
+                                     r->centre.z - r->length * 0.5f - r->approachLights * 10.0f + i * 10.0f},
+                        .size = {1.2f, 0.6f, 1.2f},
+                        .color = kApproachLight});
+                if (night) lamp.get<engine::MeshRenderer>()->unlit = true;
+            }
+    for (const Layout::Volume& v : l.offRoute)
+        kit::addVolume(
+            w,
+            {.name = "box_Trig", .parent = &root, .position = v.centre, .size = v.size, .tag = "box_Trig"});
+    s.routeCentre = &kit::addObject(w, {.name = "center_object", .parent = &root, .position = l.routeCentre});
+
+    // The checkpoint markers' parent: the markers themselves come with the scenery actors.
+    GameObject& markers = kit::addObject(w, {.name = "Checkpoints", .parent = &root});
+    s.markers = &markers;
+    for (size_t i = 0; i < l.markers.size(); ++i)
+        kit::addObject(w, {.name = kit::numbered("checkpoint", static_cast<int>(i)),
+                           .parent = &markers,
+                           .position = l.markers[i].at,
+                           .rotation = {0, l.markers[i].heading, 0}});
+
+    for (const BuildingDef& b : l.buildings) {
+        GameObject& o =
+            solid({.name = b.name, .position = b.at, .size = b.size, .color = b.color, .shadow = b.shadow});
+        if (b.kind == BuildingDef::Kind::Tower) {
+            GameObject& cab = kit::addMesh(w, {.name = b.name + "Cab",
+                                               .parent = &o,
+                                               .position = {0, b.size.y * 0.5f + 2, 0},
+                                               .size = {b.size.x + 4, 4, b.size.z + 4},
+                                               .color = kTowerCab});
+            if (night) cab.get<engine::MeshRenderer>()->unlit = true;
+        } else if (night) {
+            lightWindows(w, o, b.size);
+        }
+    }
+
+    // Trees either side of the route, well clear of the line itself.
+    for (const TreeBand& band : l.trees)
+        for (int i = 0; i < band.count; ++i) {
+            const float side = (i % 2 == 0) ? -1.0f : 1.0f;
+            const float x = band.xCentre + side * (band.xNear + static_cast<float>((i * 37) % band.xSpread));
+            const float z = band.zStart + static_cast<float>(i) * band.zStep;
+            GameObject& trunk =
+                solid({.name = "tree", .position = {x, 3, z}, .size = {1.2f, 6, 1.2f}, .color = kTreeTrunk});
+            kit::addMesh(w, {.name = "crown",
+                             .parent = &trunk,
+                             .position = {0, 6, 0},
+                             .mesh = engine::MeshKind::Cone,
+                             .size = {7, 10, 7},
+                             .color = kTreeCrown});
+        }
+    for (const WaterDef& wd : l.water)
+        kit::addMesh(w, {.name = wd.name,
+                         .parent = &root,
+                         .position = wd.centre,
+                         .size = wd.size,
+                         .color = wd.color,
+                         .tag = "Water",
+                         .collider = true});
+
+    // At night the runways are lit; by day their lights are not worth the draws.
+    if (night)
+        for (const auto& [rw, r] : runways) lightRunway(w, *rw, *r);
+    // Clouds: a few overlapping soft slabs each, high over the route.
+    for (const CloudDef& c : l.weather.clouds) {
+        GameObject& cloud = kit::addObject(w, {.name = "cloud", .parent = &root, .position = c.at});
+        const struct {
+            Vec3 at, size;
+        } puffs[] = {{{0, 0, 0}, {1, 0.16f, 0.6f}},
+                     {{0.25f, 0.06f, 0.1f}, {0.6f, 0.14f, 0.5f}},
+                     {{-0.3f, 0.04f, -0.1f}, {0.5f, 0.12f, 0.45f}}};
+        for (const auto& p : puffs)
+            kit::addMesh(w, {.name = "puff",
+                             .parent = &cloud,
+                             .position = p.at * c.size,
+                             .mesh = engine::MeshKind::Sphere,
+                             .size = p.size * c.size,
+                             .color = l.weather.cloudColor});
+    }
+    return s;
+}
+
+// ---- the shared screens -------------------------------------------------------------------
+
+struct Screens {
+    GameObject* canvas = nullptr;
+    GameObject* gamePlay = nullptr;
+    GameObject* joyStick = nullptr;
+    GameObject* handJoystick = nullptr;
+    engine::Slider* throttle = nullptr;
+    GameObject* throttleObj = nullptr;
+    GameObject* handleAnim = nullptr;
+    GameObject* hand = nullptr;
+    engine::Text* levelText = nullptr;
+    std::vector<engine::ObjectRef> health;
+    GameObject* pause = nullptr;
+    GameObject* complete = nullptr;
+    GameObject* failed = nullptr;
+    GameObject* alert = nullptr;
+    GameObject* revive = nullptr;
+    GameObject* counterImg = nullptr;
+    engine::Button* watchVideo = nullptr;
+    engine::Button* declineVideo = nullptr;
+    GameObject* arrow = nullptr;
+    engine::Button* cameraCycle = nullptr;
+    GameObject* loading = nullptr;
+    std::vector<engine::ObjectRef> stars;
+    engine::Text* cashEarned = nullptr;
+    engine::Button* pauseButton = nullptr;
+    std::vector<std::pair<engine::Button*, void (Game_Manager::*)()>> gmButtons;
+};
+
+/// A round dark button with a white icon on it: an icon alone is lost against a bright sky.
+engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string& icon) {
+    kit::ButtonDef round = d;
+    round.color = kit::kPanel;
+    round.sprite = "circle";
+    engine::Button& b = kit::addButton(w, round);
+    kit::addUi(w, {.name = d.name + " icon",
+                   .parent = &b.gameObject(),
+                   .size = {d.size.x * 0.58f, d.size.y * 0.58f},
+                   .color = Color::white(),
+                   .sprite = icon});
+    return b;
+}
+
+Screens buildScreens(World& w) {
+    Screens s;
+    GameObject& canvas = kit::addCanvas(w, "UI", 0);
+    s.canvas = &canvas;
+    const float cw = engine::Screen::canvasWidth();
+    const float ch = engine::Screen::kCanvasHeight;
+
+    // The flight screen, brought in by its "game_play" clip 0.5 s after the start.
+    GameObject& gp = kit::addUi(
+        w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
+    s.gamePlay = &gp;
+    auto& anim = gp.add<engine::Animation>();
+    anim.addClip(kit::makeClip("game_play", 0.5f,
+                               {{"", AnimProperty::Scale, {{0, 1.12f}, {0.5f, 1}}},
+                                {"Throttle", AnimProperty::PositionX, {{0, 160}, {0.5f, -90}}},
+                                {"joyStick", AnimProperty::PositionX, {{0, -200}, {0.5f, 190}}}}));
+    anim.addClip(kit::makeClip(
+        "joystick_hand", 1.6f,
+        {{"joyStick/Hand_joystick", AnimProperty::Active, {{0, 1}}},
+         {"joyStick/Hand_joystick", AnimProperty::PositionX, {{0, -60}, {0.8f, 60}, {1.6f, -60}}},
+         {"joyStick/Hand_joystick",
+          AnimProperty::PositionY,
+          {{0, -20}, {0.4f, 30}, {1.2f, -30}, {1.6f, -20}}}},
+        engine::WrapMode::Loop));
+
+    // Throttle on the right, the stick on the left.
+    GameObject& thr = kit::addUi(w, {.name = "Throttle",
+                                     .parent = &gp,
+                                     .anchor = {1, 0.5f},
+                                     .position = {-90, -40},
+                                     .size = {64, 380},
+                                     .color = kit::kPanel,
+                                     .sprite = "rounded",
+                                     .raycastTarget = true});
+    auto& slider = thr.add<engine::Slider>();
+    slider.vertical = true;
+    kit::addText(w, {.name = "throttleLabel",
+                     .parent = &thr,
+                     .anchor = {0.5f, 1},
+                     .position = {0, 28},
+                     .size = {160, 30},
+                     .text = "THROTTLE",
+                     .fontSize = 20,
+                     .bold = true});
+    s.throttle = &slider;
+    s.throttleObj = &thr;
+    GameObject& hint = kit::addUi(w, {.name = "handle_anim",
+                                      .parent = &gp,
+                                      .anchor = {1, 0.5f},
+                                      .position = {-190, -30},
+                                      .size = {120, 120},
+                                      .color = Color{1, 1, 1, 0.9f},
+                                      .sprite = "arrow"});
+    // Two short lines under the arrow, clear of the slider on its right.
+    kit::addText(w, {.name = "handle_anim text",
+                     .parent = &hint,
+                     .anchor = {0.5f, 0},
+                     .position = {0, -30},
+                     .size = {150, 54},
+                     .text = "Push the\nthrottle up",
+                     .fontSize = 20,
+                     .bold = true});
+    s.handleAnim = &hint;
+    s.hand = &kit::addUi(w, {.name = "hand",
+                             .parent = &gp,
+                             .anchor = {1, 0.5f},
+                             .position = {-190, 60},
+                             .size = {90, 90},
+                             .color = Color{1, 1, 1, 0.9f},
+                             .sprite = "icon:hand",
+                             .active = false});
+
+    GameObject& stick = kit::addUi(w, {.name = "joyStick",
+                                       .parent = &gp,
+                                       .anchor = {0, 0},
+                                       .position = {190, 190},
+                                       .size = {260, 260},
+                                       .color = Color{1, 1, 1, 0.18f},
+                                       .sprite = "circle",
+                                       .raycastTarget = true,
+                                       .active = false});
+    GameObject& knob = kit::addUi(w, {.name = "knob",
+                                      .parent = &stick,
+                                      .size = {110, 110},
+                                      .color = Color{1, 1, 1, 0.55f},
+                                      .sprite = "circle"});
+    stick.add<engine::Joystick>().knob = knob.get<engine::RectTransform>();
+    s.handJoystick = &kit::addUi(w, {.name = "Hand_joystick",
+                                     .parent = &stick,
+                                     .size = {80, 80},
+                                     .color = Color{1, 1, 1, 0.9f},
+                                     .sprite = "icon:hand",
+                                     .active = false});
+    s.joyStick = &stick;
+
+    s.pauseButton = &iconButton(
+        w,
+        {.name = "onPauseClick", .parent = &gp, .anchor = {1, 1}, .position = {-60, -60}, .size = {84, 84}},
+        "icon:pause");
+    s.levelText = &kit::addText(w, {.name = "current_level_text",
+                                    .parent = &gp,
+                                    .anchor = {0.5f, 1},
+                                    .position = {0, -40},
+                                    .size = {200, 50},
+                                    .text = "1",
+                                    .fontSize = 36,
+                                    .bold = true});
+    kit::addText(w, {.name = "missionLabel",
+                     .parent = &gp,
+                     .anchor = {0.5f, 1},
+                     .position = {-90, -40},
+                     .size = {160, 50},
+                     .text = "MISSION",
+                     .fontSize = 24});
+    // The direction arrow under the mission number, and the outside views' button.
+    s.arrow = &kit::addUi(w, {.name = "directionArrow",
+                              .parent = &gp,
+                              .anchor = {0.5f, 1},
+                              .position = {0, -105},
+                              .size = {56, 56},
+                              .color = Color{1, 1, 1, 0.85f},
+                              .sprite = "arrow"});
+    s.cameraCycle = &kit::addButton(w, {.name = "switching_Cam",
+                                        .parent = &gp,
+                                        .anchor = {1, 1},
+                                        .position = {-270, -60},
+                                        .size = {84, 84},
+                                        .color = kit::kPanel,
+                                        .sprite = "circle",
+                                        .label = "VIEW",
+                                        .labelSize = 20});
+
+    // Energy: one picture per bar count 0..10; the level flow shows the current one.
+    for (int bars = 0; bars <= 10; ++bars)
+        s.health.emplace_back(
+            &kit::addMeter(w, numbered("health", bars), gp, {0, 1}, {170, -40}, bars, false));
+
+    // The dialogues, all hidden at the start.
+    auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
+                      void (Game_Manager::*fn)(), float width = 170, Color color = kit::kButton) {
+        engine::Button& b = kit::addButton(w, {.name = op,
+                                               .parent = &parent,
+                                               .anchor = {0.5f, 0},
+                                               .position = at,
+                                               .size = {width, 64},
+                                               .color = color,
+                                               .label = label});
+        s.gmButtons.emplace_back(&b, fn);
+    };
+    // Every dialogue but the revive offer ends on RESTART and MENU, side by side.
+    auto restartAndMenu = [&](GameObject& panel, float dx, float y) {
+        button(panel, "onRestartClick", "RESTART", {-dx, y}, &Game_Manager::onRestartClick);
+        button(panel, "onMenuClick", "MENU", {dx, y}, &Game_Manager::onMenuClick);
+    };
+    {
+        kit::Dialogue d = kit::addDialogue(
+            w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED", .size = {520, 360}});
+        button(*d.panel, "onResumeClick", "RESUME", {0, 150}, &Game_Manager::onResumeClick);
+        restartAndMenu(*d.panel, 100, 50);
+        s.pause = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "completeDialogue",
+                                               .parent = &canvas,
+                                               .title = "MISSION COMPLETE",
+                                               .titleColor = kit::kGood});
+        for (int i = 0; i < 3; ++i) {
+            GameObject& star = kit::addUi(w, {.name = numbered("stars_on_Complete", i),
+                                              .parent = d.panel,
+                                              .anchor = {0.5f, 1},
+                                              .position = {-110 + i * 110.0f, i == 1 ? -140.0f : -130.0f},
+                                              .size = {96, 96},
+                                              .color = kit::kAccent,
+                                              .sprite = "star",
+                                              .active = false});
+            s.stars.emplace_back(&star);
+        }
+        kit::addText(w, {.name = "rewardLabel",
+                         .parent = d.panel,
+                         .anchor = {0.5f, 0.5f},
+                         .position = {-70, -10},
+                         .size = {200, 50},
+                         .text = "REWARD",
+                         .fontSize = 30});
+        s.cashEarned = &kit::addText(w, {.name = "cashEarned",
+                                         .parent = d.panel,
+                                         .anchor = {0.5f, 0.5f},
+                                         .position = {90, -10},
+                                         .size = {200, 50},
+                                         .text = "0",
+                                         .fontSize = 40,
+                                         .color = kit::kAccent,
+                                         .bold = true});
+        button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
+        restartAndMenu(*d.panel, 190, 40);
+        s.complete = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
+                                               .parent = &canvas,
+                                               .title = "MISSION FAILED",
+                                               .size = {520, 300},
+                                               .titleColor = kit::kBad,
+                                               .message = "Try the mission again?",
+                                               .messagePosition = {0, 20},
+                                               .messageSize = {460, 40}});
+        restartAndMenu(*d.panel, 100, 50);
+        s.failed = d.root;
+    }
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "Alert",
+                                               .parent = &canvas,
+                                               .title = "OUT OF ENERGY",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Energy refills one bar every six minutes.",
+                                               .messagePosition = {0, 40},
+                                               .messageSize = {560, 90}});
+        button(*d.panel, "bonus_health_granted", "+1 ENERGY", {0, 150}, &Game_Manager::bonus_health_granted,
+               240, kit::kGood);
+        restartAndMenu(*d.panel, 100, 50);
+        s.alert = d.root;
+    }
+    // The revive offer: up while its ring runs down, about three seconds.
+    {
+        kit::Dialogue d = kit::addDialogue(w, {.name = "reviveDlg",
+                                               .parent = &canvas,
+                                               .title = "CONTINUE?",
+                                               .titleColor = kit::kAccent,
+                                               .message = "Watch a video to fly on from the last checkpoint",
+                                               .messagePosition = {0, 80},
+                                               .messageFontSize = 24});
+        GameObject& ring = kit::addUi(w, {.name = "counterImg",
+                                          .parent = d.panel,
+                                          .position = {0, -10},
+                                          .size = {120, 120},
+                                          .color = kit::kAccent,
+                                          .sprite = "ring"});
+        auto* img = ring.get<engine::Image>();
+        img->filled = true;
+        img->fillMethod = engine::FillMethod::Radial360;
+        s.counterImg = &ring;
+        s.watchVideo = &kit::addButton(w, {.name = "playVideo",
+                                           .parent = d.panel,
+                                           .anchor = {0.5f, 0},
+                                           .position = {-110, 70},
+                                           .size = {200, 64},
+                                           .color = kit::kGood,
+                                           .label = "WATCH VIDEO",
+                                           .labelSize = 24});
+        s.declineVideo = &kit::addButton(w, {.name = "videonotWatchedTest",
+                                             .parent = d.panel,
+                                             .anchor = {0.5f, 0},
+                                             .position = {110, 70},
+                                             .size = {200, 64},
+                                             .label = "NO THANKS",
+                                             .labelSize = 24});
+        s.revive = d.root;
+    }
+
+    s.loading = &kit::addLoading(w, {.parent = &canvas});
+    return s;
+}
+
+// ---- the aircraft ---------------------------------------------------------------------------
+
+/// The aircraft's own controls and instruments, inside the flight screen.
+void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slot, bool shown) {
+    GameObject& cv = kit::addUi(w, {.name = numbered("conves", slot),
+                                    .parent = sc.gamePlay,
+                                    .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                                    .image = false,
+                                    .active = shown});
+
+    // Speed read-out with its needle, bottom centre.
+    // Left of centre: the GUI speed dial takes the bottom centre.
+    GameObject& dial = kit::addUi(w, {.name = "speedDial",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0},
+                                      .position = {-230, 100},
+                                      .size = {180, 180},
+                                      .color = kit::kPanel,
+                                      .sprite = "circle"});
+    h.speedText = &kit::addText(w, {.name = "speedText",
+                                    .parent = &dial,
+                                    .position = {0, -40},
+                                    .size = {120, 44},
+                                    .text = "000",
+                                    .fontSize = 36,
+                                    .bold = true})
+                       .gameObject();
+    kit::addText(w, {.name = "speedUnit",
+                     .parent = &dial,
+                     .position = {0, -70},
+                     .size = {120, 24},
+                     .text = "KNOTS",
+                     .fontSize = 16});
+    h.uiNeedle = &kit::addUi(w, {.name = "uiNeedle",
+                                 .parent = &dial,
+                                 .size = {10, 76},
+                                 .pivot = {0.5f, 0},
+                                 .color = kit::kBad,
+                                 .sprite = "needle"});
+    h.uiNeedle->transform().setLocalEulerAngles({0, 0, 108});
+
+    // The mission clock, under the mission number; the roster enables it on timed missions.
+    kit::addText(w, {.name = numbered("Score", slot),
+                     .parent = &cv,
+                     .anchor = {0.5f, 1},
+                     .position = {0, -160},
+                     .size = {320, 44},
+                     .text = "Time : ",
+                     .fontSize = 30,
+                     .color = kit::kAccent,
+                     .bold = true})
+        .setEnabled(false);
+
+    // Pitch angle meter on the left edge.
+    GameObject& meterBack = kit::addUi(w, {.name = "angleMeterBack",
+                                           .parent = &cv,
+                                           .anchor = {0, 0.5f},
+                                           .position = {40, 60},
+                                           .size = {24, 260},
+                                           .color = kit::kPanel,
+                                           .sprite = "rounded"});
+    h.angleMeter =
+        &kit::addUi(w, {.name = "angleMeter", .parent = &meterBack, .size = {44, 10}, .color = kit::kAccent});
+
+    // Boost: the button shows its 1x look or its boosted look.
+    engine::Button& boost = kit::addButton(w, {.name = "boostButton",
+                                               .parent = &cv,
+                                               .anchor = {1, 0},
+                                               .position = {-230, 90},
+                                               .size = {112, 112},
+                                               .color = kit::kPanelLight,
+                                               .sprite = "circle"});
+    boost.bind(h, &HeliController::boostButton);
+    h.x1Btn = &kit::addText(w, {.name = "x1Btn",
+                                .parent = &boost.gameObject(),
+                                .size = {112, 40},
+                                .text = "BOOST",
+                                .fontSize = 24,
+                                .bold = true})
+                   .gameObject();
+    h.xxBtn = &kit::addText(w, {.name = "xxBtn",
+                                .parent = &boost.gameObject(),
+                                .size = {112, 40},
+                                .text = "BOOST ON",
+                                .fontSize = 22,
+                                .color = kit::kAccent,
+                                .bold = true,
+                                .active = false})
+                   .gameObject();
+
+    // Hold-to-brake, out on the ground: hidden at a flying start, where the gear button
+    // comes out in the same place.
+    GameObject& brakeObj = kit::addUi(w, {.name = "brakeObj",
+                                          .parent = &cv,
+                                          .anchor = {1, 0},
+                                          .position = {-370, 90},
+                                          .size = {112, 112},
+                                          .image = false,
+                                          .active = false});
+    auto& brakeAnim = brakeObj.add<engine::Animation>();
+    brakeAnim.addClip(kit::makeClip("brake_anim", 0.67f, {{"", AnimProperty::Scale, {{0, 0}, {0.67f, 1}}}}));
+    h.anim_Brake_btn = &brakeAnim;
+    GameObject& press = kit::addUi(w, {.name = "pressed",
+                                       .parent = &brakeObj,
+                                       .size = {112, 112},
+                                       .color = kit::kPanelLight,
+                                       .sprite = "circle",
+                                       .raycastTarget = true});
+    auto& trig = press.add<engine::EventTrigger>();
+    trig.bindDown(h, &HeliController::pressed);
+    trig.bindUp(h, &HeliController::notpressed);
+    kit::addText(w, {.name = "brakeLabel",
+                     .parent = &press,
+                     .size = {112, 40},
+                     .text = "BRAKE",
+                     .fontSize = 24,
+                     .bold = true});
+    h.btnHold = &kit::addUi(w, {.name = "btnHold",
+                                .parent = &brakeObj,
+                                .size = {120, 120},
+                                .color = Color{1, 0.3f, 0.2f, 0.45f},
+                                .sprite = "ring",
+                                .active = false});
+    h.brakeObj = &brakeObj;
+
+    // Landing gear: out between heights 3 and 40, so it shares its place with the brake,
+    // which shows only on the ground; the GUI speed dial holds the bottom centre.
+    GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
+                                         .parent = &cv,
+                                         .anchor = {1, 0},
+                                         .position = {-370, 90},
+                                         .size = {112, 112},
+                                         .image = false,
+                                         .active = false});
+    auto& gearBtnAnim = gearBtn.add<engine::Animation>();
+    gearBtnAnim.addClip(
+        kit::makeClip("landing_gear_btn", 1, {{"", AnimProperty::PositionY, {{0, -160}, {1, 90}}}}));
+    gearBtnAnim.addClip(
+        kit::makeClip("landing_gear_btn_blink", 1,
+                      {{"landingDownGear", AnimProperty::ColorAlpha, {{0, 1}, {0.5f, 0.35f}, {1, 1}}}},
+                      engine::WrapMode::Loop));
+    h.anim_Gear_btn = &gearBtnAnim;
+    engine::Button& gearPress = kit::addButton(w, {.name = "landingDownGear",
+                                                   .parent = &gearBtn,
+                                                   .size = {112, 112},
+                                                   .color = kit::kPanelLight,
+                                                   .sprite = "circle"});
+    gearPress.bind(h, &HeliController::landingDownGear);
+    h.landingGearPressed = &kit::addText(w, {.name = "landingGearPressed",
+                                             .parent = &gearBtn,
+                                             .size = {112, 40},
+                                             .text = "GEAR",
+                                             .fontSize = 24,
+                                             .color = kit::kGood,
+                                             .bold = true})
+                                .gameObject();
+    h.landingGearUnpressed = &kit::addText(w, {.name = "landingGearUnpressed",
+                                               .parent = &gearBtn,
+                                               .size = {112, 40},
+                                               .text = "GEAR",
+                                               .fontSize = 24,
+                                               .color = kit::kBad,
+                                               .bold = true,
+                                               .active = false})
+                                  .gameObject();
+    h.landingGearUnpressed_txt = &kit::addText(w, {.name = "landingGearUnpressed_txt",
+                                                   .parent = &gearBtn,
+                                                   .anchor = {0.5f, 1},
+                                                   .position = {0, 24},
+                                                   .size = {200, 30},
+                                                   .text = "GEAR UP",
+                                                   .fontSize = 18,
+                                                   .active = false})
+                                      .gameObject();
+    h.landingGear = &gearBtn;
+
+    engine::Button& cam = iconButton(
+        w,
+        {.name = "switchCamera", .parent = &cv, .anchor = {1, 1}, .position = {-165, -60}, .size = {84, 84}},
+        "icon:camera");
+    cam.bind(h, &HeliController::switchCamera);
+
+    // Limit warnings.
+    GameObject& route = kit::addUi(w, {.name = "alert_for_route",
+                                       .parent = &cv,
+                                       .anchor = {0.5f, 0.72f},
+                                       .size = {520, 110},
+                                       .color = Color::rgb(150, 30, 30, 0.85f),
+                                       .sprite = "rounded",
+                                       .active = false});
+    kit::addText(w, {.name = "alert_for_route text",
+                     .parent = &route,
+                     .position = {0, 20},
+                     .size = {500, 40},
+                     .text = "RETURN TO THE ROUTE",
+                     .fontSize = 28,
+                     .bold = true});
+    h.counter_text = &kit::addText(w, {.name = "counter_text",
+                                       .parent = &route,
+                                       .position = {0, -24},
+                                       .size = {200, 44},
+                                       .text = "10",
+                                       .fontSize = 36,
+                                       .color = kit::kAccent,
+                                       .bold = true});
+    h.alert_for_route = &route;
+    h.alert_for_Altitude = &kit::addText(w, {.name = "alert_for_Altitude",
+                                             .parent = &cv,
+                                             .anchor = {0.5f, 0.86f},
+                                             .size = {520, 40},
+                                             .text = "ALTITUDE TOO HIGH",
+                                             .fontSize = 28,
+                                             .color = kit::kBad,
+                                             .bold = true,
+                                             .active = false})
+                                .gameObject();
+    h.counter_val = &kit::addText(w, {.name = "counter_val",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0.62f},
+                                      .size = {700, 40},
+                                      .text = "Move Back To Mission",
+                                      .fontSize = 28,
+                                      .color = kit::kAccent});
+    h.landingtext = &kit::addText(w, {.name = "landingtext",
+                                      .parent = &cv,
+                                      .anchor = {0.5f, 0.55f},
+                                      .size = {600, 40},
+                                      .text = "SLOW DOWN AND STOP ON THE RUNWAY",
+                                      .fontSize = 26,
+                                      .active = false})
+                         .gameObject();
+    GameObject& red = kit::addUi(w, {.name = "redmeter",
+                                     .parent = &dial,
+                                     .size = {190, 190},
+                                     .color = Color{1, 0.15f, 0.1f, 0.55f},
+                                     .sprite = "ring",
+                                     .tag = "redmeter"});
+    red.get<engine::Image>()->setEnabled(false);
+}
+
+struct Aircraft {
+    GameObject* root = nullptr;
+    HeliController* heli = nullptr;
+    kit::AircraftParts parts;
+};
+
+// The cockpit seen from the pilot's seat at `seat` (local to the aircraft): instrument
+// panel with round gauges, glare shield, window frame and roof. Only the cockpit camera
+// draws this layer, and it leaves the hull out, so the view ahead is open.
+void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::AircraftLook& look) {
+    using engine::MeshKind;
+    GameObject& inside = kit::addObject(w, {.name = "cockpitInterior", .parent = &root, .position = seat});
+    inside.layer = kit::kCockpitLayer;
+    const float halfWidth = look.bodyWidth * 0.5f;
+    const Color panel = Color::rgb(52, 55, 62);
+    const Color shield = Color::rgb(24, 24, 28);
+    const Color face = Color::rgb(18, 18, 22);
+    const Color bezel = Color::rgb(190, 192, 198);
+    const auto part = [&](const kit::MeshDef& d) -> GameObject& {
+        GameObject& o = kit::addMesh(w, d);
+        o.layer = kit::kCockpitLayer;
+        return o;
+    };
+    GameObject& dash = part({.name = "instrumentPanel",
+                             .parent = &inside,
+                             .position = {0, -0.45f, 0.95f},
+                             .size = {look.bodyWidth, 0.52f, 0.08f},
+                             .color = panel});
+    part({.name = "glareShield",
+          .parent = &inside,
+          .position = {0, -0.18f, 0.89f},
+          .size = {look.bodyWidth, 0.05f, 0.14f},
+          .color = shield});
+    // Round gauges in two rows, the main six along the top where the pilot looks; the
+    // needles give each a reading to look at.
+    const struct {
+        const char* name;
+        float x, y, needle;
+    } gauges[] = {{"gauge_airspeed", -0.48f, 0.17f, 40}, {"gauge_attitude", -0.24f, 0.17f, 0},
+                  {"gauge_altitude", 0, 0.17f, -70},     {"gauge_turn", 0.24f, 0.17f, 90},
+                  {"gauge_heading", 0.48f, 0.17f, 15},   {"gauge_climb", -0.36f, -0.04f, -100},
+                  {"gauge_rpm", 0.36f, -0.04f, 60}};
+    for (const auto& g : gauges) {
+        GameObject& dial = part({.name = g.name,
+                                 .parent = &dash,
+                                 .position = {g.x * look.bodyWidth / 1.3f, g.y, -0.05f},
+                                 .rotation = {90, 0, 0},
+                                 .mesh = MeshKind::Cylinder,
+                                 .size = {0.15f, 0.03f, 0.15f},
+                                 .color = face});
+        part({.name = "bezel",
+              .parent = &dial,
+              .rotation = {90, 0, 0},
+              .mesh = MeshKind::Ring,
+              .size = {0.19f, 0.19f, 0.3f},
+              .color = bezel});
+        GameObject& needle = part({.name = "needle",
+                                   .parent = &dial,
+                                   .position = {0, -0.02f, 0},
+                                   .rotation = {0, g.needle, 0},
+                                   .size = {0.012f, 0.01f, 0.07f},
+                                   .color = kit::kAccent});
+        needle.get<engine::MeshRenderer>()->offset = {0, 0, 0.03f};
+        needle.get<engine::MeshRenderer>()->unlit = true;
+    }
+    // Window frame: the two front posts leaning in towards the roof, the roof, the sills.
+    for (float side : {-1.0f, 1.0f}) {
+        part({.name = side < 0 ? "framePost_l" : "framePost_r",
+              .parent = &inside,
+              .position = {side * (halfWidth - 0.06f), 0.13f, 0.8f},
+              .rotation = {-25, 0, -side * 10},
+              .size = {0.05f, 0.62f, 0.05f},
+              .color = look.body});
+        part({.name = side < 0 ? "sill_l" : "sill_r",
+              .parent = &inside,
+              .position = {side * (halfWidth + 0.02f), -0.3f, 0.2f},
+              .size = {0.08f, 0.34f, 1.6f},
+              .color = look.body});
+    }
+    part({.name = "frameTop",
+          .parent = &inside,
+          .position = {0, 0.43f, 0.62f},
+          .size = {look.bodyWidth, 0.07f, 0.08f},
+          .color = look.body});
+    part({.name = "cockpitRoof",
+          .parent = &inside,
+          .position = {0, 0.48f, 0.05f},
+          .size = {look.bodyWidth + 0.1f, 0.05f, 1.2f},
+          .color = look.body});
+}
+
+Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
+                       const Scenery& scenery, const Layout& l, int slot, bool shown) {
+    Aircraft a;
+    const kit::AircraftLook& look = kit::kAircraftLooks[slot];
+    GameObject& root = kit::addObject(w, {.name = numbered("Aircraft", slot),
+                                          .parent = &route,
+                                          .position = l.start,
+                                          .rotation = {0, l.startHeading, 0},
+                                          .tag = "Player"});
+    a.root = &root;
+    // Hidden before anything starts, so only the chosen model's controller wakes up.
+    if (!shown) root.setActive(false);
+    root.add<engine::Rigidbody>().mass = 100;
+    // The hull is the aircraft's one collider against the world, so every volume reports
+    // once; it clears the runway by 0.7 at rest, less with the nose down. The box is the
+    // one the crash rules switch between trigger and solid, and stays switched off.
+    auto& hull = root.add<engine::CapsuleCollider>();
+    hull.radius = 0.6f;
+    hull.height = look.length;
+    hull.direction = 2;
+    hull.center = {0, -0.7f, 0};
+    root.add<engine::BoxCollider>(Vec3{look.span, 1.5f, look.length}, Vec3{0, -0.85f, 0}, true)
+        .setEnabled(false);
+    a.parts = kit::buildAircraftModel(w, root, look);
+    if (a.parts.propeller) a.parts.propeller->add<RotateProperller>().speed = 24;
+    kit::addObject(w, {.name = "waterProbe", .parent = &root}).add<rayCast>();
+
+    // The first model raises and lowers its gear with two clips; the others only raise it.
+    const std::vector<kit::CurveDef> raise = {{"gear", AnimProperty::PositionY, {{0, 0}, {2, 0.9f}}},
+                                              {"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}};
+    auto& gearAnim = root.add<engine::Animation>();
+    if (slot == 0) {
+        gearAnim.addClip(kit::makeClip("GearRaise", 2, raise));
+        gearAnim.addClip(kit::makeClip("ladingGear", 2,
+                                       {{"gear", AnimProperty::Active, {{0, 1}}},
+                                        {"gear", AnimProperty::PositionY, {{0, 0.9f}, {2, 0}}}}));
+    } else {
+        gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2, raise));
+    }
+
+    // Sounds: the engine starts muted and is unmuted once the flight may start.
+    auto& engineAudio = kit::addSource(root, {.clip = "engine", .loop = true, .volume = 0.8f, .mute = true});
+    auto& brakeSound = kit::addSource(root, {.clip = "wind", .loop = true, .volume = 0});
+    auto& planeFly = kit::addSource(root, {.clip = "plane_fly", .loop = true, .volume = 0.8f, .mute = true});
+
+    // Cockpit camera with the yoke in front of it, and the landing camera beside the aircraft.
+    engine::Camera& cockpit = kit::addCamera(w, {.name = "cockpitCamera",
+                                                 .parent = &root,
+                                                 .position = {0, 0.05f, look.length * 0.18f},
+                                                 .fieldOfView = 70,
+                                                 .enabled = false});
+    cockpit.gameObject().add<CockpitCam>().setEnabled(false);
+    GameObject& yoke = kit::addMesh(w, {.name = "Yoke",
+                                        .parent = &cockpit.gameObject(),
+                                        .position = {0, -0.45f, 0.7f},
+                                        .size = {0.5f, 0.08f, 0.08f},
+                                        .color = Color::rgb(30, 30, 30)});
+    yoke.add<Yoke>();
+    yoke.layer = kit::kCockpitLayer;
+    // The yoke's column into the panel and its two grips move with it.
+    const Color yokeDark = Color::rgb(30, 30, 30);
+    for (const kit::MeshDef& d : {kit::MeshDef{.name = "yokeColumn",
+                                 .parent = &yoke,
+                                 .position = {0, 0, 0.2f},
+                                 .rotation = {90, 0, 0},
+                                 .mesh = engine::MeshKind::Cylinder,
+                                 .size = {0.06f, 0.4f, 0.06f},
+                                 .color = Color::rgb(70, 70, 74)},
+                                  kit::MeshDef{.name = "yokeGrip_l",
+                                  .parent = &yoke,
+                                  .position = {-0.25f, 0.07f, 0},
+                                  .size = {0.07f, 0.2f, 0.08f},
+                                  .color = yokeDark},
+                                  kit::MeshDef{.name = "yokeGrip_r",
+                                  .parent = &yoke,
+                                  .position = {0.25f, 0.07f, 0},
+                                  .size = {0.07f, 0.2f, 0.08f},
+                                  .color = yokeDark}})
+        kit::addMesh(w, d).layer = kit::kCockpitLayer;
+    cockpit.cullingMask = kit::kCockpitViewMask;
+    buildCockpitInterior(w, root, cockpit.transform().localPosition, look);
+    engine::Camera& landed = kit::addCamera(w, {.name = "missionCompleteCamera",
+                                                .parent = &root,
+                                                .position = {14, 3, 18},
+                                                .rotation = {8, -140, 0},
+                                                .fieldOfView = 50,
+                                                .enabled = false});
+    landed.cullingMask = kit::kOutsideViewMask;
+
+    GameObject& lines =
+        kit::addObject(w, {.name = "natureLine", .parent = &root, .position = {0, 0, 12}, .active = false});
+    auto& ps = lines.add<engine::ParticleSystem>();
+    ps.kind = engine::ParticleSystem::Kind::SpeedLines;
+    ps.playOnAwake = true;
+
+    auto& h = root.add<HeliController>();
+    // The level flow enables the chosen aircraft's controller.
+    h.setEnabled(false);
+    a.heli = &h;
+    h.aircraft_obj = &root;
+    h.gearAnim = &gearAnim;
+    h.gearAnim2 = &gearAnim;
+    h.mCameraObj = &mainCamera;
+    h.cockpitCamera = &cockpit;
+    h.missionCompleteCamera = &landed;
+    h.Throttle = sc.throttle;
+    h.engineAudio = &engineAudio;
+    h.brakeSound = &brakeSound;
+    h.plane_fly = &planeFly;
+    h.plane_audios = {kit::clip("engine")};
+    h.natureLine = &lines;
+    h.isFly = l.flying;
+    h.center_object = scenery.routeCentre;
+    h.player_center_object = &root;
+    h.boundry_val = l.boundry_val;
+    h.alitude_limit_val = l.alitude_limit_val;
+    h.transform_y_val = l.transform_y_val;
+    h.bend_yAxis = 10;
+    buildAircraftCanvas(w, sc, h, slot, shown);
+
+    // The shadow under the aircraft, which a crash leaves behind.
+    GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
+    shadow
+        .add<engine::MeshRenderer>(engine::MeshKind::Box, Vec3{look.span, 0.01f, look.length}, Color::clear())
+        .castsShadow = true;
+    if (engine::Transform* body = root.transform().find("fuselage"))
+        if (auto* m = body->gameObject().get<engine::MeshRenderer>()) m->castsShadow = false;
+
+    // The crash rules; the splash waits hidden as the template a water crash clones.
+    auto& crash = root.add<collisionDetect>();
+    crash.planeObj = &root;
+    crash.cameraHelper = mainCamera.gameObject().transform().find("cameraHelper")
+                             ? &mainCamera.gameObject().transform().find("cameraHelper")->gameObject()
+                             : nullptr;
+    crash.plane_Shadow = &shadow;
+    crash.sF = mainCamera.gameObject().get<SmoothFollow>();
+    GameObject& splash = kit::addObject(w, {.name = "waterImpact", .parent = &root, .active = false});
+    auto& ps2 = splash.add<engine::ParticleSystem>();
+    ps2.kind = engine::ParticleSystem::Kind::Splash;
+    ps2.loop = false;
+    crash.waterImpact = &splash;
+
+    auto& revive = root.add<getPosition>();
+    revive.mainCamera = &mainCamera.gameObject();
+    revive.counterImg = sc.counterImg;
+    revive.heliCtrl = &h;
+
+    // The GUI speed dial reads the body's own velocity: it moves once gravity has the aircraft.
+    auto& dial = root.add<speedometer>();
+    dial.dialTex = std::make_shared<GuiTexture>(GuiTexture{"ring", 256, 256});
+    dial.needleTex = std::make_shared<GuiTexture>(GuiTexture{"needle", 24, 160});
+    dial.topSpeed = 10;
+    dial.stopAngle = -120;
+    dial.topSpeedAngle = 120;
+    // The GUI pass draws over every widget, so the dial goes with the flight screen and
+    // stays off while a dialogue is up.
+    auto& dialShown = root.add<kit::EnableWhile>();
+    dialShown.target = &dial;
+    dialShown.watched = sc.gamePlay;
+    dialShown.blockers = {sc.pause, sc.complete, sc.failed, sc.alert, sc.revive};
+    return a;
+}
+
+} // namespace
+
+int chosenSlot() {
+    const int n = Store_Manager::plane_number;
+    if (n >= 0 && n <= 3) return n;
+    if (n >= 4 && n <= 6) return 4;
+    return -1;
+}
+
+Built buildMission(World& w, const Layout& l) {
+    const int slot = chosenSlot();
+
+    const kit::SoundPlayer player = kit::addSoundPlayer(w);
+    PlaySound& sound = *player.player;
+
+    Scenery scenery = buildScenery(w, l);
+    engine::Environment::apply(l.weather.lighting);
+
+    // The outside camera follows the aircraft; the opening camera watches the approach.
+    const Vec3 startAt = l.routeOrigin + l.start;
+    engine::Camera& mainCamera = kit::addCamera(w, {.name = "main_Camera",
+                                                    .position = startAt + Vec3{0, 4.5f, -16},
+                                                    .rotation = {12, 0, 0},
+                                                    .tag = "MainCamera"});
+    mainCamera.cullingMask = kit::kOutsideViewMask;
+    auto& follow = mainCamera.gameObject().add<SmoothFollow>();
+    follow.distance = 16;
+    follow.height = 4.5f;
+    // The camera's own colliders, which a crash into water switches off.
+    GameObject& helper = kit::addObject(w, {.name = "cameraHelper", .parent = &mainCamera.gameObject()});
+    helper.add<engine::BoxCollider>(Vec3{1.2f, 0.8f, 1.2f}, Vec3{}, true);
+    helper.add<engine::BoxCollider>(Vec3{0.8f, 0.8f, 2}, Vec3{0, 0, 1.2f}, true);
+    helper.add<engine::CapsuleCollider>().isTrigger = true;
+    engine::Camera& startCam = kit::addCamera(w, {.name = "Camera_Start_anim",
+                                                  .position = startAt + Vec3{30, 4, 60},
+                                                  .rotation = {5, -120, 0},
+                                                  .enabled = false});
+    startCam.cullingMask = kit::kOutsideViewMask;
+    startCam.gameObject().add<SmoothFollow>().setEnabled(false);
+    startCam.gameObject().add<CamController>();
+
+    Screens sc = buildScreens(w);
+
+    GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
+    std::vector<engine::ObjectRef> models;
+    Aircraft chosen;
+    for (int i = 0; i < kModels; ++i) {
+        Aircraft a = buildAircraft(w, sc, mainCamera, route, scenery, l, i, i == slot);
+        models.emplace_back(a.root);
+        if (i == slot || (slot < 0 && i == 0)) chosen = a;
+    }
+    follow.target = chosen.root;
+    for (auto [b, fn] : {std::pair{sc.watchVideo, &getPosition::playVideo},
+                         std::pair{sc.declineVideo, &getPosition::videonotWatchedTest}})
+        b->bind(*chosen.root->get<getPosition>(), fn);
+    auto& arrow = sc.arrow->add<indictorDir>();
+    arrow.player_obj = chosen.root;
+    arrow.targets = {scenery.threshold};
+
+    // Two rigid views beside the chase camera, cycled by the view button.
+    engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
+    chase.cullingMask = kit::kOutsideViewMask;
+    auto& bb = chase.gameObject().add<SmoothFollowBB>();
+    bb.target = chosen.root;
+    bb.distance = 22;
+    bb.RotationY = -6;
+    chase.gameObject().setActive(false);
+    engine::Camera& lead = kit::addCamera(w, {.name = "leadCamera", .fieldOfView = 55});
+    lead.cullingMask = kit::kOutsideViewMask;
+    lead.gameObject().add<SmoothFollowBB1>().target = chosen.root;
+    lead.gameObject().get<SmoothFollowBB1>()->distance = 30;
+    lead.gameObject().setActive(false);
+
+    // Sound lists: loops of every model (hidden ones simply do not sound).
+    sound.camera = &mainCamera.gameObject();
+    sound.awakeAudioSources = {player.music};
+    for (auto& m : models) {
+        const auto& c = m->components();
+        for (const auto& comp : c)
+            if (auto* src = dynamic_cast<engine::AudioSource*>(comp.get())) {
+                if (src->clip && src->clip->name == "plane_fly")
+                    sound.FlyAudioSources.emplace_back(src);
+                else
+                    sound.PlaneAudioSources.emplace_back(src);
+            }
+    }
+    kit::setUiSounds(sound);
+    sound.explosionSound = kit::clip("explosionSound");
+    sound.splashSound = kit::clip("splashSound");
+    sound.collectSound = kit::clip("collectSound");
+    sound.star_Sound = kit::clip("star_Sound");
+    sound.landing_in = kit::clip("landing_in");
+    sound.landing_out = kit::clip("landing_out");
+    sound.LandedSuccessfully = kit::clip("LandedSuccessfully");
+    sound.mission_complete = kit::clip("mission_complete");
+    sound.mission_failed = kit::clip("mission_failed");
+    sound.follow_route_line = kit::clip("follow_route_line");
+    sound.out_of_route = kit::clip("out_of_route");
+    sound.pass_through_squares = kit::clip("pass_through_squares");
+    sound.slow_speed_down = kit::clip("slow_speed_down");
+    sound.increase_speed = kit::clip("increase_speed");
+    sound.Welldone = kit::clip("Welldone");
+    sound.brake = kit::clip("brake");
+    sound.lovely_seaside = kit::clip("lovely_seaside");
+    sound.dont_worry = kit::clip("dont_worry");
+    sound.oh_my_gosh = kit::clip("oh_my_gosh");
+    sound.the_engine_is_almost_to_blow = kit::clip("the_engine_is_almost_to_blow");
+    sound.i_will_try_my_best = kit::clip("i_will_try_my_best");
+
+    // Tyre smoke under the flying model's wheels; the left one screeches.
+    GameObject& gear = *chosen.parts.gear;
+    auto smoke = [&](const char* name, Vec3 at) -> GameObject& {
+        GameObject& o = kit::addObject(w, {.name = name, .parent = &gear, .position = at});
+        auto& p = o.add<engine::ParticleSystem>();
+        p.kind = engine::ParticleSystem::Kind::Smoke;
+        p.playOnAwake = false;
+        p.loop = false;
+        return o;
+    };
+    const float half = kit::kAircraftLooks[slot < 0 ? 0 : slot].length * 0.5f;
+    sound.frontTyresSmoke = &smoke("frontTyresSmoke", {0, -1.9f, half * 0.7f});
+    GameObject& left = smoke("leftTyresSmoke", {-1.2f, -1.9f, -0.2f});
+    kit::addSource(left, {.clip = "brake", .volume = 0.9f});
+    sound.leftTyresSmoke = &left;
+    sound.rightTyresSmoke = &smoke("rightTyresSmoke", {1.2f, -1.9f, -0.2f});
+
+    // The stick's hint runs on the flight screen's animation.
+    auto& stick = sc.joyStick->add<Aircraft_Handle>();
+    stick.GamePlay.assign(kModels, engine::ObjectRef(sc.gamePlay));
+    stick.Hand_joystick = sc.handJoystick;
+
+    // The roster: models, their canvases and their camera sets; the mission is untimed.
+    auto& roster = w.create("plane_activator").add<plane_activator>();
+    roster.players = models;
+    for (int i = 0; i < kModels; ++i) {
+        roster.conves.emplace_back(w.findAny(numbered("conves", i)));
+        roster.Score.emplace_back(w.findAny(numbered("Score", i)));
+    }
+    const std::vector<engine::ObjectRef> views = {&mainCamera.gameObject(), &chase.gameObject(),
+                                                  &lead.gameObject()};
+    roster.player1_cam = roster.player2_cam = roster.player3_cam = roster.player4_cam = roster.player5_cam =
+        views;
+    roster.isCam_switch = true;
+    roster.isTime_Based = l.timed;
+    roster.missionTime = l.missionTime;
+    roster.environment_Enable = scenery.root;
+    sc.cameraCycle->bind(roster, &plane_activator::switching_Cam);
+
+    GameObject& gmObj = w.create("Game_Manager");
+    auto& gm = gmObj.add<Game_Manager>();
+    gm.isDemo_level = l.isDemo_level;
+    gm.isSegull_level = l.isSegull_level;
+    gm.current_Level = l.current_Level;
+    gm.current_level_text = sc.levelText;
+    gm.Player_Collection = models;
+    gm.gamePlay = sc.gamePlay;
+    gm.pauseDialogue = sc.pause;
+    gm.completeDialogue = sc.complete;
+    gm.failedDialogue = sc.failed;
+    gm.joyStick = sc.joyStick;
+    gm.Camera_Start_anim = &startCam.gameObject();
+    gm.main_Camera = &mainCamera;
+    gm.loading = sc.loading;
+    gm.health = sc.health;
+    gm.Alert = sc.alert;
+    gm.stars_on_Complete = sc.stars;
+    gm.cashEarned = sc.cashEarned;
+    gm.throtle_Slider = sc.throttleObj;
+    gm.handle_anim = sc.handleAnim;
+    gm.hand = sc.hand;
+    gm.reviveDlg = sc.revive;
+    sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
+    for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+
+    Built built;
+    built.canvas = sc.canvas;
+    built.gamePlay = sc.gamePlay;
+    built.joyStick = sc.joyStick;
+    built.sceneryRoot = scenery.root;
+    built.route = &route;
+    built.player = chosen.root;
+    built.heli = chosen.heli;
+    built.models = models;
+    built.mainCamera = &mainCamera;
+    built.gameManager = &gm;
+    built.roster = &roster;
+    built.sound = &sound;
+    if (l.extras) l.extras(w, built);
+    return built;
+}
+
+} // namespace app::mission
