@@ -44,7 +44,10 @@ mission::Layout level1Layout() {
     // Off-route volumes begin 60 either side of the route line.
     l.offRoute = {{.centre = {-210, 75, 300}, .size = {300, 150, 1400}},
                   {.centre = {210, 75, 300}, .size = {300, 150, 1400}}};
-    l.markers = {{.at = {0, 39, 90}}, {.at = {0, 30, 170}}, {.at = {0, 20, 250}}, {.at = {0, 10, 330}}};
+    // Markers along the flight a steady approach makes: level at 39 over the fields, then
+    // down the glide path to the threshold.
+    l.markers = {
+        {.at = {0, 39.4f, 100}}, {.at = {0, 39.4f, 200}}, {.at = {0, 35.3f, 300}}, {.at = {0, 13, 380}}};
 
     // The home airfield: hangars on its left, the tower on its right; a small terminal
     // beside the destination runway.

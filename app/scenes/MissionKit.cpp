@@ -63,6 +63,9 @@ const Color kTowerCab = Color::rgb(70, 110, 140);
 const Color kEdgeLight = Color::rgb(255, 236, 180);
 const Color kThresholdLight = Color::rgb(90, 255, 120);
 const Color kWindowLight = Color::rgb(255, 214, 120);
+// Checkpoint markers glow, so they read at night and against the fields alike.
+const Color kMarkerColor = Color::rgb(255, 190, 40);
+constexpr float kMarkerSide = 12;
 
 void paintRunway(World& w, GameObject& rw, float length, float width) {
     const int dashes = static_cast<int>(length / 26) - 1;
@@ -197,14 +200,30 @@ Scenery buildScenery(World& w, const Layout& l) {
             {.name = "box_Trig", .parent = &root, .position = v.centre, .size = v.size, .tag = "box_Trig"});
     s.routeCentre = &kit::addObject(w, {.name = "center_object", .parent = &root, .position = l.routeCentre});
 
-    // The checkpoint markers' parent: the markers themselves come with the scenery actors.
+    // The checkpoint markers: square frames to fly through, each with a trigger volume a
+    // little larger than the frame, so that a pass through the frame always counts.
     GameObject& markers = kit::addObject(w, {.name = "Checkpoints", .parent = &root});
     s.markers = &markers;
-    for (size_t i = 0; i < l.markers.size(); ++i)
-        kit::addObject(w, {.name = kit::numbered("checkpoint", static_cast<int>(i)),
-                           .parent = &markers,
-                           .position = l.markers[i].at,
-                           .rotation = {0, l.markers[i].heading, 0}});
+    for (size_t i = 0; i < l.markers.size(); ++i) {
+        GameObject& m = kit::addObject(w, {.name = kit::numbered("checkpoint", static_cast<int>(i)),
+                                           .parent = &markers,
+                                           .position = l.markers[i].at,
+                                           .rotation = {0, l.markers[i].heading, 0},
+                                           .tag = "checkpoint"});
+        m.add<engine::BoxCollider>(Vec3{kMarkerSide + 4, kMarkerSide + 4, 4}, Vec3{}, true);
+        const float h = kMarkerSide * 0.5f;
+        const struct {
+            Vec3 at, size;
+        } bars[] = {{{0, h, 0}, {kMarkerSide + 1, 1, 0.6f}},
+                    {{0, -h, 0}, {kMarkerSide + 1, 1, 0.6f}},
+                    {{-h, 0, 0}, {1, kMarkerSide, 0.6f}},
+                    {{h, 0, 0}, {1, kMarkerSide, 0.6f}}};
+        for (const auto& b : bars) {
+            GameObject& bar = kit::addMesh(
+                w, {.name = "frame", .parent = &m, .position = b.at, .size = b.size, .color = kMarkerColor});
+            bar.get<engine::MeshRenderer>()->unlit = true;
+        }
+    }
 
     for (const BuildingDef& b : l.buildings) {
         GameObject& o =

@@ -83,7 +83,8 @@ struct RouteDash {
     float step = 30;
 };
 
-/// A checkpoint marker: a square frame to fly through, facing along `heading`.
+/// A checkpoint marker: a square frame of side 12 to fly through, facing along `heading`;
+/// its trigger volume is 16 x 16 x 4 around `at`.
 struct MarkerDef {
     Vec3 at{};
     float heading = 0;
