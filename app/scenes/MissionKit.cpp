@@ -839,6 +839,31 @@ struct Aircraft {
     kit::AircraftParts parts;
 };
 
+/// Navigation lights at night: red on the left wingtip, green on the right, white at the
+/// tail, and a landing light under the nose, so the aircraft reads against a dark sky.
+void addNavigationLights(World& w, GameObject& root, const kit::AircraftLook& look) {
+    const float wingY = look.highWing ? -0.25f : -1.45f;
+    const float wingZ = look.length * 0.05f;
+    const struct {
+        const char* name;
+        Vec3 at;
+        Color color;
+    } lamps[] = {{"navLight_l", {-look.span * 0.5f - 0.15f, wingY, wingZ}, Color::rgb(255, 40, 40)},
+                 {"navLight_r", {look.span * 0.5f + 0.15f, wingY, wingZ}, Color::rgb(40, 255, 80)},
+                 {"tailLight", {0, 0.3f, -look.length * 0.5f - 0.1f}, Color::white()},
+                 {"landingLight", {0, -1.2f, look.length * 0.45f}, Color::rgb(255, 250, 220)}};
+    for (const auto& l : lamps) {
+        GameObject& o = kit::addMesh(w, {.name = l.name,
+                                         .parent = &root,
+                                         .position = l.at,
+                                         .mesh = engine::MeshKind::Sphere,
+                                         .size = {0.35f, 0.35f, 0.35f},
+                                         .color = l.color});
+        o.get<engine::MeshRenderer>()->unlit = true;
+        o.layer = kit::kHullLayer;
+    }
+}
+
 // The cockpit seen from the pilot's seat at `seat` (local to the aircraft): instrument
 // panel with round gauges, glare shield, window frame and roof. Only the cockpit camera
 // draws this layer, and it leaves the hull out, so the view ahead is open.
@@ -949,6 +974,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
         .setEnabled(false);
     a.parts = kit::buildAircraftModel(w, root, look);
     if (a.parts.propeller) a.parts.propeller->add<RotateProperller>().speed = 24;
+    if (l.weather.night) addNavigationLights(w, root, look);
     kit::addObject(w, {.name = "waterProbe", .parent = &root}).add<rayCast>();
 
     // The first model raises and lowers its gear with two clips; the others only raise it.
