@@ -75,14 +75,9 @@ protected:
     segal_mov& seagull() { return *object("Seagull").get<segal_mov>(); }
     engine::Camera& mainCamera() { return *object("main_Camera").get<engine::Camera>(); }
     bool following() { return object("main_Camera").get<SmoothFollow>()->enabled(); }
-    /// Run frames until `done` holds, at most `limit` seconds; the real seconds it took.
-    template <class F> float until(F done, float limit) {
-        int n = 0;
-        while (!done() && n < static_cast<int>(limit * 60)) {
-            frames(1);
-            ++n;
-        }
-        return static_cast<float>(n) / 60.0f;
+    /// Run frames until `done` holds, at most `limit` seconds.
+    template <class F> void until(F done, float limit) {
+        for (int n = 0; !done() && n < static_cast<int>(limit * 60); ++n) frames(1);
     }
 };
 
@@ -147,8 +142,17 @@ TEST_F(SceneryTest, TheStrikeHitsOnceSlowedDownThenGivesTheFlightBack) {
     EXPECT_TRUE(HeliController::isPlane_hitted) << "held still, the aircraft has not taken the jolt yet";
     EXPECT_EQ(Time::timeScale, 0.5f);
 
+    // A second bird through the ring before it goes: no second hit.
+    HeliController::isPlane_hitted = false;
+    GameObject& late =
+        kit::addMesh(world(), {.name = "lateBird", .position = kRingAt, .tag = "segull", .collider = true});
+    late.add<engine::Rigidbody>();
+    frames(3);
+    EXPECT_NE(world().findAny("lateBird"), nullptr);
+    EXPECT_FALSE(HeliController::isPlane_hitted);
+
     // 0.5 scaled seconds at half speed: one second on the clock.
-    seconds(0.9f);
+    seconds(0.85f);
     EXPECT_EQ(Time::timeScale, 0.5f);
     EXPECT_FALSE(shown("gamePlay"));
     seconds(0.15f);
