@@ -20,8 +20,10 @@
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
+#include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
+#include "missions/destroy_this.h"
 #include "missions/getPosition.h"
 
 #include <string>
@@ -65,6 +67,7 @@ const Color kThresholdLight = Color::rgb(90, 255, 120);
 const Color kWindowLight = Color::rgb(255, 214, 120);
 // Checkpoint markers glow, so they read at night and against the fields alike.
 const Color kMarkerColor = Color::rgb(255, 190, 40);
+const Color kMarkerPane = Color::rgb(255, 200, 60, 0.22f);
 constexpr float kMarkerSide = 12;
 
 void paintRunway(World& w, GameObject& rw, float length, float width) {
@@ -211,6 +214,15 @@ Scenery buildScenery(World& w, const Layout& l) {
                                            .rotation = {0, l.markers[i].heading, 0},
                                            .tag = "checkpoint"});
         m.add<engine::BoxCollider>(Vec3{kMarkerSide + 4, kMarkerSide + 4, 4}, Vec3{}, true);
+        // The faint pane inside the frame is the marker's own picture: it turns green when
+        // the marker is collected.
+        auto& pane = m.add<engine::MeshRenderer>(engine::MeshKind::Plane, Vec3{kMarkerSide, 1, kMarkerSide},
+                                                 kMarkerPane);
+        pane.rotation = {90, 0, 0};
+        pane.unlit = true;
+        m.add<destroy_this>().this_number = static_cast<int32_t>(i);
+        // Markers 0 and 1 show from the start; collecting them reveals the next ones.
+        if (i >= 2) m.setActive(false);
         const float h = kMarkerSide * 0.5f;
         const struct {
             Vec3 at, size;
@@ -1284,6 +1296,11 @@ Built buildMission(World& w, const Layout& l) {
     gm.handle_anim = sc.handleAnim;
     gm.hand = sc.hand;
     gm.reviveDlg = sc.revive;
+    // The first marker is the square the voice prompt asks the player to pass through.
+    if (!l.markers.empty()) gm.squareCheckPoint = w.findAny("checkpoint0");
+    auto& chain = w.create("Follow_Checkpoints").add<Follow_Checkpoints>();
+    for (size_t i = 0; i < l.markers.size(); ++i)
+        chain.checkpoints.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
 
