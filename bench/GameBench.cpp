@@ -1,6 +1,7 @@
-// The real game's cost: a frame of "Level1" in steady flight, the heap allocations a frame
-// makes in steady play (flying, and the menu idling on its main panel and on the store
-// screen; the target is 0), and the time a mission takes to load.
+// The real game's cost: a frame of each mission in steady flight (the argument is the
+// scene's build index, 2 "Level1" to 6 "Level5"), the heap allocations a frame makes in
+// steady play (flying, and the menu idling on its main panel and on the store screen; the
+// target is 0), and the time each mission takes to load.
 //
 // The allocation counts run twice: with the in-memory store (argument 0) and with the
 // saved-progress file the game really plays with (argument 1), whose SQLite allocations
@@ -30,6 +31,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMenu = 1;
 constexpr int kLevel1 = 2;
+constexpr int kLevel5 = 6;
 constexpr int kWarmUpFrames = 300; // five seconds
 
 /// The class-level state back to a fresh start, so each benchmark plays as the first run.
@@ -77,10 +79,11 @@ void frames(app::Game& g, int n) {
     for (int i = 0; i < n; ++i) frame(g);
 }
 
-/// "Level1" loaded, the throttle at 0.6 as a player would set it, five seconds flown.
-std::unique_ptr<app::Game> steadyFlight(const std::string& prefs = ":memory:") {
+/// A mission loaded, the throttle at 0.6 as a player would set it, five seconds flown (a
+/// parked start rolls down its runway meanwhile).
+std::unique_ptr<app::Game> steadyFlight(const std::string& prefs = ":memory:", int scene = kLevel1) {
     auto g = makeGame(prefs);
-    g->loadFirstScene(kLevel1);
+    g->loadFirstScene(scene);
     frame(*g);
     engine::GameObject* o = g->world().findAny("Throttle");
     engine::Slider* throttle = o ? o->get<engine::Slider>() : nullptr;
@@ -110,9 +113,9 @@ bool stillFlying() {
            !Game_Manager::isFailed && !Game_Manager::isComplete;
 }
 
-void BM_Level1Frame(benchmark::State& state) {
-    auto g = steadyFlight();
-    if (!g) return state.SkipWithError("no \"Throttle\" slider in Level1");
+void BM_MissionFrame(benchmark::State& state) {
+    auto g = steadyFlight(":memory:", static_cast<int>(state.range(0)));
+    if (!g) return state.SkipWithError("no \"Throttle\" slider in the mission");
     engine::Vec3 from = HeliController::instance->transform().position();
     for (auto _ : state) frame(*g);
     engine::Vec3 to = HeliController::instance->transform().position();
@@ -123,7 +126,7 @@ void BM_Level1Frame(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (!stillFlying()) state.SkipWithError("the flight did not stay steady while timed");
 }
-BENCHMARK(BM_Level1Frame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_MissionFrame)->DenseRange(kLevel1, kLevel5)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void countAllocations(benchmark::State& state, app::Game& g) {
     uint64_t before = bench::allocations();
@@ -139,14 +142,18 @@ void countAllocations(benchmark::State& state, app::Game& g) {
     state.counters["allocs_total"] = double(made);
 }
 
-void BM_Level1AllocationsPerFrame(benchmark::State& state) {
-    StoreFile file(state.range(0) != 0);
-    auto g = steadyFlight(file.prefs());
-    if (!g) return state.SkipWithError("no \"Throttle\" slider in Level1");
+/// Arguments: the mission's build index, and 1 to play with the saved-progress file.
+void BM_MissionAllocationsPerFrame(benchmark::State& state) {
+    StoreFile file(state.range(1) != 0);
+    auto g = steadyFlight(file.prefs(), static_cast<int>(state.range(0)));
+    if (!g) return state.SkipWithError("no \"Throttle\" slider in the mission");
     countAllocations(state, *g);
     if (!stillFlying()) state.SkipWithError("the flight did not stay steady while counted");
 }
-BENCHMARK(BM_Level1AllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200); // twenty seconds of flight
+// Twenty seconds of flight.
+BENCHMARK(BM_MissionAllocationsPerFrame)
+    ->ArgsProduct({benchmark::CreateDenseRange(kLevel1, kLevel5, 1), {0, 1}})
+    ->Iterations(1200);
 
 void BM_MenuAllocationsPerFrame(benchmark::State& state) {
     StoreFile file(state.range(0) != 0);
@@ -164,19 +171,19 @@ void BM_StoreAllocationsPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreAllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200);
 
-/// Building the "Level1" scene and playing its first frame.
-void BM_Level1Load(benchmark::State& state) {
+/// Building a mission scene and playing its first frame.
+void BM_MissionLoad(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto g = makeGame();
         state.ResumeTiming();
-        g->loadFirstScene(kLevel1);
+        g->loadFirstScene(static_cast<int>(state.range(0)));
         frame(*g);
         state.PauseTiming();
         g.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Level1Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissionLoad)->DenseRange(kLevel1, kLevel5)->Unit(benchmark::kMillisecond);
 
 } // namespace
