@@ -52,6 +52,8 @@ void resetClassState() {
     HeliController::isPlane_hitted = false;
     HeliController::count_down = 10;
     rayCast::isWater = false;
+    level5handler::instance.reset();
+    level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
     getPosition::classDefault().isRevive = false;
