@@ -12,6 +12,7 @@
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/sliderMgr.h"
+#include "missions/EnemyJetAI.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
 #include "missions/getPosition.h"
@@ -29,6 +30,8 @@ void registerGameClasses() {
     ClassRegistry::add("getPosition", &getPosition::staticFields);
     ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
+    // Listed with the game's classes; it has no class-level fields.
+    ClassRegistry::add("EnemyJetAI", nullptr);
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
