@@ -12,6 +12,7 @@
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/sliderMgr.h"
+#include "missions/EnemyJetAI.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/LookAt.h"
@@ -54,6 +55,8 @@ void registerGameClasses() {
     ClassRegistry::add(selfrotate::kClassName, nullptr);
     ClassRegistry::add(LookAt::kClassName, nullptr);
     ClassRegistry::add(Test::kClassName, nullptr);
+    // Listed with the game's classes; it has no class-level fields.
+    ClassRegistry::add("EnemyJetAI", nullptr);
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
@@ -77,6 +80,8 @@ void resetClassState() {
     HeliController::isPlane_hitted = false;
     HeliController::count_down = 10;
     rayCast::isWater = false;
+    level5handler::instance.reset();
+    level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
     getPosition::classDefault().isRevive = false;
