@@ -7,6 +7,7 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "cameras/pointer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
@@ -32,6 +33,7 @@ void registerGameClasses() {
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
+    ClassRegistry::add("pointer", &pointer::staticFields);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
