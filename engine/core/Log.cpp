@@ -7,10 +7,13 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxKept = 4096;
+/// Every kept line gets at least this much room, so a recycled buffer fits the next line
+/// whatever the line it held before.
+constexpr size_t kLineCapacity = 128;
 
 // Some behaviours log every frame. The kept lines and the buffers of dropped ones are
-// recycled, so once the store has filled up a line costs no allocation (as long as it
-// is no longer than the lines before it).
+// recycled, so once the store has filled up a line costs no allocation (unless it is
+// longer than kLineCapacity and longer than any line the buffer held before).
 struct Store {
     std::vector<std::string> lines;
     std::vector<std::string> spare;
@@ -43,14 +46,14 @@ void Log::write(LogLevel level, std::string_view text) {
         for (auto it = s.lines.end() - half; it != s.lines.end(); ++it) s.recycle(*it);
         s.lines.resize(s.lines.size() - static_cast<size_t>(half));
     }
-    if (s.spare.empty()) {
-        s.lines.emplace_back(text);
-    } else {
-        std::string line = std::move(s.spare.back());
+    std::string line;
+    if (!s.spare.empty()) {
+        line = std::move(s.spare.back());
         s.spare.pop_back();
-        line.assign(text.data(), text.size());
-        s.lines.push_back(std::move(line));
     }
+    line.reserve(std::max(text.size(), kLineCapacity));
+    line.assign(text.data(), text.size());
+    s.lines.push_back(std::move(line));
     if (echo()) {
         const char* tag =
             level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
