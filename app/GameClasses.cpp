@@ -12,6 +12,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
@@ -33,6 +34,7 @@ void registerGameClasses() {
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
+    ClassRegistry::add("gamePlayPurcheHandler", &gamePlayPurcheHandler::staticFields);
     ClassRegistry::add("pointer", &pointer::staticFields);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
@@ -56,6 +58,7 @@ void resetClassState() {
     rayCast::isWater = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
+    gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();
