@@ -7,10 +7,12 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "cameras/pointer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
 #include "missions/EnemyJetAI.h"
 #include "missions/Follow_Checkpoints.h"
@@ -60,6 +62,8 @@ void registerGameClasses() {
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
+    ClassRegistry::add("gamePlayPurcheHandler", &gamePlayPurcheHandler::staticFields);
+    ClassRegistry::add("pointer", &pointer::staticFields);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
@@ -84,6 +88,7 @@ void resetClassState() {
     level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
+    gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();

@@ -1,7 +1,7 @@
 // The real game's cost: a frame of each mission in steady flight (the argument is the
 // scene's build index, 2 "Level1" to 6 "Level5"), the heap allocations a frame makes in
-// steady play (flying, and the menu idling on its main panel and on the store screen; the
-// target is 0), and the time each mission takes to load.
+// steady play (flying, with target marks on and off screen, and the menu idling on its main
+// panel and on the store screen; the target is 0), and the time each mission takes to load.
 //
 // The allocation counts run twice: with the in-memory store (argument 0) and with the
 // saved-progress file the game really plays with (argument 1), whose SQLite allocations
@@ -10,10 +10,12 @@
 #include "aircraft/HeliController.h"
 #include "app/App.h"
 #include "app/GameClasses.h"
+#include "cameras/pointer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Menu_Manager.h"
 #include "missions/Game_Manager.h"
@@ -170,6 +172,41 @@ void BM_StoreAllocationsPerFrame(benchmark::State& state) {
     countAllocations(state, *g);
 }
 BENCHMARK(BM_StoreAllocationsPerFrame)->Arg(0)->Arg(1)->Iterations(1200);
+
+/// Steady flight with target marks: six targets carried along with the main camera, three
+/// on screen (markers) and three off it or behind it (arrows), each logging its screen
+/// point every frame. Warmed up past the log's limit, so its recycling is what is counted.
+void BM_TargetMarksAllocationsPerFrame(benchmark::State& state) {
+    auto g = steadyFlight();
+    if (!g) return state.SkipWithError("no \"Throttle\" slider in Level1");
+    engine::World& w = g->world();
+    engine::Camera* cam = engine::Camera::main();
+    engine::GameObject* canvas = w.findAny("UI");
+    if (!cam || !canvas) return state.SkipWithError("no main camera or canvas in Level1");
+    engine::GameObject& holder = w.create("targetMarks", canvas);
+    holder.add<engine::RectTransform>().pixelUnits = true;
+    engine::GameObject& arrow = w.create("targetArrow", canvas);
+    arrow.add<engine::RectTransform>(engine::Vec2{0.5f, 0.5f}, engine::Vec2{40, 40});
+    auto& image = arrow.add<engine::Image>(engine::Color::white(), "icon:down");
+    arrow.setActive(false);
+    auto& marks = holder.add<pointer>();
+    marks.arrowPrefeb = &image;
+    marks.PlayerTag = "Player";
+    marks.EnemyTag = "benchTarget";
+    marks.IndicatorTex = std::make_shared<engine::GuiTexture>(engine::GuiTexture{"ring", 64, 64});
+    const engine::Vec3 offsets[] = {{0, 0, 60},  {8, 4, 60},    {-6, -3, 50},
+                                    {0, 0, -60}, {-400, 0, 30}, {0, 500, 40}};
+    for (engine::Vec3 at : offsets) {
+        engine::GameObject& t = w.create("benchTarget", &cam->gameObject());
+        t.tag = "benchTarget";
+        t.transform().localPosition = at;
+    }
+    frames(*g, 1200);
+    countAllocations(state, *g);
+    state.counters["arrows"] = double(marks.arrowPool.size());
+    if (!stillFlying()) state.SkipWithError("the flight did not stay steady while counted");
+}
+BENCHMARK(BM_TargetMarksAllocationsPerFrame)->Iterations(1200);
 
 /// Building a mission scene and playing its first frame.
 void BM_MissionLoad(benchmark::State& state) {
