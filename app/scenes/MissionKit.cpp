@@ -17,9 +17,11 @@
 #include "cameras/SmoothFollow.h"
 #include "cameras/SmoothFollowBB.h"
 #include "cameras/SmoothFollowBB1.h"
+#include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
@@ -322,6 +324,8 @@ struct Screens {
     GameObject* arrow = nullptr;
     engine::Button* cameraCycle = nullptr;
     GameObject* loading = nullptr;
+    GameObject* indicators = nullptr;
+    engine::Image* arrowTemplate = nullptr;
     std::vector<engine::ObjectRef> stars;
     engine::Text* cashEarned = nullptr;
     engine::Button* pauseButton = nullptr;
@@ -479,6 +483,20 @@ Screens buildScreens(World& w) {
         s.health.emplace_back(
             &kit::addMeter(w, numbered("health", bars), gp, {0, 1}, {170, -40}, bars, false));
 
+    // Target indicators draw over the flight screen and under the dialogues; under this
+    // group the units are screen pixels, as the arrows' placement wants.
+    GameObject& marks =
+        kit::addUi(w, {.name = "targetIndicators", .parent = &canvas, .size = {0, 0}, .image = false});
+    marks.get<engine::RectTransform>()->pixelUnits = true;
+    s.indicators = &marks;
+    GameObject& arrowObj = kit::addUi(w, {.name = "targetArrow",
+                                          .parent = &marks,
+                                          .size = {44, 44},
+                                          .color = Color::white(),
+                                          .sprite = "icon:down",
+                                          .active = false});
+    s.arrowTemplate = arrowObj.get<engine::Image>();
+
     // The dialogues, all hidden at the start.
     auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
                       void (Game_Manager::*fn)(), float width = 170, Color color = kit::kButton) {
@@ -603,6 +621,97 @@ Screens buildScreens(World& w) {
 
     s.loading = &kit::addLoading(w, {.parent = &canvas});
     return s;
+}
+
+// ---- target indicators and the boost panel ---------------------------------------------------
+
+/// Marks every object tagged `tag`: a ring over it on screen, a red arrow on the border
+/// towards it off screen.
+void addTargetIndicator(World& w, const Screens& sc, const std::string& tag) {
+    GameObject& o =
+        kit::addUi(w, {.name = "pointer " + tag, .parent = sc.indicators, .size = {0, 0}, .image = false});
+    auto& p = o.add<pointer>();
+    p.arrowPrefeb = sc.arrowTemplate;
+    p.PlayerTag = "Player";
+    p.EnemyTag = tag;
+    p.IndicatorTex = std::make_shared<engine::GuiTexture>(engine::GuiTexture{"ring", 64, 64});
+}
+
+/// The 2x speed button beside the pause button, with its purchase and not-enough-cash
+/// dialogues and the recommendation under it.
+void addBoostPanel(World& w, const Screens& sc) {
+    auto& panel = w.create("gamePlayPurcheHandler").add<gamePlayPurcheHandler>();
+    engine::Button& toggle = kit::addButton(w, {.name = "xToggleFtn",
+                                                .parent = sc.gamePlay,
+                                                .anchor = {1, 1},
+                                                .position = {-375, -60},
+                                                .size = {84, 84},
+                                                .color = kit::kPanel,
+                                                .sprite = "circle"});
+    toggle.bind(panel, &gamePlayPurcheHandler::xToggleFtn);
+    panel.Btn1X = &kit::addText(w, {.name = "Btn1X",
+                                    .parent = &toggle.gameObject(),
+                                    .size = {84, 40},
+                                    .text = "1X",
+                                    .fontSize = 28,
+                                    .bold = true})
+                       .gameObject();
+    panel.Btn2X = &kit::addText(w, {.name = "Btn2X",
+                                    .parent = &toggle.gameObject(),
+                                    .size = {84, 40},
+                                    .text = "2X",
+                                    .fontSize = 28,
+                                    .color = kit::kAccent,
+                                    .bold = true,
+                                    .active = false})
+                       .gameObject();
+    panel.recomendText = &kit::addText(w, {.name = "recomendText",
+                                           .parent = sc.gamePlay,
+                                           .anchor = {1, 1},
+                                           .position = {-375, -125},
+                                           .size = {260, 40},
+                                           .text = "Try 2X speed!",
+                                           .fontSize = 20,
+                                           .color = kit::kAccent,
+                                           .active = false})
+                              .gameObject();
+    const auto button = [&](GameObject& parent, const char* op, const char* label, float x,
+                            void (gamePlayPurcheHandler::*fn)(), Color color = kit::kButton) {
+        kit::addButton(w, {.name = op,
+                           .parent = &parent,
+                           .anchor = {0.5f, 0},
+                           .position = {x, 50},
+                           .size = {200, 64},
+                           .color = color,
+                           .label = label,
+                           .labelSize = 24})
+            .bind(panel, fn);
+    };
+    kit::Dialogue buy = kit::addDialogue(
+        w, {.name = "purchase2Xdlg",
+            .parent = sc.canvas,
+            .title = "2X SPEED",
+            .size = {560, 320},
+            .titleColor = kit::kAccent,
+            .message = "Double the speed of the whole game\nfor 12500 cash, in every mission.",
+            .messagePosition = {0, 25},
+            .messageSize = {500, 80},
+            .messageFontSize = 24});
+    button(*buy.panel, "buyNow2X", "BUY", -110, &gamePlayPurcheHandler::buyNow2X, kit::kGood);
+    button(*buy.panel, "close2xDlg", "NOT NOW", 110, &gamePlayPurcheHandler::close2xDlg);
+    panel.purchase2Xdlg = buy.root;
+    kit::Dialogue cash =
+        kit::addDialogue(w, {.name = "cashPurchaseDlg",
+                             .parent = sc.canvas,
+                             .title = "NOT ENOUGH CASH",
+                             .size = {560, 320},
+                             .titleColor = kit::kBad,
+                             .message = "2X speed costs 12500 cash.\nComplete missions to earn it.",
+                             .messagePosition = {0, 25},
+                             .messageSize = {500, 80},
+                             .messageFontSize = 24});
+    button(*cash.panel, "closeCashDlg", "OK", 0, &gamePlayPurcheHandler::closeCashDlg);
+    panel.cashPurchaseDlg = cash.root;
 }
 
 // ---- the aircraft ---------------------------------------------------------------------------
@@ -1303,6 +1412,9 @@ Built buildMission(World& w, const Layout& l) {
         chain.checkpoints.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+
+    for (const std::string& tag : l.targetTags) addTargetIndicator(w, sc, tag);
+    if (l.boostPanel) addBoostPanel(w, sc);
 
     Built built;
     built.canvas = sc.canvas;

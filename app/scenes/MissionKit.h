@@ -163,6 +163,10 @@ struct Layout {
     std::vector<TreeBand> trees{};
     std::vector<WaterDef> water{};
     Weather weather{};
+    /// Tags whose objects get target indicators (a ring on screen, an edge arrow off it).
+    std::vector<std::string> targetTags{"checkpoint"};
+    /// The 2x speed button with its purchase dialogue.
+    bool boostPanel = false;
 
     /// Anything only this mission has; runs after everything else is built.
     std::function<void(engine::World&, Built&)> extras{};
