@@ -676,7 +676,7 @@ GameObject& addSeagull(World& w, const Layout& l, const Screens& sc, engine::Cam
     // The view from behind the bird, looking past it at the aircraft coming.
     engine::Camera& view = kit::addCamera(w, {.name = "segull",
                                               .parent = &bird,
-                                              .position = {0.6f, 1.2f, -5},
+                                              .position = {1.2f, 1.8f, -8},
                                               .rotation = {6, 0, 0},
                                               .fieldOfView = 55});
     view.cullingMask = kit::kOutsideViewMask;
