@@ -5,6 +5,11 @@
 // runway whose seaside town lies between it and the beach. The low sun sets over the sea
 // ahead on the player's left.
 //
+// It is the seagull mission: the kit's bird flies at the aircraft from 58 ahead, watched
+// from behind it, in slow motion from 4.5 s, and strikes it at the ring 28 ahead of the
+// start 6.5 s in; the flight screen comes up a second later, and the hit has knocked the
+// aircraft 3 degrees off its heading, to the right.
+//
 // The aircraft hang from a route parent 100 units up, so that the revive's checkpoints
 // (local z 161, 594 and 1043, at local heights -22, -52 and -85) lie on the glide path: 78
 // at the end of the level leg, 48 before the jog, and 15 on the final approach, 37 short of
@@ -34,11 +39,14 @@ mission::Layout level3Layout() {
     mission::Layout l;
     l.current_Level = 3;
     l.isDemo_level = false;
-    l.isSegull_level = false;
+    l.isSegull_level = true;
 
     l.routeOrigin = {0, 100, 0};
     l.start = {0, -22, 0};
     l.flying = true;
+    // Until the flight screen comes up the aircraft flies on at half throttle, which brings
+    // its nose to the ring as the bird gets there, and keeps it from stalling.
+    l.startThrottle = 0.5f;
 
     // The whole approach stays below 100: the start and the first checkpoint are at 78.
     l.alitude_limit_val = 100;
