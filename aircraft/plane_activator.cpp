@@ -39,16 +39,18 @@ void plane_activator::awake() {
         cam1 = *sets[s];
     }
 
-    if (isTime_Based && slot >= 0) {
-        score_Index = slot;
-        showAt(Score, slot, true);
-        if (static_cast<size_t>(score_Index) < Score.size() && Score[static_cast<size_t>(score_Index)]) {
-            if (auto* text = Score[static_cast<size_t>(score_Index)]->getInChildren<engine::Text>()) {
-                text->setEnabled(true);
-                score_Text = text;
-                text->fontSize = 30;
-                text->text = "Time : ";
-            }
+    if (slot >= 0) score_Index = slot;
+    if (isTime_Based && slot >= 0) takeClockText();
+}
+
+void plane_activator::takeClockText() {
+    showAt(Score, score_Index, true);
+    if (static_cast<size_t>(score_Index) < Score.size() && Score[static_cast<size_t>(score_Index)]) {
+        if (auto* text = Score[static_cast<size_t>(score_Index)]->getInChildren<engine::Text>()) {
+            text->setEnabled(true);
+            score_Text = text;
+            text->fontSize = 30;
+            text->text = "Time : ";
         }
     }
 }
@@ -87,6 +89,9 @@ void plane_activator::clockStep() {
     }
     // Real time: the clock keeps its pace in slow motion and at double speed.
     missionTime -= Time::deltaTime / Time::timeScale;
+    // A clock switched on after the start (the boost panel's dialogue does that) must be
+    // seen too: a hidden clock would fail the mission out of nowhere.
+    if (!score_Text) takeClockText();
     if (score_Text) {
         score_Text->setEnabled(true);
         score_Text->text = timeText(missionTime);

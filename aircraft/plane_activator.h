@@ -68,4 +68,6 @@ public:
 
 private:
     void clockStep();
+    /// Shows the chosen aircraft's clock text and takes it as `score_Text`.
+    void takeClockText();
 };

@@ -158,6 +158,20 @@ TEST_F(RosterTest, AnUntimedMissionHidesTheClockText) {
     EXPECT_FLOAT_EQ(roster().missionTime, 60);
 }
 
+// The boost panel's dialogue switches the clock on in a mission that started without one:
+// the player must then see it count down before it can fail the mission.
+TEST_F(RosterTest, AClockSwitchedOnLaterShowsItsTextToo) {
+    fieldLayout().missionTime = 20;
+    load();
+    frames(2);
+    roster().isTime_Based = true;
+    seconds(1);
+    engine::Text& clock = *object("Score0").get<engine::Text>();
+    EXPECT_TRUE(clock.enabled());
+    EXPECT_TRUE(object("Score0").activeSelf());
+    EXPECT_EQ(clock.text, "Time : 19 Sec");
+}
+
 TEST(Spinner, TurnsAboutTheFirstAxisSetUntilTheCrashIsSaved) {
     engine::Prefs::openMemory();
     engine::World w;
