@@ -104,6 +104,7 @@ mission::Layout level4Layout() {
     // whole flight must still fit: twice the 3 minutes it takes at normal speed.
     l.timed = false;
     l.missionTime = 360;
+    l.boostPanel = true;
 
     l.runways = {
         {.name = "Runway2", .centre = {kRunway2X, 0, (kHomeSouth + kHomeNorth) * 0.5f}, .length = 340},
