@@ -19,11 +19,9 @@
 // A long flight has no off-route volumes: the route is held by the distance from its
 // centre, a circle that just takes in the start and the destination runway's far end, and
 // by an altitude limit above the cruise and under the clouds.
-#include "aircraft/indictorDir.h"
 #include "app/SceneList.h"
 #include "app/scenes/MissionKit.h"
 #include "app/scenes/SceneKit.h"
-#include "missions/Game_Manager.h"
 
 #include <vector>
 
@@ -79,10 +77,6 @@ void level4Extras(engine::World& w, mission::Built& b) {
                              .position = {d.x + bar.x, 0.05f, d.z + bar.z},
                              .size = {bar.w, 0.01f, bar.l},
                              .color = kit::kMarking});
-    if (auto* arrow = w.findObjectOfType<indictorDir>(true))
-        for (const engine::ObjectRef& target : arrow->targets)
-            if (target) target->transform().setLocalEulerAngles({0, -90, 0});
-    engine::show(b.gameManager->handle_anim, false);
 }
 
 mission::Layout level4Layout() {
@@ -118,6 +112,7 @@ mission::Layout level4Layout() {
     l.zoneCentre = {kDestX, 4, (kDestSouth + 30 + kDestNorth - 15) * 0.5f};
     l.zoneSize = {36, 8, kDestNorth - 15 - (kDestSouth + 30)};
     l.threshold = {kDestX, 0, kDestSouth};
+    l.thresholdHeading = -90;
     // Painted along the flight: the drift from runway 2 to the destination's centreline,
     // then straight on to its approach lights.
     l.routeLine = {{.from = {kRunway2X, 0.05f, kHomeNorth + 20}, .to = {kDestX, 0.05f, -629}},
