@@ -1155,6 +1155,9 @@ Built buildMission(World& w, const Layout& l) {
     startCam.gameObject().add<CamController>();
 
     Screens sc = buildScreens(w);
+    // Only the demo mission runs the throttle hint and takes it away again; anywhere else
+    // it would stay up for the whole flight.
+    if (!l.isDemo_level) sc.handleAnim->setActive(false);
 
     GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
     std::vector<engine::ObjectRef> models;
