@@ -5,18 +5,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Ui.h"
 
-#include <memory>
-#include <string>
-
-/// A picture the GUI pass draws: a built-in shape or asset name, and its size in pixels.
-struct GuiTexture {
-    std::string name;
-    int width = 64;
-    int height = 64;
-};
-using GuiTexturePtr = std::shared_ptr<const GuiTexture>;
+using GuiTexture = engine::GuiTexture;
+using GuiTexturePtr = engine::GuiTexturePtr;
 
 class speedometer : public engine::Behaviour {
     ENGINE_COMPONENT(speedometer)

@@ -7,15 +7,30 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "cameras/pointer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
+#include "missions/EnemyJetAI.h"
+#include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LookAt.h"
+#include "missions/Test.h"
+#include "missions/Translate.h"
+#include "missions/animateArrow.h"
 #include "missions/collisionDetect.h"
+#include "missions/destroyThis.h"
+#include "missions/destroy_this.h"
 #include "missions/getPosition.h"
 #include "missions/level5handler.h"
+#include "missions/moveToMenu.h"
+#include "missions/segal_mov.h"
+#include "missions/selfrotate.h"
+#include "missions/staring_rotation.h"
+#include "missions/triggerEnterRing.h"
 
 namespace app {
 
@@ -29,9 +44,26 @@ void registerGameClasses() {
     ClassRegistry::add("getPosition", &getPosition::staticFields);
     ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
+    // The scenery actors; of them only the checkpoint chain has class-level fields.
+    ClassRegistry::add(segal_mov::kClassName, nullptr);
+    ClassRegistry::add(triggerEnterRing::kClassName, nullptr);
+    ClassRegistry::add(destroy_this::kClassName, nullptr);
+    ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
+    ClassRegistry::add(animateArrow::kClassName, nullptr);
+    ClassRegistry::add(Translate::kClassName, nullptr);
+    ClassRegistry::add(staring_rotation::kClassName, nullptr);
+    ClassRegistry::add(destroyThis::kClassName, nullptr);
+    ClassRegistry::add(moveToMenu::kClassName, nullptr);
+    ClassRegistry::add(selfrotate::kClassName, nullptr);
+    ClassRegistry::add(LookAt::kClassName, nullptr);
+    ClassRegistry::add(Test::kClassName, nullptr);
+    // Listed with the game's classes; it has no class-level fields.
+    ClassRegistry::add("EnemyJetAI", nullptr);
     ClassRegistry::add("Store_Manager", &Store_Manager::staticFields);
     ClassRegistry::add("Menu_Manager", &Menu_Manager::staticFields);
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
+    ClassRegistry::add("gamePlayPurcheHandler", &gamePlayPurcheHandler::staticFields);
+    ClassRegistry::add("pointer", &pointer::staticFields);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
@@ -52,11 +84,15 @@ void resetClassState() {
     HeliController::isPlane_hitted = false;
     HeliController::count_down = 10;
     rayCast::isWater = false;
+    level5handler::instance.reset();
+    level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
+    gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();
+    Follow_Checkpoints::Chk_instance.reset();
     engine::AudioListener::volume = 1;
 }
 

@@ -133,7 +133,7 @@ void Game_Manager::show_health() {
 void Game_Manager::level_type() {
     if (isSegull_level) {
         invoke(&Game_Manager::segull_camera, 2.0f);
-        engine::Log::info("gameplay");
+        engine::Log::debug("gameplay");
     } else {
         invoke(&Game_Manager::game_Play_active, 0.5f);
         invoke(&Game_Manager::game_Play_Sound, 2.0f);
@@ -252,7 +252,14 @@ void Game_Manager::handleCompletion() {
         invoke(&Game_Manager::moveToBoat, 3.0f);
         return;
     }
+    showCompletion();
+}
 
+// The complete dialogue, the saved reward and the unlock: at most once per scene, whether
+// it comes from the completion handling or from the end of the race.
+void Game_Manager::showCompletion() {
+    if (completionShown_) return;
+    completionShown_ = true;
     if (Prefs::getInt(keys::level_Unlocked) < current_Level + 1)
         Prefs::setInt(keys::level_Unlocked, current_Level + 1);
     current_Level_unlocked = current_Level + 1;
@@ -267,6 +274,23 @@ void Game_Manager::handleCompletion() {
     if (cashEarned) cashEarned->text = std::to_string(current_score);
     Time::timeScale = 1;
     showInterstitial();
+}
+
+// The end of the race of "Level5". Its timed first flight ended in the completion
+// handling above, which runs once per scene: it put the reward for the markers into
+// current_score but went on to the rescue instead of saving or showing anything. So the
+// complete flag that the race's last plane raises finds the handling spent; the rescue-
+// and-race handler calls this instead on the first frame of that flag (no failure, no
+// pause) once the race has begun, and the mission ends as every other one does: the
+// complete dialogue with current_score, the next mission unlocked, the cash saved, the
+// well-done prompt, an interstitial, time scale 1. A lost race goes through the failure
+// handling as usual.
+void Game_Manager::completeRace() {
+    if (completionShown_) return;
+    // The rescue's cash pickups went straight into the saved total after `score` was read
+    // at the mission's start: add the reward to the saved total, or they would be lost.
+    if (Prefs::hasKey(keys::p_Cash)) score = Prefs::getInt(keys::p_Cash);
+    showCompletion();
 }
 
 void Game_Manager::handleFailure() {

@@ -112,6 +112,10 @@ public:
     void came_on();
     void distroyPlayer();
 
+    /// The end of the race of "Level5" (called by level5handler): the mission's completion
+    /// as every other mission shows it, once.
+    void completeRace();
+
     void fields(engine::Fields& f) override;
     void operations(engine::Operations& o) override;
     static void staticFields(engine::Fields& f);
@@ -134,8 +138,11 @@ private:
     void pausing();
     void unpausing();
     void handleCompletion();
+    void showCompletion();
     void handleFailure();
 
     /// The race rival of "Level5", found once.
     engine::Handle<engine::WaypointMover> rival_;
+    /// The complete dialogue has been shown and the reward saved in this scene.
+    bool completionShown_ = false;
 };

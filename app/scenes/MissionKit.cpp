@@ -17,12 +17,18 @@
 #include "cameras/SmoothFollow.h"
 #include "cameras/SmoothFollowBB.h"
 #include "cameras/SmoothFollowBB1.h"
+#include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
+#include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
+#include "missions/destroy_this.h"
 #include "missions/getPosition.h"
+#include "missions/segal_mov.h"
+#include "missions/triggerEnterRing.h"
 
 #include <string>
 #include <utility>
@@ -65,6 +71,7 @@ const Color kThresholdLight = Color::rgb(90, 255, 120);
 const Color kWindowLight = Color::rgb(255, 214, 120);
 // Checkpoint markers glow, so they read at night and against the fields alike.
 const Color kMarkerColor = Color::rgb(255, 190, 40);
+const Color kMarkerPane = Color::rgb(255, 200, 60, 0.22f);
 constexpr float kMarkerSide = 12;
 
 void paintRunway(World& w, GameObject& rw, float length, float width) {
@@ -211,6 +218,15 @@ Scenery buildScenery(World& w, const Layout& l) {
                                            .rotation = {0, l.markers[i].heading, 0},
                                            .tag = "checkpoint"});
         m.add<engine::BoxCollider>(Vec3{kMarkerSide + 4, kMarkerSide + 4, 4}, Vec3{}, true);
+        // The faint pane inside the frame is the marker's own picture: it turns green when
+        // the marker is collected.
+        auto& pane = m.add<engine::MeshRenderer>(engine::MeshKind::Plane, Vec3{kMarkerSide, 1, kMarkerSide},
+                                                 kMarkerPane);
+        pane.rotation = {90, 0, 0};
+        pane.unlit = true;
+        m.add<destroy_this>().this_number = static_cast<int32_t>(i);
+        // Markers 0 and 1 show from the start; collecting them reveals the next ones.
+        if (i >= 2) m.setActive(false);
         const float h = kMarkerSide * 0.5f;
         const struct {
             Vec3 at, size;
@@ -310,6 +326,8 @@ struct Screens {
     GameObject* arrow = nullptr;
     engine::Button* cameraCycle = nullptr;
     GameObject* loading = nullptr;
+    GameObject* indicators = nullptr;
+    engine::Image* arrowTemplate = nullptr;
     std::vector<engine::ObjectRef> stars;
     engine::Text* cashEarned = nullptr;
     engine::Button* pauseButton = nullptr;
@@ -467,6 +485,20 @@ Screens buildScreens(World& w) {
         s.health.emplace_back(
             &kit::addMeter(w, numbered("health", bars), gp, {0, 1}, {170, -40}, bars, false));
 
+    // Target indicators draw over the flight screen and under the dialogues; under this
+    // group the units are screen pixels, as the arrows' placement wants.
+    GameObject& marks =
+        kit::addUi(w, {.name = "targetIndicators", .parent = &canvas, .size = {0, 0}, .image = false});
+    marks.get<engine::RectTransform>()->pixelUnits = true;
+    s.indicators = &marks;
+    GameObject& arrowObj = kit::addUi(w, {.name = "targetArrow",
+                                          .parent = &marks,
+                                          .size = {44, 44},
+                                          .color = Color::white(),
+                                          .sprite = "icon:down",
+                                          .active = false});
+    s.arrowTemplate = arrowObj.get<engine::Image>();
+
     // The dialogues, all hidden at the start.
     auto button = [&](GameObject& parent, const char* op, const char* label, Vec2 at,
                       void (Game_Manager::*fn)(), float width = 170, Color color = kit::kButton) {
@@ -591,6 +623,171 @@ Screens buildScreens(World& w) {
 
     s.loading = &kit::addLoading(w, {.parent = &canvas});
     return s;
+}
+
+// ---- the seagull strike ------------------------------------------------------------------
+
+/// The seagull, its view and the ring it strikes in, ahead of the aircraft's start. Made
+/// before the level flow, so that the bird reads the energy the mission starts with.
+GameObject& addSeagull(World& w, const Layout& l, const Screens& sc, engine::Camera& mainCamera,
+                       GameObject& aircraft) {
+    const float yaw = l.startHeading * engine::kDeg2Rad;
+    const Vec3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+    const Vec3 start = l.routeOrigin + l.start;
+    const Vec3 ringAt = start + ahead * l.seagullRingAhead;
+
+    GameObject& ring = kit::addVolume(w, {.name = "triggerEnterRing", .position = ringAt, .size = {8, 8, 4}});
+    ring.transform().setLocalEulerAngles({0, l.startHeading, 0});
+    // Every aircraft number flies at the same ring; the bird aims at its centre.
+    std::vector<engine::ObjectRef> targets;
+    for (int i = 0; i < kit::kAircraftModels; ++i)
+        targets.emplace_back(&kit::addObject(w, {.name = numbered("target_obj", i), .parent = &ring}));
+
+    // The bird faces back along the aircraft's way, toward the ring.
+    GameObject& bird = kit::addObject(w, {.name = "seagull",
+                                          .position = ringAt + ahead * (l.seagullRingAhead + 2),
+                                          .rotation = {0, l.startHeading + 180, 0},
+                                          .tag = "segull"});
+    bird.add<engine::Rigidbody>().setKinematic(true);
+    bird.add<engine::BoxCollider>(Vec3{2.4f, 0.6f, 1}, Vec3{}, false);
+    const Color feather = Color::rgb(245, 245, 240);
+    kit::addMesh(w, {.name = "body", .parent = &bird, .size = {0.45f, 0.4f, 1.1f}, .color = feather});
+    kit::addMesh(w, {.name = "head",
+                     .parent = &bird,
+                     .position = {0, 0.15f, 0.6f},
+                     .mesh = engine::MeshKind::Sphere,
+                     .size = {0.35f, 0.35f, 0.35f},
+                     .color = feather});
+    kit::addMesh(w, {.name = "beak",
+                     .parent = &bird,
+                     .position = {0, 0.12f, 0.85f},
+                     .size = {0.1f, 0.1f, 0.25f},
+                     .color = Color::rgb(240, 170, 40)});
+    for (float side : {-1.0f, 1.0f})
+        kit::addMesh(w, {.name = side < 0 ? "wing_l" : "wing_r",
+                         .parent = &bird,
+                         .position = {side * 0.7f, 0.05f, 0},
+                         .rotation = {0, 0, side * -12},
+                         .size = {1.3f, 0.06f, 0.5f},
+                         .color = Color::rgb(200, 205, 210)});
+    auto& flight = bird.add<segal_mov>();
+    flight.target_obj = targets;
+
+    // The view from behind the bird, looking past it at the aircraft coming.
+    engine::Camera& view = kit::addCamera(w, {.name = "segull",
+                                              .parent = &bird,
+                                              .position = {1.2f, 1.8f, -8},
+                                              .rotation = {6, 0, 0},
+                                              .fieldOfView = 55});
+    view.cullingMask = kit::kOutsideViewMask;
+    view.depth = 1;
+    view.gameObject().setActive(false);
+
+    // Smoke from the aircraft once the bird has hit it.
+    GameObject& smoke =
+        kit::addObject(w, {.name = "activate_SmokeTrail", .parent = &aircraft, .active = false});
+    auto& ps = smoke.add<engine::ParticleSystem>();
+    ps.kind = engine::ParticleSystem::Kind::Smoke;
+    ps.color = Color::rgb(90, 90, 95);
+
+    auto& hit = ring.add<triggerEnterRing>();
+    hit.activate_SmokeTrail = &smoke;
+    hit.segull_obj = &view.gameObject();
+    hit.main_camera = &mainCamera;
+    hit.game_play = sc.gamePlay;
+    hit.joystick = sc.joyStick;
+    return view.gameObject();
+}
+
+// ---- target indicators and the boost panel ---------------------------------------------------
+
+/// Marks every object tagged `tag`: a ring over it on screen, a red arrow on the border
+/// towards it off screen.
+void addTargetIndicator(World& w, const Screens& sc, const std::string& tag) {
+    GameObject& o =
+        kit::addUi(w, {.name = "pointer " + tag, .parent = sc.indicators, .size = {0, 0}, .image = false});
+    auto& p = o.add<pointer>();
+    p.arrowPrefeb = sc.arrowTemplate;
+    p.PlayerTag = "Player";
+    p.EnemyTag = tag;
+    p.IndicatorTex = std::make_shared<engine::GuiTexture>(engine::GuiTexture{"ring", 64, 64});
+}
+
+/// The 2x speed button beside the pause button, with its purchase and not-enough-cash
+/// dialogues and the recommendation under it.
+void addBoostPanel(World& w, const Screens& sc) {
+    auto& panel = w.create("gamePlayPurcheHandler").add<gamePlayPurcheHandler>();
+    engine::Button& toggle = kit::addButton(w, {.name = "xToggleFtn",
+                                                .parent = sc.gamePlay,
+                                                .anchor = {1, 1},
+                                                .position = {-375, -60},
+                                                .size = {84, 84},
+                                                .color = kit::kPanel,
+                                                .sprite = "circle"});
+    toggle.bind(panel, &gamePlayPurcheHandler::xToggleFtn);
+    panel.Btn1X = &kit::addText(w, {.name = "Btn1X",
+                                    .parent = &toggle.gameObject(),
+                                    .size = {84, 40},
+                                    .text = "1X",
+                                    .fontSize = 28,
+                                    .bold = true})
+                       .gameObject();
+    panel.Btn2X = &kit::addText(w, {.name = "Btn2X",
+                                    .parent = &toggle.gameObject(),
+                                    .size = {84, 40},
+                                    .text = "2X",
+                                    .fontSize = 28,
+                                    .color = kit::kAccent,
+                                    .bold = true,
+                                    .active = false})
+                       .gameObject();
+    panel.recomendText = &kit::addText(w, {.name = "recomendText",
+                                           .parent = sc.gamePlay,
+                                           .anchor = {1, 1},
+                                           .position = {-375, -125},
+                                           .size = {260, 40},
+                                           .text = "Try 2X speed!",
+                                           .fontSize = 20,
+                                           .color = kit::kAccent,
+                                           .active = false})
+                              .gameObject();
+    const auto button = [&](GameObject& parent, const char* op, const char* label, float x,
+                            void (gamePlayPurcheHandler::*fn)(), Color color = kit::kButton) {
+        kit::addButton(w, {.name = op,
+                           .parent = &parent,
+                           .anchor = {0.5f, 0},
+                           .position = {x, 50},
+                           .size = {200, 64},
+                           .color = color,
+                           .label = label,
+                           .labelSize = 24})
+            .bind(panel, fn);
+    };
+    kit::Dialogue buy = kit::addDialogue(
+        w, {.name = "purchase2Xdlg",
+            .parent = sc.canvas,
+            .title = "2X SPEED",
+            .size = {560, 320},
+            .titleColor = kit::kAccent,
+            .message = "Double the speed of the whole game\nfor 12500 cash, in every mission.",
+            .messagePosition = {0, 25},
+            .messageSize = {500, 80},
+            .messageFontSize = 24});
+    button(*buy.panel, "buyNow2X", "BUY", -110, &gamePlayPurcheHandler::buyNow2X, kit::kGood);
+    button(*buy.panel, "close2xDlg", "NOT NOW", 110, &gamePlayPurcheHandler::close2xDlg);
+    panel.purchase2Xdlg = buy.root;
+    kit::Dialogue cash =
+        kit::addDialogue(w, {.name = "cashPurchaseDlg",
+                             .parent = sc.canvas,
+                             .title = "NOT ENOUGH CASH",
+                             .size = {560, 320},
+                             .titleColor = kit::kBad,
+                             .message = "2X speed costs 12500 cash.\nComplete missions to earn it.",
+                             .messagePosition = {0, 25},
+                             .messageSize = {500, 80},
+                             .messageFontSize = 24});
+    button(*cash.panel, "closeCashDlg", "OK", 0, &gamePlayPurcheHandler::closeCashDlg);
+    panel.cashPurchaseDlg = cash.root;
 }
 
 // ---- the aircraft ---------------------------------------------------------------------------
@@ -1264,10 +1461,14 @@ Built buildMission(World& w, const Layout& l) {
     roster.environment_Enable = scenery.root;
     sc.cameraCycle->bind(roster, &plane_activator::switching_Cam);
 
+    GameObject* seagullView = l.isSegull_level ? &addSeagull(w, l, sc, mainCamera, *chosen.root) : nullptr;
+    sc.throttle->value = l.startThrottle;
+
     GameObject& gmObj = w.create("Game_Manager");
     auto& gm = gmObj.add<Game_Manager>();
     gm.isDemo_level = l.isDemo_level;
     gm.isSegull_level = l.isSegull_level;
+    gm.segull = seagullView;
     gm.current_Level = l.current_Level;
     gm.current_level_text = sc.levelText;
     gm.Player_Collection = models;
@@ -1287,8 +1488,16 @@ Built buildMission(World& w, const Layout& l) {
     gm.handle_anim = sc.handleAnim;
     gm.hand = sc.hand;
     gm.reviveDlg = sc.revive;
+    // The first marker is the square the voice prompt asks the player to pass through.
+    if (!l.markers.empty()) gm.squareCheckPoint = w.findAny("checkpoint0");
+    auto& chain = w.create("Follow_Checkpoints").add<Follow_Checkpoints>();
+    for (size_t i = 0; i < l.markers.size(); ++i)
+        chain.checkpoints.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+
+    for (const std::string& tag : l.targetTags) addTargetIndicator(w, sc, tag);
+    if (l.boostPanel) addBoostPanel(w, sc);
 
     Built built;
     built.canvas = sc.canvas;

@@ -182,9 +182,19 @@ std::string format0_000(float v) {
 
 std::string toString(Vec3 v) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%g %g %g", static_cast<double>(v.x), static_cast<double>(v.y),
-                  static_cast<double>(v.z));
+    toChars(v, buf, sizeof buf);
     return buf;
+}
+
+size_t toChars(Vec3 v, char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    const int n = std::snprintf(out, size, "%g %g %g", static_cast<double>(v.x), static_cast<double>(v.y),
+                                static_cast<double>(v.z));
+    if (n < 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    return std::min(static_cast<size_t>(n), size - 1);
 }
 
 } // namespace engine

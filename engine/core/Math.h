@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -128,5 +129,8 @@ std::string format000(float v);
 std::string format0_000(float v);
 
 std::string toString(Vec3 v);
+/// The text of toString, written into `out` (cut to fit, always terminated); returns its
+/// length. For texts made every frame, where a new string would allocate.
+size_t toChars(Vec3 v, char* out, size_t size);
 
 } // namespace engine

@@ -7,10 +7,20 @@
 #include "engine/core/Math.h"
 #include "engine/ui/Ui.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+/// A picture the GUI pass draws: a built-in shape or asset name (see Image::sprite), and
+/// its size in pixels. Scenes share one between the behaviours that draw it.
+struct GuiTexture {
+    std::string name;
+    int width = 64;
+    int height = 64;
+};
+using GuiTexturePtr = std::shared_ptr<const GuiTexture>;
 
 class Gui {
 public:

@@ -28,6 +28,15 @@ const RectTransform* layoutParent(const RectTransform& r) {
     return po.get<RectTransform>();
 }
 
+/// The scale a rectangle applies to itself and to what lies under it.
+Vec2 ownScale(const RectTransform& r) {
+    const Vec3& ls = r.transform().localScale;
+    Vec2 s{ls.x, ls.y};
+    const float pixelsPerUnit = Screen::canvasScale();
+    if (r.pixelUnits && pixelsPerUnit > 0) s = s / pixelsPerUnit;
+    return s;
+}
+
 } // namespace
 
 // ---- layout --------------------------------------------------------------------------
@@ -44,12 +53,8 @@ void RectTransform::setLocalPosition(Vec2 p) {
 
 Vec2 RectTransform::totalScale() const {
     if (gameObject().get<Canvas>()) return {1, 1};
-    const Vec3& own = transform().localScale;
-    Vec2 s{own.x, own.y};
-    for (const RectTransform* p = layoutParent(*this); p; p = layoutParent(*p)) {
-        const Vec3& ps = p->transform().localScale;
-        s = mul(s, {ps.x, ps.y});
-    }
+    Vec2 s = ownScale(*this);
+    for (const RectTransform* p = layoutParent(*this); p; p = layoutParent(*p)) s = mul(s, ownScale(*p));
     return s;
 }
 
@@ -69,8 +74,7 @@ Rect RectTransform::canvasRect() const {
     const RectTransform* parent = layoutParent(*this);
     const Rect pr = parent ? parent->canvasRect() : wholeCanvas();
     const Vec2 ps = parent ? parent->totalScale() : Vec2{1, 1};
-    const Vec3& ls = transform().localScale;
-    const Vec2 s = mul(ps, {ls.x, ls.y});
+    const Vec2 s = mul(ps, ownScale(*this));
     const Vec2 at{pr.x + anchor.x * pr.w, pr.y + anchor.y * pr.h};
     const Vec2 pivotPoint = at + mul(localPosition(), ps);
     Rect r;

@@ -5,6 +5,7 @@
 // left. A rectangle sits at `anchor` (a point of its parent's rectangle, 0..1 on each
 // axis) plus the object's transform localPosition (x, y), is `size` large around its
 // `pivot`, and is scaled by localScale and turned by the local z angle of the transform.
+// Under a rectangle marked `pixelUnits` the units are screen pixels instead.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -63,6 +64,10 @@ public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
+    /// This rectangle and everything under it measure in screen pixels rather than canvas
+    /// units (its size, its children's positions and sizes), at any window size: for
+    /// layouts computed from pixel positions, such as marks placed over projected points.
+    bool pixelUnits = false;
 
     /// Local position in canvas units (the transform's x and y).
     Vec2 localPosition() const;

@@ -1,5 +1,6 @@
 // Frame order, lifecycle, scheduling, routines and handles of the engine core.
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,39 @@ TEST(SharedHelpers, NumberFormats) {
     EXPECT_EQ(format000(252), "252");
     EXPECT_EQ(format0_000(1.35f), "1.350");
     EXPECT_EQ(format0_000(0), "0.000");
+}
+
+TEST(SharedHelpers, VectorTextIntoABuffer) {
+    const Vec3 v{640.5f, -2, 1e-3f};
+    char buf[64];
+    const size_t n = toChars(v, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n), toString(v));
+    EXPECT_EQ(toString(v), "640.5 -2 0.001");
+    char small[6];
+    EXPECT_EQ(toChars(v, small, sizeof small), 5u); // cut to fit, still terminated
+    EXPECT_STREQ(small, "640.5");
+    EXPECT_EQ(toChars(v, nullptr, 0), 0u);
+}
+
+TEST(LogStore, KeepsTheNewestLinesInOrderPastItsLimit) {
+    Log::setEcho(false);
+    Log::clear();
+    // Far past the limit, so the store sheds its older half several times.
+    const int total = 4096 * 3 + 17;
+    for (int i = 0; i < total; ++i) Log::info("line " + std::to_string(i));
+    const auto& lines = Log::lines();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_LE(lines.size(), 4096u);
+    EXPECT_EQ(lines.back(), "line " + std::to_string(total - 1));
+    const int first = total - static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], "line " + std::to_string(first + static_cast<int>(i)));
+    // Recycled buffers carry nothing of their old lines.
+    Log::clear();
+    Log::info("x");
+    ASSERT_EQ(Log::lines().size(), 1u);
+    EXPECT_EQ(Log::lines()[0], "x");
+    Log::clear();
 }
 
 TEST(SharedHelpers, LerpClampsAndLerpAngleTakesTheShortArc) {

@@ -112,6 +112,31 @@ TEST_F(UiFixture, CanvasWidthFollowsTheScreenAspect) {
     }
 }
 
+TEST_F(UiFixture, UnderAPixelUnitRectPositionsAndSizesArePixelsAtAnySize) {
+    GameObject& centre = widget("centre", *canvas, {0.5f, 0.5f}, {20, 20});
+    centre.get<RectTransform>()->pixelUnits = true;
+    GameObject& mark = widget("mark", centre, {0.5f, 0.5f}, {40, 10}, {100, -50});
+    // Under it, a plain rectangle scaled by two.
+    GameObject& inner = widget("inner", mark, {0.5f, 0.5f}, {5, 5}, {10, 0});
+    inner.transform().localScale = {2, 2, 1};
+    for (auto [w, h] :
+         {std::pair{1280, 720}, std::pair{2560, 1440}, std::pair{1024, 768}, std::pair{640, 360}}) {
+        Screen::width = w;
+        Screen::height = h;
+        const std::string what = std::to_string(w) + "x" + std::to_string(h);
+        auto inPixels = [](Rect r) {
+            const Vec2 a = Screen::toPixels({r.x, r.y}), b = Screen::toPixels({r.w, r.h});
+            return Rect{a.x, a.y, b.x, b.y};
+        };
+        expectRect(inPixels(centre.get<RectTransform>()->canvasRect()),
+                   {w * 0.5f - 10, h * 0.5f - 10, 20, 20}, what);
+        expectRect(inPixels(mark.get<RectTransform>()->canvasRect()), {w * 0.5f + 80, h * 0.5f - 55, 40, 10},
+                   what);
+        expectRect(inPixels(inner.get<RectTransform>()->canvasRect()),
+                   {w * 0.5f + 105, h * 0.5f - 55, 10, 10}, what);
+    }
+}
+
 // ---- widgets -----------------------------------------------------------------------------
 
 TEST_F(UiFixture, SliderClampsAndReportsChanges) {

@@ -5,6 +5,7 @@
 #include "app/scenes/SceneKit.h"
 #include "audio/MyAudioSettings.h"
 #include "cameras/CockpitCam.h"
+#include "engine/platform/Platform.h"
 #include "missions/level5handler.h"
 
 namespace gametest {
@@ -32,6 +33,7 @@ void buildTestField(engine::World& w) {
     sound.LandedSuccessfully = kit::clip("LandedSuccessfully");
     sound.out_of_route = kit::clip("out_of_route");
     sound.buttonClickSound = kit::clip("buttonClickSound");
+    sound.Welldone = kit::clip("Welldone");
 
     for (const char* tyre : {"frontTyresSmoke", "leftTyresSmoke", "rightTyresSmoke"}) {
         GameObject& o = kit::addObject(w, {.name = tyre});
@@ -68,10 +70,47 @@ void buildTestField(engine::World& w) {
                          .active = t.active});
     if (layout.level5) {
         auto& l5 = w.create("level5handler").add<level5handler>();
-        l5.fadingImg = &kit::addObject(w, {.name = "fadingImg", .active = false});
-        l5.popupImg = &kit::addObject(w, {.name = "popupImg", .active = false});
-        l5.missionCompleteImg = &kit::addObject(w, {.name = "missionCompleteImg", .active = false});
+        GameObject& raceUi = kit::addCanvas(w, "RaceUI", 1);
+        auto picture = [&](const char* name, bool active = false) {
+            return &kit::addUi(w, {.name = name, .parent = &raceUi, .active = active});
+        };
+        auto thing = [&](const std::string& name, bool active, Vec3 at = {}) {
+            return &kit::addObject(w, {.name = name, .position = at, .active = active});
+        };
+        l5.rescueBoatText = picture("rescueBoatText");
+        l5.cylinder = thing("cylinder", false);
+        l5.greenPointer = thing("greenPointer", false);
+        l5.purplePointer = thing("purplePointer", true);
         for (const std::string& n : layout.racePlanes) l5.racePlanes.emplace_back(w.findAny(n));
+        // Black and clear until the fade to the race.
+        l5.fadingImg =
+            &kit::addUi(w, {.name = "fadingImg", .parent = &raceUi, .color = {0, 0, 0, 0}, .active = false});
+        l5.xbtn1 = picture("xbtn1");
+        l5.arrowcube = thing("arrowcube", true);
+        for (int i = 0; i < 7; ++i)
+            l5.racingPlane.emplace_back(thing("racingPlane" + std::to_string(i), false));
+        l5.popupImg = picture("popupImg");
+        l5.boat = thing("boat", true, layout.boatAt);
+        l5.passinginstr = picture("passinginstr");
+        // Each text fades itself out once shown, as the scene's own animation does.
+        const char* labels[] = {"GO", "1", "2", "3"};
+        for (int i = 0; i < 4; ++i) {
+            engine::Text& t = kit::addText(w, {.name = "countDown" + std::to_string(i),
+                                               .parent = &raceUi,
+                                               .text = labels[i],
+                                               .active = false});
+            auto& fade = t.gameObject().add<engine::Animation>();
+            fade.addClip(
+                kit::makeClip("fade", layout.countdownFade,
+                              {{"", AnimProperty::ColorAlpha, {{0, 1}, {layout.countdownFade, 0}}}}));
+            fade.playAutomatically = true;
+            l5.countDown.emplace_back(&t.gameObject());
+        }
+        l5.missionCompleteImg = picture("missionCompleteImg");
+
+        auto& rival = thing("rival", true, {-2000, 200, 0})->add<engine::WaypointMover>();
+        for (int i = 0; i < layout.rivalWaypoints; ++i)
+            rival.waypoints.push_back({-2000, 200, 10.0f * static_cast<float>(i + 1)});
     }
     GameObject& centre = kit::addObject(w, {.name = "center_object", .position = layout.routeCentre});
 
@@ -221,6 +260,7 @@ void buildTestField(engine::World& w) {
     gm.reviveDlg = &reviveDlg;
     gm.main_Camera = &cam;
     gm.throtle_Slider = &thr;
+    gm.cashEarned = &kit::addText(w, {.name = "cashEarned", .parent = &complete});
 }
 
 } // namespace gametest

@@ -45,9 +45,16 @@ struct FieldLayout {
         bool active = true;
     };
     std::vector<Thing> things;
-    /// A rescue-and-race handler with its pictures and these race planes (by name).
+    /// A rescue-and-race handler with its pictures, pointers, countdown, boat and rival,
+    /// and these race planes (by name).
     bool level5 = false;
     std::vector<std::string> racePlanes;
+    /// Where the rescue's boat lies.
+    engine::Vec3 boatAt{-1000, 0, 1000};
+    /// The rival's path: this many waypoints 10 units apart along z, high above the field.
+    int rivalWaypoints = 60;
+    /// Seconds each countdown text takes to fade itself out once shown.
+    float countdownFade = 1;
 };
 
 FieldLayout& fieldLayout();
