@@ -166,7 +166,10 @@ Scenery buildScenery(World& w, const Layout& l) {
                                  .color = kit::kMarking});
         runways.emplace_back(&rw, &r);
     }
-    s.threshold = &kit::addObject(w, {.name = "threshold", .parent = &root, .position = l.threshold});
+    s.threshold = &kit::addObject(w, {.name = "threshold",
+                                      .parent = &root,
+                                      .position = l.threshold,
+                                      .rotation = {0, l.thresholdHeading, 0}});
     kit::addVolume(w, {.name = "landstay",
                        .parent = &root,
                        .position = l.zoneCentre,
@@ -348,7 +351,7 @@ engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string&
     return b;
 }
 
-Screens buildScreens(World& w) {
+Screens buildScreens(World& w, bool throttleHint) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
@@ -400,7 +403,8 @@ Screens buildScreens(World& w) {
                                       .position = {-190, -30},
                                       .size = {120, 120},
                                       .color = Color{1, 1, 1, 0.9f},
-                                      .sprite = "arrow"});
+                                      .sprite = "arrow",
+                                      .active = throttleHint});
     // Two short lines under the arrow, clear of the slider on its right.
     kit::addText(w, {.name = "handle_anim text",
                      .parent = &hint,
@@ -1351,7 +1355,7 @@ Built buildMission(World& w, const Layout& l) {
     startCam.gameObject().add<SmoothFollow>().setEnabled(false);
     startCam.gameObject().add<CamController>();
 
-    Screens sc = buildScreens(w);
+    Screens sc = buildScreens(w, l.isDemo_level);
 
     GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
     std::vector<engine::ObjectRef> models;

@@ -156,8 +156,10 @@ struct Layout {
     std::vector<RunwayDef> runways{};
     /// The landing zone's trigger volume.
     Vec3 zoneCentre{}, zoneSize{36, 8, 300};
-    /// Where the direction arrow points: the destination runway's threshold.
+    /// Where the direction arrow points: the destination runway's threshold, and the
+    /// heading of that point, which the arrow measures its turn against.
     Vec3 threshold{};
+    float thresholdHeading = 0;
     std::vector<RouteDash> routeLine{};
     Color routeLineColor = Color::rgb(250, 210, 60);
     /// Off-route volumes (centre, size).
