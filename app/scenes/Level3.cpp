@@ -16,7 +16,6 @@
 // the threshold and lined up with it, heading straight on.
 #include "app/SceneList.h"
 #include "app/scenes/MissionKit.h"
-#include "missions/Game_Manager.h"
 
 namespace app {
 
@@ -60,6 +59,10 @@ mission::Layout level3Layout() {
     l.zoneCentre = {47, 4, (1110 + 1465) * 0.5f};
     l.zoneSize = {36, 8, 1465 - 1110};
     l.threshold = {47, 0, 1080};
+    // The direction arrow turns by the angle between the aircraft's position, seen from the
+    // world's origin, and this heading: on a route that runs north from the origin, 90 keeps
+    // it pointing ahead, a touch to the right where the route bends right.
+    l.thresholdHeading = 90;
     // The route line: straight out from the start, the bend to the right between z 630 and
     // 790, then straight on to the approach lights.
     l.routeLine = {{.from = {0, 0.05f, -40}, .to = {0, 0.05f, 630}},
@@ -145,9 +148,6 @@ mission::Layout level3Layout() {
         {.at = {340, 135, 1560}, .size = 150}, {.at = {40, 170, 1720}, .size = 160},
         {.at = {-520, 95, 400}, .size = 120},  {.at = {560, 100, 900}, .size = 130},
     };
-
-    // The throttle hint belongs to the first mission; by now the player knows the throttle.
-    l.extras = [](engine::World&, mission::Built& b) { b.gameManager->handle_anim->setActive(false); };
     return l;
 }
 
