@@ -35,6 +35,9 @@ constexpr int kMenu = 1;
 constexpr int kLevel1 = 2;
 constexpr int kLevel5 = 6;
 constexpr int kWarmUpFrames = 300; // five seconds
+// Allocations are counted after the log has filled up once: the target indicators write a
+// line or two a frame, and the log allocates only until its kept lines are all in use.
+constexpr int kSteadyFrames = 1500;
 
 /// The class-level state back to a fresh start, so each benchmark plays as the first run.
 void resetClassState() {
@@ -149,6 +152,7 @@ void BM_MissionAllocationsPerFrame(benchmark::State& state) {
     StoreFile file(state.range(1) != 0);
     auto g = steadyFlight(file.prefs(), static_cast<int>(state.range(0)));
     if (!g) return state.SkipWithError("no \"Throttle\" slider in the mission");
+    frames(*g, kSteadyFrames - kWarmUpFrames);
     countAllocations(state, *g);
     if (!stillFlying()) state.SkipWithError("the flight did not stay steady while counted");
 }
