@@ -86,9 +86,9 @@ constexpr JetDef kJets[] = {{250, -85, 26}, {420, -95, 30}, {330, 120, 24}, {580
 
 // ---- the rescue -----------------------------------------------------------------------------
 
-constexpr Vec3 kBoat{-658, 0, 1150};
-constexpr Vec3 kMan{-644, 0, 1150};
-const Vec3 kCash[] = {{-644, 14, 880}, {-644, 9, 1000}};
+constexpr Vec3 kBoat{-658, 0, 1100};
+constexpr Vec3 kMan{-644, 0, 1100};
+const Vec3 kCash[] = {{-644, 16.5f, 760}, {-644, 8, 900}};
 
 GameObject& glow(engine::World& w, GameObject& parent, const std::string& name, Vec3 at, Vec3 size,
                  Color color, engine::MeshKind mesh = engine::MeshKind::Box, Vec3 rotation = {}) {
@@ -579,11 +579,12 @@ mission::Layout level5Layout() {
                         {.at = {-800, 105, 1300}, .size = 120}, {.at = {-1000, 100, -950}, .size = 110},
                         {.at = {-700, 115, -1150}, .size = 130}};
 
-    // Four markers on the timed flight.
-    l.markers = {{.at = {-800, 17.5f, -380}, .heading = 17.3f},
-                 {.at = {-760, 28, -250}, .heading = 17.3f},
-                 {.at = {-690, 40, -30}, .heading = 17.3f},
-                 {.at = {-650, 38, 180}, .heading = 0}};
+    // Four markers on the timed flight: level at the start, on the climb, at the top and on
+    // the descent after the turn.
+    l.markers = {{.at = {-802.5f, 18, -389.4f}, .heading = 17.3f},
+                 {.at = {-774.3f, 22.8f, -299}, .heading = 17.3f},
+                 {.at = {-693.6f, 47.6f, -39.9f}, .heading = 17.3f},
+                 {.at = {-646, 34, 190.5f}, .heading = 0}};
 
     l.extras = buildLevel5Extras;
     return l;
