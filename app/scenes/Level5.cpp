@@ -201,9 +201,9 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
     auto& l5 = w.create("level5handler").add<level5handler>();
 
     // ---- the timed flight's pointers ----
-    // Green beacon over the coastal runway; an arrow over the route points the way there.
+    // Green beacon beside the coastal runway; an arrow over the route points the way there.
     GameObject& green =
-        kit::addObject(w, {.name = "greenPointer", .parent = &root, .position = {-644, 0, 470}});
+        kit::addObject(w, {.name = "greenPointer", .parent = &root, .position = {-606, 0, 470}});
     glow(w, green, "beam", {0, 60, 0}, {3, 120, 3}, Color::rgb(60, 255, 120, 0.35f),
          engine::MeshKind::Cylinder);
     glow(w, green, "top", {0, 124, 0}, {8, 8, 8}, Color::rgb(60, 255, 120), engine::MeshKind::Cone,
@@ -513,6 +513,7 @@ mission::Layout level5Layout() {
     l.start = {-812, 18, -420};
     l.startHeading = 17.3f;
     l.flying = true;
+    l.groundColor = Color::rgb(52, 84, 46);
 
     // No route-distance or altitude limit in this mission; the ceiling stays.
     l.routeCentre = {-700, 20, 200};
