@@ -36,6 +36,7 @@ const char* usage() {
            "line\n"
            "  --at SECONDS          when to take the screenshot\n"
            "  --frames N            headless without a script: stop after N frames\n"
+           "  --debug-log           also print the development lines written every frame\n"
            "  --help                this text\n";
 }
 
@@ -64,6 +65,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.help = true;
         else if (a == "--headless")
             o.headless = true;
+        else if (a == "--debug-log")
+            o.debugLog = true;
         else if (a == "--windowed")
             o.fullscreen = false;
         else if (a == "--fullscreen")
@@ -199,6 +202,7 @@ int run(const std::vector<std::string>& args, int (*windowed)(const Options&)) {
         std::cout << usage();
         return 0;
     }
+    engine::Log::setDebugEcho(o.debugLog);
     engine::Log::info("Vantorel starting");
     if (!o.headless) return windowed(o);
     if (!o.script.empty()) return runScript(o);

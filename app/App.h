@@ -26,7 +26,8 @@ struct Options {
     float screenshotAt = -1; ///< seconds after start; < 0: after the script (or never)
     int width = 1280, height = 720;
     bool fullscreen = false;
-    int frames = -1; ///< headless without a script: stop after N frames
+    int frames = -1;       ///< headless without a script: stop after N frames
+    bool debugLog = false; ///< echo the development lines some behaviours write every frame
 };
 
 /// Parses the command line; on a bad option returns false with `error` set.

@@ -4,10 +4,17 @@
 // as `xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/vantorel_window_bench`
 // (Mesa's software renderer then does the drawing).
 //
+// The real missions are drawn too: each mission scene (argument: its build index, 2
+// "Level1" to 6 "Level5") in steady flight, the throttle at 0.6, game frame and drawn frame.
+//
 // Our own heap allocations per frame are counted too (by the bench's shared AllocCounter);
 // the target is 0 once the scene has warmed up.
 #include "AllocCounter.h"
+#include "app/App.h"
+#include "app/GameClasses.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
@@ -15,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 using namespace engine;
@@ -154,6 +162,44 @@ void BM_FlightSceneFrame(benchmark::State& state) {
     state.SetLabel(window->glDescription());
 }
 BENCHMARK(BM_FlightSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_MissionFrame(benchmark::State& state) {
+    auto window = gl::Window::create(options());
+    if (!window) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    app::resetClassState();
+    Log::setEcho(false);
+    TouchInput::resetAll();
+    InputFeed::reset();
+    app::Options o;
+    o.headless = true;
+    o.prefs = ":memory:";
+    o.seedSet = true;
+    app::Game game(o);
+    game.loadFirstScene(static_cast<int>(state.range(0)));
+    const auto step = [&] {
+        InputFeed::beginFrame();
+        game.frame(1.0f / 60);
+        window->draw(game.world());
+        window->swap();
+    };
+    step();
+    if (GameObject* t = game.world().findAny("Throttle"))
+        if (auto* s = t->get<Slider>()) s->setValueFromUser(0.6f);
+    for (int i = 0; i < 300; ++i) step(); // five seconds: the intro is over, caches are warm
+    const uint64_t before = bench::allocations();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        step();
+        ++frames;
+    }
+    state.counters["triangles"] = window->lastTriangles();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
+}
+BENCHMARK(BM_MissionFrame)->DenseRange(2, 6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // From nothing to the first frame on screen: window, context, shaders, meshes, font atlas,
 // the scene, one frame drawn and swapped.

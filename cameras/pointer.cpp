@@ -36,7 +36,7 @@ float screenH() {
 void logCount(size_t count) {
     char line[48];
     const int n = std::snprintf(line, sizeof line, "objects length%zu", count);
-    if (n > 0) engine::Log::info({line, std::min(static_cast<size_t>(n), sizeof line - 1)});
+    if (n > 0) engine::Log::debug({line, std::min(static_cast<size_t>(n), sizeof line - 1)});
 }
 
 void logScreenPosition(Vec3 p) {
@@ -45,7 +45,7 @@ void logScreenPosition(Vec3 p) {
     char line[kLen + 96];
     std::memcpy(line, kText, kLen);
     const size_t n = engine::toChars(p, line + kLen, sizeof line - kLen);
-    engine::Log::info({line, kLen + n});
+    engine::Log::debug({line, kLen + n});
 }
 
 } // namespace

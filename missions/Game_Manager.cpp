@@ -133,7 +133,7 @@ void Game_Manager::show_health() {
 void Game_Manager::level_type() {
     if (isSegull_level) {
         invoke(&Game_Manager::segull_camera, 2.0f);
-        engine::Log::info("gameplay");
+        engine::Log::debug("gameplay");
     } else {
         invoke(&Game_Manager::game_Play_active, 0.5f);
         invoke(&Game_Manager::game_Play_Sound, 2.0f);

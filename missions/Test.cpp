@@ -15,7 +15,7 @@ void logAxis(std::string_view prefix, std::string_view axis) {
     const size_t n = prefix.copy(line, sizeof line);
     const auto r = std::to_chars(line + n, line + sizeof line, engine::TouchInput::getAxis(axis));
     const char* end = r.ec == std::errc{} ? r.ptr : line + n;
-    engine::Log::info(std::string_view(line, static_cast<size_t>(end - line)));
+    engine::Log::debug(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 } // namespace

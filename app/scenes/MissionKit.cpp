@@ -27,6 +27,8 @@
 #include "missions/collisionDetect.h"
 #include "missions/destroy_this.h"
 #include "missions/getPosition.h"
+#include "missions/segal_mov.h"
+#include "missions/triggerEnterRing.h"
 
 #include <string>
 #include <utility>
@@ -164,7 +166,10 @@ Scenery buildScenery(World& w, const Layout& l) {
                                  .color = kit::kMarking});
         runways.emplace_back(&rw, &r);
     }
-    s.threshold = &kit::addObject(w, {.name = "threshold", .parent = &root, .position = l.threshold});
+    s.threshold = &kit::addObject(w, {.name = "threshold",
+                                      .parent = &root,
+                                      .position = l.threshold,
+                                      .rotation = {0, l.thresholdHeading, 0}});
     kit::addVolume(w, {.name = "landstay",
                        .parent = &root,
                        .position = l.zoneCentre,
@@ -346,7 +351,7 @@ engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string&
     return b;
 }
 
-Screens buildScreens(World& w) {
+Screens buildScreens(World& w, bool throttleHint) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
@@ -398,7 +403,8 @@ Screens buildScreens(World& w) {
                                       .position = {-190, -30},
                                       .size = {120, 120},
                                       .color = Color{1, 1, 1, 0.9f},
-                                      .sprite = "arrow"});
+                                      .sprite = "arrow",
+                                      .active = throttleHint});
     // Two short lines under the arrow, clear of the slider on its right.
     kit::addText(w, {.name = "handle_anim text",
                      .parent = &hint,
@@ -621,6 +627,80 @@ Screens buildScreens(World& w) {
 
     s.loading = &kit::addLoading(w, {.parent = &canvas});
     return s;
+}
+
+// ---- the seagull strike ------------------------------------------------------------------
+
+/// The seagull, its view and the ring it strikes in, ahead of the aircraft's start. Made
+/// before the level flow, so that the bird reads the energy the mission starts with.
+GameObject& addSeagull(World& w, const Layout& l, const Screens& sc, engine::Camera& mainCamera,
+                       GameObject& aircraft) {
+    const float yaw = l.startHeading * engine::kDeg2Rad;
+    const Vec3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+    const Vec3 start = l.routeOrigin + l.start;
+    const Vec3 ringAt = start + ahead * l.seagullRingAhead;
+
+    GameObject& ring = kit::addVolume(w, {.name = "triggerEnterRing", .position = ringAt, .size = {8, 8, 4}});
+    ring.transform().setLocalEulerAngles({0, l.startHeading, 0});
+    // Every aircraft number flies at the same ring; the bird aims at its centre.
+    std::vector<engine::ObjectRef> targets;
+    for (int i = 0; i < kit::kAircraftModels; ++i)
+        targets.emplace_back(&kit::addObject(w, {.name = numbered("target_obj", i), .parent = &ring}));
+
+    // The bird faces back along the aircraft's way, toward the ring.
+    GameObject& bird = kit::addObject(w, {.name = "seagull",
+                                          .position = ringAt + ahead * (l.seagullRingAhead + 2),
+                                          .rotation = {0, l.startHeading + 180, 0},
+                                          .tag = "segull"});
+    bird.add<engine::Rigidbody>().setKinematic(true);
+    bird.add<engine::BoxCollider>(Vec3{2.4f, 0.6f, 1}, Vec3{}, false);
+    const Color feather = Color::rgb(245, 245, 240);
+    kit::addMesh(w, {.name = "body", .parent = &bird, .size = {0.45f, 0.4f, 1.1f}, .color = feather});
+    kit::addMesh(w, {.name = "head",
+                     .parent = &bird,
+                     .position = {0, 0.15f, 0.6f},
+                     .mesh = engine::MeshKind::Sphere,
+                     .size = {0.35f, 0.35f, 0.35f},
+                     .color = feather});
+    kit::addMesh(w, {.name = "beak",
+                     .parent = &bird,
+                     .position = {0, 0.12f, 0.85f},
+                     .size = {0.1f, 0.1f, 0.25f},
+                     .color = Color::rgb(240, 170, 40)});
+    for (float side : {-1.0f, 1.0f})
+        kit::addMesh(w, {.name = side < 0 ? "wing_l" : "wing_r",
+                         .parent = &bird,
+                         .position = {side * 0.7f, 0.05f, 0},
+                         .rotation = {0, 0, side * -12},
+                         .size = {1.3f, 0.06f, 0.5f},
+                         .color = Color::rgb(200, 205, 210)});
+    auto& flight = bird.add<segal_mov>();
+    flight.target_obj = targets;
+
+    // The view from behind the bird, looking past it at the aircraft coming.
+    engine::Camera& view = kit::addCamera(w, {.name = "segull",
+                                              .parent = &bird,
+                                              .position = {1.2f, 1.8f, -8},
+                                              .rotation = {6, 0, 0},
+                                              .fieldOfView = 55});
+    view.cullingMask = kit::kOutsideViewMask;
+    view.depth = 1;
+    view.gameObject().setActive(false);
+
+    // Smoke from the aircraft once the bird has hit it.
+    GameObject& smoke =
+        kit::addObject(w, {.name = "activate_SmokeTrail", .parent = &aircraft, .active = false});
+    auto& ps = smoke.add<engine::ParticleSystem>();
+    ps.kind = engine::ParticleSystem::Kind::Smoke;
+    ps.color = Color::rgb(90, 90, 95);
+
+    auto& hit = ring.add<triggerEnterRing>();
+    hit.activate_SmokeTrail = &smoke;
+    hit.segull_obj = &view.gameObject();
+    hit.main_camera = &mainCamera;
+    hit.game_play = sc.gamePlay;
+    hit.joystick = sc.joyStick;
+    return view.gameObject();
 }
 
 // ---- target indicators and the boost panel ---------------------------------------------------
@@ -1275,7 +1355,7 @@ Built buildMission(World& w, const Layout& l) {
     startCam.gameObject().add<SmoothFollow>().setEnabled(false);
     startCam.gameObject().add<CamController>();
 
-    Screens sc = buildScreens(w);
+    Screens sc = buildScreens(w, l.isDemo_level);
 
     GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
     std::vector<engine::ObjectRef> models;
@@ -1382,10 +1462,14 @@ Built buildMission(World& w, const Layout& l) {
     roster.environment_Enable = scenery.root;
     sc.cameraCycle->bind(roster, &plane_activator::switching_Cam);
 
+    GameObject* seagullView = l.isSegull_level ? &addSeagull(w, l, sc, mainCamera, *chosen.root) : nullptr;
+    sc.throttle->value = l.startThrottle;
+
     GameObject& gmObj = w.create("Game_Manager");
     auto& gm = gmObj.add<Game_Manager>();
     gm.isDemo_level = l.isDemo_level;
     gm.isSegull_level = l.isSegull_level;
+    gm.segull = seagullView;
     gm.current_Level = l.current_Level;
     gm.current_level_text = sc.levelText;
     gm.Player_Collection = models;

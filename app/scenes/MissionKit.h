@@ -126,7 +126,11 @@ struct Layout {
     // ---- settings of the level flow ----
     int32_t current_Level = 1;
     bool isDemo_level = false;
+    /// The mission opens with the seagull strike: the bird flies at a ring on the
+    /// aircraft's way `seagullRingAhead` units ahead of the start, from as far again beyond
+    /// it, watched from behind the bird, and meets the aircraft there.
     bool isSegull_level = false;
+    float seagullRingAhead = 28;
 
     // ---- the start ----
     /// The aircraft hang from a route parent here: the revive points are local to it.
@@ -135,6 +139,9 @@ struct Layout {
     float startHeading = 0;
     /// A flying start (gear up, speed held at 0.4 for the first second) or a parked one.
     bool flying = true;
+    /// Where the throttle slider starts: a mission whose flight screen comes up late (the
+    /// seagull's) must not stall meanwhile.
+    float startThrottle = 0;
 
     // ---- limits ----
     Vec3 routeCentre{};
@@ -149,8 +156,10 @@ struct Layout {
     std::vector<RunwayDef> runways{};
     /// The landing zone's trigger volume.
     Vec3 zoneCentre{}, zoneSize{36, 8, 300};
-    /// Where the direction arrow points: the destination runway's threshold.
+    /// Where the direction arrow points: the destination runway's threshold, and the
+    /// heading of that point, which the arrow measures its turn against.
     Vec3 threshold{};
+    float thresholdHeading = 0;
     std::vector<RouteDash> routeLine{};
     Color routeLineColor = Color::rgb(250, 210, 60);
     /// Off-route volumes (centre, size).

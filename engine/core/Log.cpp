@@ -34,6 +34,10 @@ bool& echo() {
     static bool e = true;
     return e;
 }
+bool& debugEcho() {
+    static bool e = false;
+    return e;
+}
 
 } // namespace
 
@@ -54,7 +58,7 @@ void Log::write(LogLevel level, std::string_view text) {
     line.reserve(std::max(text.size(), kLineCapacity));
     line.assign(text.data(), text.size());
     s.lines.push_back(std::move(line));
-    if (echo()) {
+    if (echo() && (level != LogLevel::Debug || debugEcho())) {
         const char* tag =
             level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
         std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
@@ -78,6 +82,9 @@ void Log::clear() {
 }
 void Log::setEcho(bool e) {
     echo() = e;
+}
+void Log::setDebugEcho(bool e) {
+    debugEcho() = e;
 }
 
 } // namespace engine

@@ -8,10 +8,13 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+/// Debug lines are the development notes some behaviours write every frame: kept like the
+/// others (scripts and tests read them) but not echoed unless asked for.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
 public:
+    static void debug(std::string_view text) { write(LogLevel::Debug, text); }
     static void info(std::string_view text) { write(LogLevel::Info, text); }
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }
@@ -23,6 +26,8 @@ public:
     static void clear();
     /// Echo lines to stderr (on by default; the scenario runner keeps it on, tests may turn it off).
     static void setEcho(bool echo);
+    /// Echo debug lines too (off by default; `--debug-log`).
+    static void setDebugEcho(bool echo);
 };
 
 } // namespace engine
