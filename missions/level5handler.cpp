@@ -2,6 +2,7 @@
 
 #include "aircraft/HeliController.h"
 #include "aircraft/plane_activator.h"
+#include "audio/PlaySound.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -100,6 +101,12 @@ void level5handler::GotItFtn() {
     // Still timed: the rescue has its own two minutes.
     if (plane_activator* clock = plane_activator::instance.get()) clock->missionTime = kRescueTime;
     Time::timeScale = 1;
+    // The timed landing's completion paused the aircraft's loops; the rescue flies on, so
+    // they come back as after a pause.
+    if (PlaySound* s = PlaySound::instance.get()) {
+        s->PlaneSoundCheck();
+        s->flySoundCheck();
+    }
 
     HeliController* h = HeliController::instance.get();
     if (h) {

@@ -2,6 +2,9 @@
 // fade to the race, the countdown and the rival, to the race's end.
 #include "TestField.h"
 
+#include "app/scenes/SceneKit.h"
+#include "audio/MyAudioSettings.h"
+#include "audio/PlaySound.h"
 #include "missions/level5handler.h"
 
 using namespace gametest;
@@ -132,6 +135,39 @@ TEST_F(RaceTest, GotItStartsTheRescueWithTwoMinutesOnTheClock) {
     EXPECT_NEAR(roster().missionTime, 118, 0.05);
     EXPECT_FALSE(Game_Manager::isComplete);
     EXPECT_FALSE(shown("completeDialogue"));
+}
+
+TEST_F(RaceTest, GotItBringsBackTheEngineSoundsTheTimedLandingPaused) {
+    MyAudioSettings::soundEffects = 1;
+    load(0, kLevel5);
+    frames(1);
+    // An engine loop and a cockpit loop on the aircraft, in the sound player's two lists.
+    auto& engineLoop = aircraft().add<engine::AudioSource>();
+    auto& cockpitLoop = aircraft().add<engine::AudioSource>();
+    for (engine::AudioSource* s : {&engineLoop, &cockpitLoop}) {
+        s->clip = app::kit::clip("engine");
+        s->loop = true;
+        s->play();
+    }
+    PlaySound::instance->PlaneAudioSources.emplace_back(&engineLoop);
+    PlaySound::instance->FlyAudioSources.emplace_back(&cockpitLoop);
+    seconds(0.6f);
+    placeAt({kZone.x, 2.2f, kZone.z});
+    seconds(4.7f);
+    ASSERT_TRUE(active("rescueBoatText"));
+    EXPECT_TRUE(engineLoop.isPaused()) << "the landing's completion pauses the loops";
+    EXPECT_TRUE(cockpitLoop.isPaused());
+
+    l5().GotItFtn();
+    EXPECT_TRUE(engineLoop.isPlaying());
+    EXPECT_TRUE(cockpitLoop.isPlaying());
+
+    // With the effects switched off they stay quiet.
+    PlaySound::instance->flySound_Pause();
+    MyAudioSettings::soundEffects = 0;
+    l5().GotItFtn();
+    EXPECT_TRUE(engineLoop.isPaused());
+    EXPECT_TRUE(cockpitLoop.isPaused());
 }
 
 TEST_F(RaceTest, TheRescueClockRunningOutFailsTheMissionWithNoRevive) {
