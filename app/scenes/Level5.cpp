@@ -261,8 +261,16 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
          engine::MeshKind::Sphere);
     l5.boat = &boat;
 
-    GameObject& man =
-        kit::addObject(w, {.name = "boatMan", .parent = &root, .position = kMan, .tag = "boatMan"});
+    // The man in the water and the beacon over him come with the rescue: before it there is
+    // no one to pick up, and nothing for the target indicators to point at.
+    GameObject& cylinder =
+        kit::addObject(w, {.name = "cylinder", .parent = &root, .position = kMan, .active = false});
+    glow(w, cylinder, "beam", {0, 70, 0}, {5, 140, 5}, Color::rgb(255, 170, 40, 0.3f),
+         engine::MeshKind::Cylinder);
+    glow(w, cylinder, "ring", {0, 12, 0}, {16, 0.6f, 16}, Color::rgb(255, 170, 40, 0.6f),
+         engine::MeshKind::Ring);
+    l5.cylinder = &cylinder;
+    GameObject& man = kit::addObject(w, {.name = "boatMan", .parent = &cylinder, .tag = "boatMan"});
     man.add<engine::BoxCollider>(Vec3{12, 11, 8}, Vec3{0, 5.5f, 0}, false);
     kit::addMesh(w, {.name = "lifeRing",
                      .parent = &man,
@@ -295,14 +303,6 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
     waving.playAutomatically = true;
     glow(w, man, "strobe", {0, 2.8f, 0}, {0.35f, 0.35f, 0.35f}, Color::rgb(255, 255, 255),
          engine::MeshKind::Sphere);
-    // The beacon over him comes on when the rescue begins.
-    GameObject& cylinder =
-        kit::addObject(w, {.name = "cylinder", .parent = &root, .position = kMan, .active = false});
-    glow(w, cylinder, "beam", {0, 70, 0}, {5, 140, 5}, Color::rgb(255, 170, 40, 0.3f),
-         engine::MeshKind::Cylinder);
-    glow(w, cylinder, "ring", {0, 12, 0}, {16, 0.6f, 16}, Color::rgb(255, 170, 40, 0.6f),
-         engine::MeshKind::Ring);
-    l5.cylinder = &cylinder;
 
     // Bags of cash over the way out, turning.
     for (size_t i = 0; i < std::size(kCash); ++i) {
@@ -504,10 +504,12 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
 mission::Layout level5Layout() {
     mission::Layout l;
     l.current_Level = 5;
+    // The last mission: nothing comes after it, so its complete dialogue has no NEXT.
+    l.nextMission = false;
     l.timed = true;
     l.missionTime = 120;
     l.boostPanel = true;
-    l.targetTags = {"checkpoint", "racePlane", "racePlaneLast"};
+    l.targetTags = {"checkpoint", "boatMan", "racePlane", "racePlaneLast"};
 
     l.routeOrigin = {0, 0, 0};
     l.start = {-812, 18, -420};

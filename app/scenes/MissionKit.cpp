@@ -351,7 +351,7 @@ engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string&
     return b;
 }
 
-Screens buildScreens(World& w, bool throttleHint) {
+Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
@@ -559,7 +559,8 @@ Screens buildScreens(World& w, bool throttleHint) {
                                          .fontSize = 40,
                                          .color = kit::kAccent,
                                          .bold = true});
-        button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
+        // The last mission has no next one to load: its dialogue ends on RESTART and MENU.
+        if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
         restartAndMenu(*d.panel, 190, 40);
         s.complete = d.root;
     }
@@ -1355,7 +1356,7 @@ Built buildMission(World& w, const Layout& l) {
     startCam.gameObject().add<SmoothFollow>().setEnabled(false);
     startCam.gameObject().add<CamController>();
 
-    Screens sc = buildScreens(w, l.isDemo_level);
+    Screens sc = buildScreens(w, l.isDemo_level, l.nextMission);
 
     GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
     std::vector<engine::ObjectRef> models;

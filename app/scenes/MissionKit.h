@@ -131,6 +131,8 @@ struct Layout {
     /// it, watched from behind the bird, and meets the aircraft there.
     bool isSegull_level = false;
     float seagullRingAhead = 28;
+    /// The complete dialogue offers NEXT (the scene one build index up).
+    bool nextMission = true;
 
     // ---- the start ----
     /// The aircraft hang from a route parent here: the revive points are local to it.
