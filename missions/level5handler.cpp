@@ -9,6 +9,7 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 #include "frontend/Store_Manager.h"
+#include "frontend/gamePlayPurcheHandler.h"
 #include "missions/Game_Manager.h"
 
 #include <cstddef>
@@ -129,6 +130,15 @@ void level5handler::GotItFtn() {
         if (h->Throttle) h->Throttle->value = 0;
         h->speed = 0;
         h->isNatureLines = true;
+        // The hint to slow down belonged to the landing just made; left up, it would sit
+        // over the rescue and the race countdown.
+        show(h->landingtext, false);
+    }
+    // The completion took the 2x button's looks away; the mission goes on at normal speed,
+    // so the button comes back showing 1x.
+    if (gamePlayPurcheHandler* boost = gamePlayPurcheHandler::instance.get()) {
+        show(boost->Btn1X, true);
+        show(boost->Btn2X, false);
     }
 }
 
