@@ -6,13 +6,16 @@ namespace app::kit {
 
 void ShowWhile::follow() {
     if (!target || !watched) return;
-    const bool on = watched->activeInHierarchy();
+    bool on = watched->activeInHierarchy();
+    for (const auto& blocker : blockers)
+        if (blocker && blocker->activeInHierarchy()) on = false;
     if (target->activeSelf() != on) target->setActive(on);
 }
 
 void ShowWhile::fields(engine::Fields& f) {
     f("target", target);
     f("watched", watched);
+    f("blockers", blockers);
 }
 
 void EnableWhile::follow() {

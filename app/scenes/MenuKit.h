@@ -13,13 +13,16 @@
 
 namespace app::kit {
 
-/// Keeps `target` shown exactly while `watched` is shown in the scene, so 3D models on
-/// a stand come and go with the UI screen they belong to. Sits on an object that stays on.
+/// Keeps `target` shown exactly while `watched` is shown in the scene and none of
+/// `blockers` is, so 3D models on a stand come and go with the UI screen they belong to,
+/// and the flight screen's overlays step aside for a dialogue. Sits on an object that
+/// stays on.
 class ShowWhile : public engine::Behaviour {
     ENGINE_COMPONENT(ShowWhile)
 public:
     engine::ObjectRef target;
     engine::ObjectRef watched;
+    std::vector<engine::ObjectRef> blockers;
 
     void start() override { follow(); }
     void lateUpdate() override { follow(); }

@@ -330,6 +330,9 @@ struct Screens {
     engine::Button* cameraCycle = nullptr;
     GameObject* loading = nullptr;
     GameObject* indicators = nullptr;
+    /// The 2x speed panel's two dialogues, when the mission carries the panel.
+    GameObject* boostDialog = nullptr;
+    GameObject* cashDialog = nullptr;
     engine::Image* arrowTemplate = nullptr;
     std::vector<engine::ObjectRef> stars;
     engine::Text* cashEarned = nullptr;
@@ -706,6 +709,14 @@ GameObject& addSeagull(World& w, const Layout& l, const Screens& sc, engine::Cam
 
 // ---- target indicators and the boost panel ---------------------------------------------------
 
+/// Every dialogue of the mission that can come up over the flight screen.
+std::vector<engine::ObjectRef> dialogues(const Screens& sc) {
+    std::vector<engine::ObjectRef> d = {sc.pause, sc.complete, sc.failed, sc.alert, sc.revive};
+    if (sc.boostDialog) d.emplace_back(sc.boostDialog);
+    if (sc.cashDialog) d.emplace_back(sc.cashDialog);
+    return d;
+}
+
 /// Marks every object tagged `tag`: a ring over it on screen, a red arrow on the border
 /// towards it off screen.
 void addTargetIndicator(World& w, const Screens& sc, const std::string& tag) {
@@ -720,7 +731,7 @@ void addTargetIndicator(World& w, const Screens& sc, const std::string& tag) {
 
 /// The 2x speed button beside the pause button, with its purchase and not-enough-cash
 /// dialogues and the recommendation under it.
-void addBoostPanel(World& w, const Screens& sc) {
+void addBoostPanel(World& w, Screens& sc) {
     auto& panel = w.create("gamePlayPurcheHandler").add<gamePlayPurcheHandler>();
     engine::Button& toggle = kit::addButton(w, {.name = "xToggleFtn",
                                                 .parent = sc.gamePlay,
@@ -781,6 +792,7 @@ void addBoostPanel(World& w, const Screens& sc) {
     button(*buy.panel, "buyNow2X", "BUY", -110, &gamePlayPurcheHandler::buyNow2X, kit::kGood);
     button(*buy.panel, "close2xDlg", "NOT NOW", 110, &gamePlayPurcheHandler::close2xDlg);
     panel.purchase2Xdlg = buy.root;
+    sc.boostDialog = buy.root;
     kit::Dialogue cash =
         kit::addDialogue(w, {.name = "cashPurchaseDlg",
                              .parent = sc.canvas,
@@ -793,6 +805,7 @@ void addBoostPanel(World& w, const Screens& sc) {
                              .messageFontSize = 24});
     button(*cash.panel, "closeCashDlg", "OK", 0, &gamePlayPurcheHandler::closeCashDlg);
     panel.cashPurchaseDlg = cash.root;
+    sc.cashDialog = cash.root;
 }
 
 // ---- the aircraft ---------------------------------------------------------------------------
@@ -836,11 +849,12 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                  .sprite = "needle"});
     h.uiNeedle->transform().setLocalEulerAngles({0, 0, 108});
 
-    // The mission clock, under the mission number; the roster enables it on timed missions.
+    // The mission clock under the energy meter, clear of the view ahead where the markers
+    // and their rings are; the roster enables it on timed missions.
     kit::addText(w, {.name = numbered("Score", slot),
                      .parent = &cv,
-                     .anchor = {0.5f, 1},
-                     .position = {0, -160},
+                     .anchor = {0, 1},
+                     .position = {205, -95},
                      .size = {320, 44},
                      .text = "Time : ",
                      .fontSize = 30,
@@ -1311,7 +1325,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     auto& dialShown = root.add<kit::EnableWhile>();
     dialShown.target = &dial;
     dialShown.watched = sc.gamePlay;
-    dialShown.blockers = {sc.pause, sc.complete, sc.failed, sc.alert, sc.revive};
+    dialShown.blockers = dialogues(sc);
     return a;
 }
 
@@ -1357,6 +1371,7 @@ Built buildMission(World& w, const Layout& l) {
     startCam.gameObject().add<CamController>();
 
     Screens sc = buildScreens(w, l.isDemo_level, l.nextMission);
+    if (l.boostPanel) addBoostPanel(w, sc);
 
     GameObject& route = kit::addObject(w, {.name = "Route", .position = l.routeOrigin});
     std::vector<engine::ObjectRef> models;
@@ -1499,7 +1514,12 @@ Built buildMission(World& w, const Layout& l) {
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
 
     for (const std::string& tag : l.targetTags) addTargetIndicator(w, sc, tag);
-    if (l.boostPanel) addBoostPanel(w, sc);
+    // The indicators' rings are drawn by the GUI pass, over every widget: they go with the
+    // flight screen and step aside for any dialogue.
+    auto& marksShown = sc.canvas->add<kit::ShowWhile>();
+    marksShown.target = sc.indicators;
+    marksShown.watched = sc.gamePlay;
+    marksShown.blockers = dialogues(sc);
 
     Built built;
     built.canvas = sc.canvas;
