@@ -15,6 +15,7 @@
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
 #include "missions/EnemyJetAI.h"
+#include "missions/FailureReason.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/LookAt.h"
@@ -49,6 +50,7 @@ void registerGameClasses() {
     ClassRegistry::add(triggerEnterRing::kClassName, nullptr);
     ClassRegistry::add(destroy_this::kClassName, nullptr);
     ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
+    ClassRegistry::add(FailureReason::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

@@ -22,6 +22,7 @@
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
+#include "missions/FailureReason.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
@@ -321,6 +322,7 @@ struct Screens {
     GameObject* pause = nullptr;
     GameObject* complete = nullptr;
     GameObject* failed = nullptr;
+    engine::Text* failReason = nullptr;
     GameObject* alert = nullptr;
     GameObject* revive = nullptr;
     GameObject* counterImg = nullptr;
@@ -578,6 +580,15 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                                .messageSize = {460, 40}});
         restartAndMenu(*d.panel, 100, 50);
         s.failed = d.root;
+        // Why it failed, between the title and the question; FailureReason fills it in.
+        s.failReason = &kit::addText(w, {.name = "failReason",
+                                         .parent = d.panel,
+                                         .position = {0, 58},
+                                         .size = {480, 36},
+                                         .text = "",
+                                         .fontSize = 24,
+                                         .color = kit::kAccent,
+                                         .bold = true});
     }
     {
         kit::Dialogue d = kit::addDialogue(w, {.name = "Alert",
@@ -1510,6 +1521,10 @@ Built buildMission(World& w, const Layout& l) {
     auto& chain = w.create("Follow_Checkpoints").add<Follow_Checkpoints>();
     for (size_t i = 0; i < l.markers.size(); ++i)
         chain.checkpoints.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
+    auto& reason = gmObj.add<FailureReason>();
+    reason.reasonText = sc.failReason;
+    reason.failedDialogue = sc.failed;
+    reason.reviveDialogue = sc.revive;
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
 
