@@ -2,6 +2,7 @@
 
 #include "ads/GoogleAdMobController.h"
 #include "aircraft/Aircraft_Handle.h"
+#include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
 #include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
@@ -51,6 +52,7 @@ void registerGameClasses() {
     ClassRegistry::add(destroy_this::kClassName, nullptr);
     ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
     ClassRegistry::add(FailureReason::kClassName, nullptr);
+    ClassRegistry::add(FlightReadouts::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

@@ -3,6 +3,7 @@
 
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/CamController.h"
+#include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
 #include "aircraft/RotateProperller.h"
 #include "aircraft/Yoke.h"
@@ -1060,6 +1061,43 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     red.get<engine::Image>()->setEnabled(false);
 }
 
+/// Height and climb dials, in the look of the speed read-out, left of the view ahead and
+/// clear of the stick; the read-outs' behaviour rides on the aircraft, which is shown only
+/// when chosen.
+void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int slot) {
+    GameObject* cv = w.findAny(numbered("conves", slot));
+    if (!cv) return;
+    auto& r = root.add<FlightReadouts>();
+    r.aircraft = &root;
+    r.cockpitCamera = &cockpit;
+    const auto dial = [&](const char* name, float x, const char* unit, engine::Handle<engine::Text>& text) {
+        GameObject& d = kit::addUi(w, {.name = name,
+                                       .parent = cv,
+                                       .anchor = {0, 0.5f},
+                                       .position = {x, 130},
+                                       .size = {140, 140},
+                                       .color = kit::kPanel,
+                                       .sprite = "circle"});
+        text = &kit::addText(w, {.name = std::string(name) + "Text",
+                                 .parent = &d,
+                                 .position = {0, 8},
+                                 .size = {120, 40},
+                                 .text = "000",
+                                 .fontSize = 32,
+                                 .bold = true});
+        kit::addText(w, {.name = std::string(name) + "Unit",
+                         .parent = &d,
+                         .position = {0, -30},
+                         .size = {120, 24},
+                         .text = unit,
+                         .fontSize = 16});
+        return &d;
+    };
+    r.altimeter = dial("altimeter", 140, "HEIGHT", r.heightText);
+    r.variometer = dial("variometer", 295, "CLIMB /S", r.climbText);
+    r.climbText->text = "+0.0";
+}
+
 struct Aircraft {
     GameObject* root = nullptr;
     HeliController* heli = nullptr;
@@ -1296,6 +1334,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     h.transform_y_val = l.transform_y_val;
     h.bend_yAxis = 10;
     buildAircraftCanvas(w, sc, h, slot, shown);
+    addHeightAndClimb(w, root, cockpit, slot);
 
     // The shadow under the aircraft, which a crash leaves behind.
     GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
