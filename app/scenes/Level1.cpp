@@ -28,6 +28,9 @@ mission::Layout level1Layout() {
     l.routeOrigin = {0, 30, 0};
     l.start = {0, 12, 0};
     l.flying = true;
+    // A new pilot may not find the throttle at once: half throttle keeps the flying start
+    // in the air until they do.
+    l.startThrottle = 0.5f;
 
     l.routeCentre = {0, 20, 200};
     l.boundry_val = 600;
@@ -77,6 +80,8 @@ void buildLevel1Parked(engine::World& w) {
     mission::Layout l = level1Layout();
     l.start = {0, -28, -360};
     l.flying = false;
+    // On the wheels nothing stalls: the throttle starts closed.
+    l.startThrottle = 0;
     mission::buildMission(w, l);
 }
 

@@ -183,6 +183,9 @@ mission::Layout level2Layout() {
     l.routeOrigin = {0, 95, 0};
     l.start = {0, -6, 0};
     l.flying = true;
+    // A new pilot may not find the throttle at once: half throttle keeps the flying start
+    // in the air until they do.
+    l.startThrottle = 0.5f;
 
     // Above the start (89) and every checkpoint; the ceiling stays at 150.
     l.alitude_limit_val = 100;
