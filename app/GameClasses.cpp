@@ -20,6 +20,7 @@
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/LookAt.h"
+#include "missions/ObjectiveGuide.h"
 #include "missions/Test.h"
 #include "missions/Translate.h"
 #include "missions/animateArrow.h"
@@ -53,6 +54,7 @@ void registerGameClasses() {
     ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
     ClassRegistry::add(FailureReason::kClassName, nullptr);
     ClassRegistry::add(FlightReadouts::kClassName, nullptr);
+    ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

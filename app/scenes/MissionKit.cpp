@@ -26,6 +26,7 @@
 #include "missions/FailureReason.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/ObjectiveGuide.h"
 #include "missions/collisionDetect.h"
 #include "missions/destroy_this.h"
 #include "missions/getPosition.h"
@@ -1379,6 +1380,23 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     return a;
 }
 
+/// The direction arrow's guide: the next marker ahead, then the approach end of the
+/// landing zone (the end nearer the last marker, or the start when there are none).
+GameObject& addObjectiveGuide(World& w, const Layout& l, GameObject* aircraft) {
+    GameObject& o = kit::addObject(w, {.name = "objectiveGuide"});
+    auto& guide = o.add<ObjectiveGuide>();
+    guide.aircraft = aircraft;
+    for (size_t i = 0; i < l.markers.size(); ++i)
+        guide.markers.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
+    const Vec3 from = l.markers.empty() ? l.routeOrigin + l.start : l.markers.back().at;
+    const Vec3 half =
+        l.zoneSize.z >= l.zoneSize.x ? Vec3{0, 0, l.zoneSize.z * 0.5f} : Vec3{l.zoneSize.x * 0.5f, 0, 0};
+    const Vec3 a = l.zoneCentre - half, b = l.zoneCentre + half;
+    guide.landingStart = (a - from).length() <= (b - from).length() ? a : b;
+    guide.landingStart.y = 0;
+    return o;
+}
+
 } // namespace
 
 int chosenSlot() {
@@ -1438,6 +1456,7 @@ Built buildMission(World& w, const Layout& l) {
     auto& arrow = sc.arrow->add<indictorDir>();
     arrow.player_obj = chosen.root;
     arrow.targets = {scenery.threshold};
+    arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
