@@ -15,6 +15,7 @@
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
+#include "missions/ApproachLights.h"
 #include "missions/EnemyJetAI.h"
 #include "missions/FailureReason.h"
 #include "missions/Follow_Checkpoints.h"
@@ -55,6 +56,7 @@ void registerGameClasses() {
     ClassRegistry::add(FailureReason::kClassName, nullptr);
     ClassRegistry::add(FlightReadouts::kClassName, nullptr);
     ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
+    ClassRegistry::add(ApproachLights::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

@@ -23,6 +23,7 @@
 #include "engine/physics/Physics.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
+#include "missions/ApproachLights.h"
 #include "missions/FailureReason.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
@@ -1380,21 +1381,79 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     return a;
 }
 
-/// The direction arrow's guide: the next marker ahead, then the approach end of the
-/// landing zone (the end nearer the last marker, or the start when there are none).
+/// The landing zone's approach end (the end nearer the last marker, or the start when
+/// there are none) on the ground, and the way along the zone from it.
+struct ZoneApproach {
+    Vec3 start{};
+    Vec3 along{};
+    float length = 0;
+};
+
+ZoneApproach zoneApproach(const Layout& l) {
+    const Vec3 from = l.markers.empty() ? l.routeOrigin + l.start : l.markers.back().at;
+    const bool alongZ = l.zoneSize.z >= l.zoneSize.x;
+    const Vec3 half = alongZ ? Vec3{0, 0, l.zoneSize.z * 0.5f} : Vec3{l.zoneSize.x * 0.5f, 0, 0};
+    const Vec3 a = l.zoneCentre - half, b = l.zoneCentre + half;
+    ZoneApproach z;
+    const bool fromA = (a - from).length() <= (b - from).length();
+    z.start = fromA ? a : b;
+    z.start.y = 0;
+    z.along = (fromA ? half : half * -1.0f).normalized();
+    z.length = alongZ ? l.zoneSize.z : l.zoneSize.x;
+    return z;
+}
+
+/// The direction arrow's guide: the next marker ahead, then the landing zone's start.
 GameObject& addObjectiveGuide(World& w, const Layout& l, GameObject* aircraft) {
     GameObject& o = kit::addObject(w, {.name = "objectiveGuide"});
     auto& guide = o.add<ObjectiveGuide>();
     guide.aircraft = aircraft;
     for (size_t i = 0; i < l.markers.size(); ++i)
         guide.markers.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
-    const Vec3 from = l.markers.empty() ? l.routeOrigin + l.start : l.markers.back().at;
-    const Vec3 half =
-        l.zoneSize.z >= l.zoneSize.x ? Vec3{0, 0, l.zoneSize.z * 0.5f} : Vec3{l.zoneSize.x * 0.5f, 0, 0};
-    const Vec3 a = l.zoneCentre - half, b = l.zoneCentre + half;
-    guide.landingStart = (a - from).length() <= (b - from).length() ? a : b;
-    guide.landingStart.y = 0;
+    guide.landingStart = zoneApproach(l).start;
     return o;
+}
+
+const Color kZonePaint = Color::rgb(255, 196, 40);
+
+/// The landing zone painted on the runway (a bar across its start, its sides and a bar
+/// across its end, bright enough to pick out from the approach), and the four
+/// approach-path lights on the left of its start, where the wheels should meet the runway.
+void addApproachAids(World& w, const Layout& l, GameObject& root, GameObject* aircraft) {
+    const ZoneApproach z = zoneApproach(l);
+    const float width = std::min(l.zoneSize.x, l.zoneSize.z);
+    const float yaw = std::atan2(z.along.x, z.along.z) * engine::kRad2Deg;
+    const Vec3 left{-z.along.z, 0, z.along.x};
+    const auto paint = [&](Vec3 at, Vec3 size) {
+        GameObject& o = kit::addMesh(w, {.name = "landingZonePaint",
+                                         .parent = &root,
+                                         .position = at + Vec3{0, 0.07f, 0},
+                                         .rotation = {0, yaw, 0},
+                                         .size = size,
+                                         .color = kZonePaint});
+        if (l.weather.night) o.get<engine::MeshRenderer>()->unlit = true;
+    };
+    paint(z.start + z.along * 1.5f, {width - 4, 0.01f, 3});
+    paint(z.start + z.along * (z.length - 1.5f), {width - 4, 0.01f, 3});
+    for (float side : {-1.0f, 1.0f})
+        paint(z.start + z.along * (z.length * 0.5f) + left * (side * (width * 0.5f - 2.5f)),
+              {1.2f, 0.01f, z.length});
+
+    auto& lights = root.add<ApproachLights>();
+    lights.aircraft = aircraft;
+    lights.touchdown = z.start + z.along * 15.0f;
+    for (int i = 0; i < 4; ++i) {
+        // Outer lamp farthest from the runway.
+        const Vec3 at = lights.touchdown + left * (width * 0.5f + 16 - static_cast<float>(i) * 3.5f);
+        GameObject& lamp = kit::addMesh(w, {.name = numbered("approachPathLight", i),
+                                            .parent = &root,
+                                            .position = at + Vec3{0, 0.9f, 0},
+                                            .rotation = {0, yaw, 0},
+                                            .size = {2.6f, 1.4f, 1.2f},
+                                            .color = ApproachLights::kRed});
+        lamp.get<engine::MeshRenderer>()->unlit = true;
+        lights.lamps.emplace_back(&lamp);
+    }
 }
 
 } // namespace
@@ -1457,6 +1516,7 @@ Built buildMission(World& w, const Layout& l) {
     arrow.player_obj = chosen.root;
     arrow.targets = {scenery.threshold};
     arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
+    addApproachAids(w, l, *scenery.root, chosen.root);
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
