@@ -4,6 +4,7 @@
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
+#include "aircraft/PullUpWarning.h"
 #include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
@@ -57,6 +58,7 @@ void registerGameClasses() {
     ClassRegistry::add(FlightReadouts::kClassName, nullptr);
     ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
     ClassRegistry::add(ApproachLights::kClassName, nullptr);
+    ClassRegistry::add(PullUpWarning::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

@@ -5,6 +5,7 @@
 #include "aircraft/CamController.h"
 #include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
+#include "aircraft/PullUpWarning.h"
 #include "aircraft/RotateProperller.h"
 #include "aircraft/Yoke.h"
 #include "aircraft/indictorDir.h"
@@ -1100,6 +1101,26 @@ void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int 
     r.climbText->text = "+0.0";
 }
 
+/// The "PULL UP" warning under the aircraft's picture, big and red, with its voice call.
+void addPullUpWarning(World& w, GameObject& root, HeliController& h, int slot) {
+    GameObject* cv = w.findAny(numbered("conves", slot));
+    if (!cv) return;
+    auto& p = root.add<PullUpWarning>();
+    p.readouts = root.get<FlightReadouts>();
+    p.heli = &h;
+    p.pullUpClip = kit::clip("pull_up");
+    p.warning = &kit::addText(w, {.name = "pullUpWarning",
+                                  .parent = cv,
+                                  .anchor = {0.5f, 0.36f},
+                                  .size = {420, 64},
+                                  .text = "PULL UP",
+                                  .fontSize = 54,
+                                  .color = kit::kBad,
+                                  .bold = true,
+                                  .active = false})
+                     .gameObject();
+}
+
 struct Aircraft {
     GameObject* root = nullptr;
     HeliController* heli = nullptr;
@@ -1337,6 +1358,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     h.bend_yAxis = 10;
     buildAircraftCanvas(w, sc, h, slot, shown);
     addHeightAndClimb(w, root, cockpit, slot);
+    addPullUpWarning(w, root, h, slot);
 
     // The shadow under the aircraft, which a crash leaves behind.
     GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
