@@ -19,6 +19,7 @@
 #include "missions/ApproachLights.h"
 #include "missions/EnemyJetAI.h"
 #include "missions/FailureReason.h"
+#include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/LookAt.h"
@@ -59,6 +60,7 @@ void registerGameClasses() {
     ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
     ClassRegistry::add(ApproachLights::kClassName, nullptr);
     ClassRegistry::add(PullUpWarning::kClassName, nullptr);
+    ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

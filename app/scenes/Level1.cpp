@@ -24,6 +24,7 @@ mission::Layout level1Layout() {
     mission::Layout l;
     l.current_Level = 1;
     l.isDemo_level = true;
+    l.firstFlightCoaching = true;
 
     l.routeOrigin = {0, 30, 0};
     l.start = {0, 12, 0};

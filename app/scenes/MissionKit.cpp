@@ -26,6 +26,7 @@
 #include "frontend/gamePlayPurcheHandler.h"
 #include "missions/ApproachLights.h"
 #include "missions/FailureReason.h"
+#include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
 #include "missions/ObjectiveGuide.h"
@@ -1478,6 +1479,27 @@ void addApproachAids(World& w, const Layout& l, GameObject& root, GameObject* ai
     }
 }
 
+/// The first-flight prompt under the direction arrow, over the view ahead, and its coach.
+void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameObject& aircraft,
+                         HeliController* heli) {
+    GameObject& box = kit::addUi(w, {.name = "coachPrompt",
+                                     .parent = sc.gamePlay,
+                                     .anchor = {0.5f, 1},
+                                     .position = {0, -170},
+                                     .size = {760, 56},
+                                     .color = Color::rgb(20, 60, 110, 0.85f),
+                                     .sprite = "rounded",
+                                     .active = false});
+    auto& coach = w.create("FirstFlightCoach").add<FirstFlightCoach>();
+    coach.heli = heli;
+    coach.readouts = aircraft.get<FlightReadouts>();
+    coach.lights = scenery.get<ApproachLights>();
+    coach.prompt = &box;
+    coach.promptText = &kit::addText(
+        w,
+        {.name = "coachText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
+}
+
 } // namespace
 
 int chosenSlot() {
@@ -1539,6 +1561,7 @@ Built buildMission(World& w, const Layout& l) {
     arrow.targets = {scenery.threshold};
     arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
     addApproachAids(w, l, *scenery.root, chosen.root);
+    if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});

@@ -133,6 +133,8 @@ struct Layout {
     float seagullRingAhead = 28;
     /// The complete dialogue offers NEXT (the scene one build index up).
     bool nextMission = true;
+    /// Coach a first flight with step-by-step prompts until the mission is completed once.
+    bool firstFlightCoaching = false;
 
     // ---- the start ----
     /// The aircraft hang from a route parent here: the revive points are local to it.
