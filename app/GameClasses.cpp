@@ -22,6 +22,7 @@
 #include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LandingQuality.h"
 #include "missions/LookAt.h"
 #include "missions/ObjectiveGuide.h"
 #include "missions/Test.h"
@@ -61,6 +62,7 @@ void registerGameClasses() {
     ClassRegistry::add(ApproachLights::kClassName, nullptr);
     ClassRegistry::add(PullUpWarning::kClassName, nullptr);
     ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
+    ClassRegistry::add(LandingQuality::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

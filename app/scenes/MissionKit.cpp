@@ -29,6 +29,7 @@
 #include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LandingQuality.h"
 #include "missions/ObjectiveGuide.h"
 #include "missions/collisionDetect.h"
 #include "missions/destroy_this.h"
@@ -326,6 +327,7 @@ struct Screens {
     std::vector<engine::ObjectRef> health;
     GameObject* pause = nullptr;
     GameObject* complete = nullptr;
+    engine::Text* landingQuality = nullptr;
     GameObject* failed = nullptr;
     engine::Text* failReason = nullptr;
     GameObject* alert = nullptr;
@@ -573,6 +575,13 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
         restartAndMenu(*d.panel, 190, 40);
         s.complete = d.root;
+        // How the landing went, between the reward and the buttons; LandingQuality fills it in.
+        s.landingQuality = &kit::addText(w, {.name = "landingQuality",
+                                             .parent = d.panel,
+                                             .position = {0, -52},
+                                             .size = {580, 30},
+                                             .text = "",
+                                             .fontSize = 20});
     }
     {
         kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
@@ -1561,6 +1570,14 @@ Built buildMission(World& w, const Layout& l) {
     arrow.targets = {scenery.threshold};
     arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
     addApproachAids(w, l, *scenery.root, chosen.root);
+    {
+        auto& quality = chosen.root->add<LandingQuality>();
+        quality.readouts = chosen.root->get<FlightReadouts>();
+        const ZoneApproach z = zoneApproach(l);
+        quality.centreLine = z.start;
+        quality.centreAxis = z.along;
+        quality.qualityText = sc.landingQuality;
+    }
     if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
 
     // Two rigid views beside the chase camera, cycled by the view button.
