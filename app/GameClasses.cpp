@@ -12,6 +12,7 @@
 #include "cameras/pointer.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
@@ -63,6 +64,7 @@ void registerGameClasses() {
     ClassRegistry::add(PullUpWarning::kClassName, nullptr);
     ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
     ClassRegistry::add(LandingQuality::kClassName, nullptr);
+    ClassRegistry::add(ControlSettings::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

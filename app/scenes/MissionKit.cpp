@@ -22,6 +22,7 @@
 #include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "missions/ApproachLights.h"
@@ -1578,6 +1579,8 @@ Built buildMission(World& w, const Layout& l) {
         quality.centreAxis = z.along;
         quality.qualityText = sc.landingQuality;
     }
+    // The player's stick settings, applied once the chosen aircraft is flying.
+    w.create("ControlSettings").add<ControlSettings>().applyInFlight = true;
     if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
 
     // Two rigid views beside the chase camera, cycled by the view button.
