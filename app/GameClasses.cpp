@@ -44,7 +44,10 @@ void registerGameClasses() {
     ClassRegistry::add("getPosition", &getPosition::staticFields);
     ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
-    // The scenery actors; of them only the checkpoint chain has class-level fields.
+    // The scenery actors; of them only the checkpoint chain has class-level fields. The
+    // missions place all but three: `staring_rotation` (a stick follower for a scene event
+    // to call), `moveToMenu` (a timed return to the menu) and `Test` (an input-axis logger
+    // for development) are here for scenes to use, and no mission needs them yet.
     ClassRegistry::add(segal_mov::kClassName, nullptr);
     ClassRegistry::add(triggerEnterRing::kClassName, nullptr);
     ClassRegistry::add(destroy_this::kClassName, nullptr);
