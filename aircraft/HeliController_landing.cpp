@@ -177,7 +177,10 @@ void HeliController::play_Gear_anim() {
 
 void HeliController::stopAnim() {
     gear_anim = true;
-    show(landingGear, true);
+    // A button that slid away during the change stays away: showing it now would leave it
+    // parked below the screen, and the height sample would take it for one already out.
+    // It comes out again, sliding, once the aircraft is back between 3 and 40.
+    if (landing_Gear_btn_anim) show(landingGear, true);
 }
 
 // ---- the brake button -------------------------------------------------------------------------
