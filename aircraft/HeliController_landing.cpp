@@ -202,6 +202,8 @@ void HeliController::brake_btn_down() {
 }
 
 void HeliController::brakeObj_false() {
+    // Back on the ground before the slide ended (a bounce): the button is up again and stays.
+    if (!brake_btn_up_check) return;
     show(brakeObj, false);
 }
 
