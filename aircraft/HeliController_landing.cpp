@@ -3,6 +3,7 @@
 // volumes run.
 #include "aircraft/HeliController.h"
 
+#include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
 #include "audio/PlaySound.h"
 #include "engine/core/Time.h"
@@ -254,6 +255,13 @@ void HeliController::leadToLandingCode() {
     if (PlaySound* s = sound()) s->PlayLandedSuccessfullySound();
     if (mCameraObj) mCameraObj->setEnabled(false);
     if (cockpitCamera) cockpitCamera->setEnabled(false);
+    // The view the player cycled to (chase, lead) would draw over the landing shot: the
+    // shot is the only camera left on, and the view button rests until the next scene.
+    if (plane_activator* roster = plane_activator::instance.get()) roster->isCam_switch = false;
+    std::vector<engine::Camera*> live;
+    engine::Camera::allLive(live);
+    for (engine::Camera* c : live)
+        if (c != missionCompleteCamera.get()) c->setEnabled(false);
     if (engine::Camera* done = missionCompleteCamera.get()) {
         done->setEnabled(true);
         // It watches the aircraft stand still from where it was, not from its tail.
