@@ -517,3 +517,24 @@ TEST_F(RaceScene, RivalPastWaypoint46FailsTheRace) {
 }
 
 } // namespace
+
+// The brake held with a finger when the pause hides the flight screen: the brake lets go
+// then, instead of staying on under the pause dialogue and after the resume.
+TEST_F(LevelFlowTest, PausingWithTheBrakeHeldReleasesIt) {
+    load();
+    seconds(3);
+    engine::GameObject* pad = world().find("pressed");
+    ASSERT_TRUE(pad) << "the brake button is out on the ground";
+    const engine::Vec2 at = pad->get<engine::RectTransform>()->canvasRect().center();
+    engine::UiInput::pointerDown(7, at);
+    frames(2);
+    ASSERT_TRUE(fieldOf<bool>(heli(), "buttonHold"));
+    gm().onPauseClick();
+    EXPECT_FALSE(shown("pressed"));
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+    gm().onResumeClick();
+    seconds(2);
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+    engine::UiInput::pointerUp(7, at);
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+}
