@@ -358,15 +358,16 @@ Screens buildScreens(World& w, bool throttleHint) {
     const float cw = engine::Screen::canvasWidth();
     const float ch = engine::Screen::kCanvasHeight;
 
-    // The flight screen, brought in by its "game_play" clip 0.5 s after the start.
+    // The flight screen, brought in by its "game_play" clip 0.5 s after the start and on
+    // each resume. The clip only settles the screen by a few per cent: the throttle and the
+    // stick stand where the finger expects them from the first frame they are seen, as a
+    // new player reaches for the throttle at once (sliding them in from the edges left them
+    // out of reach for half a second, long enough to stall).
     GameObject& gp = kit::addUi(
         w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
     s.gamePlay = &gp;
     auto& anim = gp.add<engine::Animation>();
-    anim.addClip(kit::makeClip("game_play", 0.5f,
-                               {{"", AnimProperty::Scale, {{0, 1.12f}, {0.5f, 1}}},
-                                {"Throttle", AnimProperty::PositionX, {{0, 160}, {0.5f, -90}}},
-                                {"joyStick", AnimProperty::PositionX, {{0, -200}, {0.5f, 190}}}}));
+    anim.addClip(kit::makeClip("game_play", 0.5f, {{"", AnimProperty::Scale, {{0, 1.03f}, {0.5f, 1}}}}));
     anim.addClip(kit::makeClip(
         "joystick_hand", 1.6f,
         {{"joyStick/Hand_joystick", AnimProperty::Active, {{0, 1}}},
