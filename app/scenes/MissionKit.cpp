@@ -805,8 +805,7 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                     .image = false,
                                     .active = shown});
 
-    // Speed read-out with its needle, bottom centre.
-    // Left of centre: the GUI speed dial takes the bottom centre.
+    // Speed read-out with its needle, left of centre, clear of the route line up the middle.
     GameObject& dial = kit::addUi(w, {.name = "speedDial",
                                       .parent = &cv,
                                       .anchor = {0.5f, 0},
@@ -921,7 +920,7 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     h.brakeObj = &brakeObj;
 
     // Landing gear: out between heights 3 and 40, so it shares its place with the brake,
-    // which shows only on the ground; the GUI speed dial holds the bottom centre.
+    // which shows only on the ground.
     GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
                                          .parent = &cv,
                                          .anchor = {1, 0},
