@@ -543,6 +543,19 @@ void UiInput::pointerUp(int id, Vec2 p) {
     ptr->eligibleForClick = false;
 }
 
+void EventTrigger::onLiveChanged(bool live) {
+    if (live || !hasObject()) return;
+    for (auto& ptr : pointers) {
+        if (!ptr.used || !ptr.down || ptr.press.get() != &gameObject()) continue;
+        // The press is over: no release, click or drag follows when the finger lifts.
+        const bool held = ptr.eligibleForClick;
+        ptr.eligibleForClick = false;
+        if (ptr.drag.get() == &gameObject()) ptr.drag.reset();
+        ptr.press.reset();
+        if (held) pointerUp(EventTrigger::PointerEvent{ptr.lastPoint, {0, 0}, ptr.id});
+    }
+}
+
 bool UiInput::overWidget(int id) {
     const Pointer* p = findPointer(id);
     return p && p->overWidget;

@@ -185,6 +185,11 @@ public:
         if (onDrag) onDrag(e);
     }
 
+protected:
+    /// Hidden or switched off under a held pointer: the release comes now, as the finger
+    /// that pressed it can no longer be seen to lift.
+    void onLiveChanged(bool live) override;
+
 private:
     template <class T> static std::function<void(const PointerEvent&)> wrap(T& target, void (T::*fn)()) {
         Handle<T> h(&target);
