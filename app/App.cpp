@@ -174,6 +174,8 @@ Game::~Game() {
 }
 
 void Game::frame(float realDt) {
+    // Pending saves are retried between frames, at a gentle rate and never for long.
+    engine::Prefs::poll();
     world_->frame(realDt);
 }
 

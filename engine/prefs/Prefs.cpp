@@ -5,13 +5,18 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,9 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMemoryPath = ":memory:";
-// A second instance of the game may hold the write lock for a moment; waiting a little
-// beats dropping a write.
-constexpr int kBusyTimeoutMs = 1000;
 
 class MemoryBackend final : public PrefsBackend {
 public:
@@ -93,17 +95,43 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
-class SqliteBackend final : public PrefsBackend {
-public:
-    ~SqliteBackend() override { closeAll(); }
+PrefsProblem problemOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+        return PrefsProblem::ReadOnlyFile;
+    case SQLITE_FULL:
+        return PrefsProblem::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return PrefsProblem::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return PrefsProblem::Damaged;
+    default:
+        return PrefsProblem::Unavailable;
+    }
+}
 
-    /// Open and check the file. On anything but Ok the connection is closed again and
-    /// `why` says what went wrong.
-    Outcome open(const std::string& path, std::string& why) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+using IntMap = std::map<std::string, int32_t, std::less<>>;
+using TextMap = std::map<std::string, std::string, std::less<>>;
+using KeySet = std::set<std::string, std::less<>>;
+
+/// One connection to the file, with its prepared statements.
+class SqliteFile {
+public:
+    ~SqliteFile() { close(); }
+
+    /// Open and check the file. On anything but Ok (and ReadOnly, which stays open so what
+    /// is there can be read) the connection is closed again and `why` says what went wrong.
+    Outcome open(const std::string& path, std::string& why,
+                 int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        close();
+        int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) return fail(Outcome::Failed, why);
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Start-up may wait a little for a lock; the frame never does (see below).
+        sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
 
         // Reading the header happens here: a file that is not a database fails at once.
         std::string check;
@@ -111,7 +139,7 @@ public:
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         if (check != "ok") {
             why = "integrity check failed: " + check;
-            closeAll();
+            close();
             return Outcome::Damaged;
         }
         if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -139,18 +167,16 @@ public:
 
         // Tables of another shape (missing columns, no unique key, a view in their place)
         // fail to prepare: that is a damaged store, not one to write into.
-        if (!prepare(getInt_, "SELECT value FROM ints WHERE key = ?1") ||
-            !prepare(getText_, "SELECT value FROM texts WHERE key = ?1") ||
-            !prepare(setInt_, "INSERT INTO ints(key, value) VALUES(?1, ?2) "
+        if (!prepare(setInt_, "INSERT INTO ints(key, value) VALUES(?1, ?2) "
                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
             !prepare(setText_, "INSERT INTO texts(key, value) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
-            !prepare(has_,
-                     "SELECT 1 FROM ints WHERE key = ?1 UNION ALL SELECT 1 FROM texts WHERE key = ?1")) {
+            !prepare(allInts_, "SELECT key, value FROM ints") ||
+            !prepare(allTexts_, "SELECT key, value FROM texts")) {
             rc = sqlite3_extended_errcode(db_);
             bool damaged = isDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR;
             why = "unexpected layout: " + std::string(sqlite3_errmsg(db_));
-            closeAll();
+            close();
             return damaged ? Outcome::Damaged : Outcome::Failed;
         }
 
@@ -166,85 +192,64 @@ public:
         rc = sqlite3_exec(db_, wal_ ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr,
                           nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+        // A write on the frame path gives up after a moment and stays pending instead of
+        // holding the frame while another program has the file locked.
+        sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
         return Outcome::Ok;
     }
 
-    /// Copy whatever the tables hold (used when the file can only be read).
-    void copyInto(PrefsBackend& into) {
+    bool isOpen() const { return db_ != nullptr; }
+    const char* error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+    void close() {
+        for (sqlite3_stmt** s : {&setInt_, &setText_, &allInts_, &allTexts_}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    /// Everything the tables hold; false when a read failed (what was read is kept).
+    bool loadAll(IntMap& ints, TextMap& texts) {
+        bool ok = true;
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT key, value FROM ints", -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW) into.setInt(columnText(s, 0), columnInt(s, 1));
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) ints[columnText(s, 0)] = columnInt(s, 1);
+            ok = ok && rc == SQLITE_DONE;
+        } else {
+            ok = false;
         }
         sqlite3_finalize(s);
         s = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT key, value FROM texts", -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW) into.setString(columnText(s, 0), columnText(s, 1));
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) texts[columnText(s, 0)] = columnText(s, 1);
+            ok = ok && rc == SQLITE_DONE;
+        } else {
+            ok = false;
         }
         sqlite3_finalize(s);
+        return ok;
     }
 
-    bool hasKey(std::string_view key) override {
-        StatementUse u(has_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
-    }
-
-    bool getInt(std::string_view key, int32_t& out) override {
-        if (auto it = ints_.find(key); it != ints_.end()) {
-            if (!it->second) return false;
-            out = *it->second;
-            return true;
-        }
-        StatementUse u(getInt_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = columnInt(getInt_, 0);
-            ints_.emplace(std::string(key), out);
-            return true;
-        }
-        if (rc == SQLITE_DONE)
-            ints_.emplace(std::string(key), std::nullopt);
-        else
-            reportRead(key); // not kept: the next read asks the file again
-        return false;
-    }
-
-    bool getString(std::string_view key, std::string& out) override {
-        return readValue(getText_, key, out, columnText);
-    }
-
-    void setInt(std::string_view key, int32_t v) override {
-        // A failed write leaves the file's value, so the next read asks the file.
-        auto keep = [&](bool written) {
-            auto it = ints_.find(key);
-            if (!written) {
-                if (it != ints_.end()) ints_.erase(it);
-            } else if (it != ints_.end()) {
-                it->second = v;
-            } else {
-                ints_.emplace(std::string(key), v);
-            }
-        };
+    /// SQLITE_DONE when written.
+    int writeInt(std::string_view key, int32_t v) {
         StatementUse u(setInt_);
-        if (!u.bindText(1, key) || !u.bindInt(2, v)) {
-            keep(false);
-            return reportWrite(key, "key too long");
-        }
-        keep(finishWrite(key, u.step()));
+        if (!u.bindText(1, key) || !u.bindInt(2, v)) return SQLITE_TOOBIG;
+        return u.step();
     }
-
-    void setString(std::string_view key, std::string_view v) override {
+    int writeText(std::string_view key, std::string_view v) {
         StatementUse u(setText_);
-        if (!u.bindText(1, key) || !u.bindText(2, v)) return reportWrite(key, "value too long");
-        finishWrite(key, u.step());
+        if (!u.bindText(1, key) || !u.bindText(2, v)) return SQLITE_TOOBIG;
+        return u.step();
     }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    int extendedError() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
 
-    void flush() override {
-        if (!wal_) return; // every commit was synced already
+    void checkpoint() {
+        if (!db_ || !wal_) return; // every commit was synced already
         // A complete checkpoint syncs the log and then the database file.
         int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -252,34 +257,14 @@ public:
     }
 
 private:
-    /// One keyed lookup: false (and `out` untouched) when the key is missing or the read fails.
-    template <class T, class Column>
-    bool readValue(sqlite3_stmt* st, std::string_view key, T& out, Column column) {
-        StatementUse u(st);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = column(st, 0);
-            return true;
-        }
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
-    }
+    // Start-up may wait for another program a little; a frame may not.
+    static constexpr int kOpenBusyTimeoutMs = 250;
+    static constexpr int kFrameBusyTimeoutMs = 2;
 
     Outcome fail(Outcome o, std::string& why) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        closeAll();
+        close();
         return o;
-    }
-
-    void closeAll() {
-        ints_.clear();
-        for (sqlite3_stmt** s : {&getInt_, &getText_, &setInt_, &setText_, &has_}) {
-            sqlite3_finalize(*s);
-            *s = nullptr;
-        }
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
     }
 
     bool prepare(sqlite3_stmt*& s, const char* sql) {
@@ -314,40 +299,12 @@ private:
         return static_cast<int32_t>(v);
     }
 
-    bool finishWrite(std::string_view key, int rc) {
-        if (rc == SQLITE_DONE) {
-            writeFailing_ = false;
-            return true;
-        }
-        reportWrite(key, sqlite3_errmsg(db_));
-        return false;
-    }
-
-    // One line per run of failures, so a full disk does not flood the log every frame.
-    void reportWrite(std::string_view key, std::string_view what) {
-        if (writeFailing_) return;
-        writeFailing_ = true;
-        Log::error("Saved progress: could not write \"" + std::string(key) + "\": " + std::string(what));
-    }
-    void reportRead(std::string_view key) {
-        if (readFailing_) return;
-        readFailing_ = true;
-        Log::error("Saved progress: could not read \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-    }
-
-    // Behaviours read some integers every frame; a statement step costs microseconds and a
-    // heap allocation inside SQLite, so each integer is read from the file once and kept
-    // (a missing one as missing). Every write still goes to the file at once.
-    std::map<std::string, std::optional<int32_t>, std::less<>> ints_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* getInt_ = nullptr;
-    sqlite3_stmt* getText_ = nullptr;
     sqlite3_stmt* setInt_ = nullptr;
     sqlite3_stmt* setText_ = nullptr;
-    sqlite3_stmt* has_ = nullptr;
+    sqlite3_stmt* allInts_ = nullptr;
+    sqlite3_stmt* allTexts_ = nullptr;
     bool wal_ = false;
-    bool writeFailing_ = false;
-    bool readFailing_ = false;
 };
 
 /// "<path>.damaged-<unix time>", with a counter when that name is taken already.
@@ -376,6 +333,333 @@ bool moveAside(const std::string& path, std::string& to, std::string& why) {
     fs::remove(path + "-shm", ec);
     return true;
 }
+
+const char* problemText(PrefsProblem p) {
+    switch (p) {
+    case PrefsProblem::None:
+        return "";
+    case PrefsProblem::ReadOnlyFile:
+        return "the save file is read-only";
+    case PrefsProblem::ReadOnlyFolder:
+        return "the save folder is read-only";
+    case PrefsProblem::DiskFull:
+        return "the disk is full";
+    case PrefsProblem::Locked:
+        return "another program is holding the save file";
+    case PrefsProblem::OtherCopy:
+        return "another copy of the game is using the save file";
+    case PrefsProblem::Damaged:
+        return "the save file is damaged";
+    case PrefsProblem::Unavailable:
+        return "the save file can't be opened";
+    }
+    return "";
+}
+
+bool writableNow(const std::string& p) {
+    return ::access(p.c_str(), W_OK) == 0;
+}
+
+/// The file store: everything in memory, every change written through at once while the
+/// file takes it, pending (and retried) while it does not.
+class FileStore final : public PrefsBackend {
+public:
+    explicit FileStore(std::string path) : path_(std::move(path)) {
+        fs::path parent = fs::path(path_).parent_path();
+        folder_ = parent.empty() ? "." : parent.string();
+    }
+    ~FileStore() override {
+        file_.close();
+        if (lockFd_ >= 0) ::close(lockFd_);
+    }
+
+    /// True when the file is open for writing.
+    bool start() {
+        std::error_code ec;
+        fs::create_directories(folder_, ec); // a failure shows up below
+        if (!takeLock()) {
+            readOnlyCopy();
+            setProblem(PrefsProblem::OtherCopy, "another copy of the game has it open");
+            return false;
+        }
+        std::string why;
+        if (!openWritable(why, true)) {
+            if (problem_ == PrefsProblem::None) setProblem(PrefsProblem::Unavailable, why);
+            return false;
+        }
+        return true;
+    }
+
+    PrefsProblem problem() const override { return problem_; }
+    bool pending() const override { return !dirtyInts_.empty() || !dirtyTexts_.empty(); }
+    bool writing() const { return file_.isOpen() && problem_ == PrefsProblem::None; }
+
+    bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
+    bool getInt(std::string_view key, int32_t& out) override {
+        auto it = ints_.find(key);
+        if (it == ints_.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool getString(std::string_view key, std::string& out) override {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) return false;
+        out = it->second;
+        return true;
+    }
+
+    void setInt(std::string_view key, int32_t v) override {
+        auto it = ints_.find(key);
+        if (it != ints_.end() && it->second == v) return; // written already, or pending
+        if (it != ints_.end())
+            it->second = v;
+        else
+            ints_.emplace(std::string(key), v);
+        if (!writing() || pending()) return markDirty(dirtyInts_, key);
+        int rc = file_.writeInt(key, v);
+        if (rc != SQLITE_DONE) {
+            markDirty(dirtyInts_, key);
+            failed(key, rc);
+        }
+    }
+
+    void setString(std::string_view key, std::string_view v) override {
+        auto it = texts_.find(key);
+        if (it != texts_.end() && it->second == v) return;
+        if (it != texts_.end())
+            it->second.assign(v);
+        else
+            texts_.emplace(std::string(key), std::string(v));
+        if (!writing() || pending()) return markDirty(dirtyTexts_, key);
+        int rc = file_.writeText(key, v);
+        if (rc != SQLITE_DONE) {
+            markDirty(dirtyTexts_, key);
+            failed(key, rc);
+        }
+    }
+
+    void flush() override {
+        if (pending() || problem_ != PrefsProblem::None) retry(true);
+        if (writing()) file_.checkpoint();
+    }
+
+    void retry(bool now) override {
+        if (problem_ == PrefsProblem::None && !pending()) return;
+        // The other copy of the game keeps its own values: writing ours later would undo its.
+        if (problem_ == PrefsProblem::OtherCopy) return;
+        auto t = std::chrono::steady_clock::now();
+        if (!now && t < nextTry_) return;
+        nextTry_ = t + std::chrono::milliseconds(static_cast<int>(Prefs::kRetrySeconds * 1000));
+        if (!file_.isOpen()) {
+            std::string why;
+            if (!openWritable(why, false)) return;
+        }
+        writePending();
+    }
+
+private:
+    void markDirty(KeySet& set, std::string_view key) {
+        if (set.find(key) == set.end()) set.emplace(key);
+    }
+
+    void setProblem(PrefsProblem p, const std::string& detail) {
+        if (p == problem_) return;
+        problem_ = p;
+        if (p != PrefsProblem::None)
+            Log::error("Saved progress at " + path_ + " can't be saved (" + detail + "): " + problemText(p) +
+                       "; play goes on from memory and saving is retried");
+    }
+
+    void failed(std::string_view key, int rc) {
+        nextTry_ = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(Prefs::kRetrySeconds * 1000));
+        setProblem(problemOf(rc), "could not write \"" + std::string(key) + "\": " + file_.error());
+    }
+
+    /// One game per save file: a lock beside it, held while the game runs. When the lock
+    /// file cannot even be made (a read-only folder), nobody can write there anyway.
+    bool takeLock() {
+        if (lockFd_ >= 0) return true;
+        const std::string lockPath = path_ + ".lock";
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return errno != EWOULDBLOCK;
+        }
+        lockFd_ = fd;
+        return true;
+    }
+
+    /// A run on a read-only file leaves its shared-memory index (and log) read-only too;
+    /// once the file is writable again they would make every write fail. The index is
+    /// rebuilt from the log, so it may go when it cannot be made writable; the log is kept.
+    void repairSideFiles() {
+        if (lockFd_ < 0) return; // someone else may be using them
+        struct stat db {};
+        if (::stat(path_.c_str(), &db) != 0) return;
+        for (const char* side : {"-wal", "-shm"}) {
+            const std::string p = path_ + side;
+            if (::access(p.c_str(), F_OK) != 0 || writableNow(p)) continue;
+            ::chmod(p.c_str(), (db.st_mode & 0777) | S_IRUSR | S_IWUSR);
+            if (writableNow(p)) {
+                Log::info("Saved progress: made the stale " + p + " writable again");
+            } else if (std::string(side) == "-shm") {
+                std::error_code ec;
+                if (fs::remove(p, ec)) Log::info("Saved progress: removed the stale read-only " + p);
+            }
+        }
+    }
+
+    /// Open the file for writing and take its values (keeping what is pending here).
+    bool openWritable(std::string& why, bool first) {
+        if (!takeLock()) {
+            problem_ = PrefsProblem::OtherCopy;
+            return false;
+        }
+        const bool exists = ::access(path_.c_str(), F_OK) == 0;
+        if (exists && (!writableNow(path_) || !writableNow(folder_))) {
+            // Nothing to try: read what is there without leaving anything beside it.
+            if (first) readOnlyCopy();
+            const bool folder = !writableNow(folder_);
+            setProblem(folder ? PrefsProblem::ReadOnlyFolder : PrefsProblem::ReadOnlyFile,
+                       folder ? "the folder is read-only" : "the file is read-only");
+            return false;
+        }
+        repairSideFiles();
+        Outcome o = file_.open(path_, why);
+        if (o == Outcome::Damaged && first) {
+            std::string aside, moveWhy;
+            if (moveAside(path_, aside, moveWhy)) {
+                std::string freshWhy;
+                o = file_.open(path_, freshWhy);
+                if (o == Outcome::Ok)
+                    Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " +
+                                 aside + " and started a fresh store");
+                else
+                    why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
+            } else {
+                why += "; could not move it aside: " + moveWhy;
+            }
+        }
+        switch (o) {
+        case Outcome::Ok: {
+            IntMap ints;
+            TextMap texts;
+            if (!file_.loadAll(ints, texts)) {
+                why = std::string("could not read it: ") + file_.error();
+                file_.close();
+                setProblem(PrefsProblem::Unavailable, why);
+                return false;
+            }
+            // What changed here while the file could not be written wins over the file.
+            for (auto& k : dirtyInts_) ints[k] = ints_[k];
+            for (auto& k : dirtyTexts_) texts[k] = texts_[k];
+            ints_.swap(ints);
+            texts_.swap(texts);
+            return true;
+        }
+        case Outcome::ReadOnly:
+            if (first) {
+                file_.loadAll(ints_, texts_);
+                Log::warning("Saved progress at " + path_ +
+                             " is read-only: progress is read from it but changes are kept in memory only");
+            }
+            file_.close();
+            setProblem(PrefsProblem::ReadOnlyFile, why);
+            return false;
+        case Outcome::Damaged:
+            setProblem(PrefsProblem::Damaged, why);
+            return false;
+        case Outcome::Failed:
+            if (first) {
+                if (exists) readOnlyCopy();
+                Log::error("Saved progress at " + path_ + " could not be opened (" + why +
+                           "); progress is kept in memory only for now");
+            }
+            setProblem(exists && !writableNow(folder_) ? PrefsProblem::ReadOnlyFolder
+                                                       : PrefsProblem::Unavailable,
+                       why);
+            return false;
+        }
+        return false;
+    }
+
+    /// Read a file that cannot be written (or is another copy's) from a private copy of it
+    /// and its log, so nothing is made or changed beside it.
+    void readOnlyCopy() {
+        std::error_code ec;
+        std::string tmpl = (fs::temp_directory_path(ec) / "vantorel-read-XXXXXX").string();
+        if (!ec && ::mkdtemp(tmpl.data())) {
+            const fs::path copy = fs::path(tmpl) / "progress.db";
+            bool copied = fs::copy_file(path_, copy, ec);
+            if (copied && ::access((path_ + "-wal").c_str(), F_OK) == 0)
+                fs::copy_file(path_ + "-wal", copy.string() + "-wal", ec);
+            if (copied) {
+                SqliteFile f;
+                std::string why;
+                Outcome o = f.open(copy.string(), why);
+                if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_);
+                f.close();
+            }
+            fs::remove_all(tmpl, ec);
+            if (copied) return;
+        }
+        // No room for a copy: read the file in place, promising SQLite it will not change.
+        SqliteFile f;
+        std::string why;
+        Outcome o = f.open("file:" + path_ + "?immutable=1", why, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_);
+    }
+
+    /// Everything pending in one transaction.
+    void writePending() {
+        if (!pending()) {
+            problem_ = PrefsProblem::None;
+            return;
+        }
+        int rc = file_.exec("BEGIN IMMEDIATE");
+        std::string failedKey;
+        if (rc == SQLITE_OK) {
+            for (auto& k : dirtyInts_)
+                if ((rc = file_.writeInt(k, ints_[k])) != SQLITE_DONE) {
+                    failedKey = k;
+                    break;
+                }
+            if (failedKey.empty())
+                for (auto& k : dirtyTexts_)
+                    if ((rc = file_.writeText(k, texts_[k])) != SQLITE_DONE) {
+                        failedKey = k;
+                        break;
+                    }
+            if (failedKey.empty()) rc = file_.exec("COMMIT");
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            int code = file_.extendedError();
+            file_.exec("ROLLBACK");
+            failed(failedKey.empty() ? std::string_view("pending changes") : std::string_view(failedKey),
+                   code);
+            return;
+        }
+        const size_t n = dirtyInts_.size() + dirtyTexts_.size();
+        dirtyInts_.clear();
+        dirtyTexts_.clear();
+        if (problem_ != PrefsProblem::None)
+            Log::info("Saved progress: saving works again; " + std::to_string(n) + " pending change" +
+                      (n == 1 ? "" : "s") + " written");
+        problem_ = PrefsProblem::None;
+    }
+
+    std::string path_, folder_;
+    SqliteFile file_;
+    IntMap ints_;
+    TextMap texts_;
+    KeySet dirtyInts_, dirtyTexts_;
+    PrefsProblem problem_ = PrefsProblem::None;
+    std::chrono::steady_clock::time_point nextTry_{};
+    int lockFd_ = -1;
+};
 
 } // namespace
 
@@ -421,6 +705,7 @@ void Prefs::close() {
     if (backend_) backend_->flush();
     backend_.reset();
     path_.clear();
+    openedPath_.clear();
 }
 
 bool Prefs::open(const std::string& path) {
@@ -429,55 +714,43 @@ bool Prefs::open(const std::string& path) {
         openMemory();
         return true;
     }
+    auto store = std::make_unique<FileStore>(path);
+    bool writing = store->start();
+    backend_ = std::move(store);
+    openedPath_ = path;
+    path_ = writing ? path : kMemoryPath;
+    return writing;
+}
 
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec); // a failure shows up in the open below
+void Prefs::poll() {
+    if (!backend_) return;
+    backend_->retry(false);
+    if (!openedPath_.empty() && backend_->problem() == PrefsProblem::None) path_ = openedPath_;
+}
 
-    std::string why;
-    auto db = std::make_unique<SqliteBackend>();
-    Outcome o = db->open(path, why);
+void Prefs::retryNow() {
+    if (!backend_) return;
+    backend_->retry(true);
+    if (!openedPath_.empty() && backend_->problem() == PrefsProblem::None) path_ = openedPath_;
+}
 
-    if (o == Outcome::Damaged) {
-        std::string aside, moveWhy;
-        if (moveAside(path, aside, moveWhy)) {
-            std::string freshWhy;
-            o = db->open(path, freshWhy);
-            if (o == Outcome::Ok)
-                Log::warning("Saved progress at " + path + " was damaged (" + why + "); kept it as " + aside +
-                             " and started a fresh store");
-            else
-                why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
-        } else {
-            why += "; could not move it aside: " + moveWhy;
-        }
-    }
+PrefsProblem Prefs::problem() {
+    return backend_ ? backend_->problem() : PrefsProblem::None;
+}
 
-    switch (o) {
-    case Outcome::Ok:
-        backend_ = std::move(db);
-        path_ = path;
-        return true;
-    case Outcome::ReadOnly: {
-        auto mem = std::make_unique<MemoryBackend>();
-        db->copyInto(*mem);
-        db.reset();
-        backend_ = std::move(mem);
-        path_ = kMemoryPath;
-        Log::warning("Saved progress at " + path +
-                     " is read-only: progress is read from it but changes are " + "kept in memory only");
-        return false;
-    }
-    case Outcome::Damaged:
-    case Outcome::Failed:
-        break;
-    }
-    db.reset();
-    backend_ = std::make_unique<MemoryBackend>();
-    path_ = kMemoryPath;
-    Log::error("Saved progress at " + path + " could not be opened (" + why +
-               "); progress is kept in memory only for this run");
-    return false;
+bool Prefs::pending() {
+    return backend_ && backend_->pending();
+}
+
+const std::string& Prefs::notice() {
+    static const std::string none;
+    static std::map<PrefsProblem, std::string> texts;
+    PrefsProblem p = problem();
+    if (p == PrefsProblem::None) return none;
+    auto it = texts.find(p);
+    if (it == texts.end())
+        it = texts.emplace(p, std::string("Progress can't be saved: ") + problemText(p)).first;
+    return it->second;
 }
 
 std::string Prefs::defaultPath() {

@@ -180,16 +180,24 @@ TEST_F(PrefsDir, ReadsGiveWhatTheFileHolds) {
     EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
     EXPECT_EQ(intInFile(path, "p_Cash"), 250);
 
-    // Another instance holds the write lock past the wait: the write fails, and the value
-    // read afterwards is the one saved, not the one that was lost.
+    // Another program holds the write lock: the write cannot land yet, so play goes on
+    // with the new value, the file keeps the saved one, and the change lands once the
+    // lock is gone.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     Prefs::setInt("p_Cash", 999);
     EXPECT_TRUE(Log::contains("could not write \"p_Cash\""));
-    EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 999);
+    EXPECT_TRUE(Prefs::pending());
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another program is holding the save file");
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    EXPECT_EQ(intInFile(path, "p_Cash"), 250);
+    Prefs::retryNow();
+    EXPECT_FALSE(Prefs::pending());
+    EXPECT_EQ(Prefs::notice(), "");
+    EXPECT_EQ(intInFile(path, "p_Cash"), 999);
 
     Prefs::setInt("p_Cash", 300);
     EXPECT_EQ(Prefs::getInt("p_Cash"), 300);
