@@ -1,0 +1,363 @@
+// The store when the file cannot take what the game writes: read-only files and folders,
+// stale side files from an earlier run, a full disk, a held write lock, a second copy of
+// the game. Each case checks what the player sees (values and notice) and what is on disk.
+//
+// File permissions do not bind root, so the permission cases run in a child process as
+// "nobody" when the tests run as root; the full disk needs a small tmpfs, mounted in a
+// private mount namespace of a child (skipped when that is not allowed).
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+/// One integer as another reader of the file sees it (in a read-only folder, a reader
+/// that promises the file does not change); -1 when it is not there.
+int64_t intInFile(const std::string& p, const char* key, bool immutable = false) {
+    sqlite3* db = nullptr;
+    int64_t v = -1;
+    const std::string name = immutable ? "file:" + p + "?immutable=1" : p;
+    if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM ints WHERE key = ?1", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(s) == SQLITE_ROW) v = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    if (v == -1 && !immutable) return intInFile(p, key, true);
+    return v;
+}
+
+/// Checks made in a child process: the first failure is reported back to the parent.
+struct Checks {
+    std::string failure;
+    bool operator()(bool ok, const std::string& what) {
+        if (!ok && failure.empty()) failure = what;
+        return ok;
+    }
+};
+
+/// Runs `body` in a child (as "nobody" when we are root, with `setup` run first as root);
+/// returns "" or the first failed check. "SKIP: ..." when the child could not set up.
+std::string inChild(const std::function<void(Checks&)>& body, bool plainUser,
+                    const std::function<std::string()>& setup = {}) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        close(fds[0]);
+        Log::setEcho(false);
+        Checks c;
+        std::string skip = setup ? setup() : "";
+        if (!skip.empty()) {
+            c.failure = "SKIP: " + skip;
+        } else if (plainUser && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            c.failure = "SKIP: cannot become nobody";
+        } else {
+            body(c);
+            Prefs::close();
+        }
+        if (!c.failure.empty() && write(fds[1], c.failure.data(), c.failure.size()) < 0) _exit(5);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child ended badly (" + std::to_string(status) + ") " + out;
+    return out;
+}
+
+#define EXPECT_CHILD_OK(result)                                                                              \
+    do {                                                                                                     \
+        const std::string r_ = (result);                                                                     \
+        if (r_.rfind("SKIP: ", 0) == 0) GTEST_SKIP() << r_.substr(6);                                        \
+        EXPECT_EQ(r_, "");                                                                                   \
+    } while (0)
+
+class PrefsFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-faults-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = (dir / "progress.db").string();
+        Prefs::close();
+        Log::setEcho(false);
+        Log::clear();
+    }
+    void TearDown() override {
+        Prefs::close();
+        Log::setEcho(true);
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    /// A store with 20000 cash and mission 4 unlocked, closed, owned by the user the
+    /// child will run as.
+    void savedGame() {
+        ASSERT_TRUE(Prefs::open(path));
+        Prefs::setInt("p_Cash", 20000);
+        Prefs::setInt("level_Unlocked", 4);
+        Prefs::setString("2xBoost", "purchased");
+        Prefs::close();
+        handToChild();
+    }
+    void handToChild() {
+        if (geteuid() != 0) return;
+        for (auto& p : {dir.string(), path, path + ".lock", path + "-wal", path + "-shm"})
+            if (::access(p.c_str(), F_OK) == 0 && chown(p.c_str(), kNobody, kNobody) != 0) FAIL() << p;
+    }
+    fs::path dir;
+    std::string path;
+};
+
+// ---- the file or folder cannot be written ------------------------------------------
+
+TEST_F(PrefsFaults, ReadOnlySaveIsReadAsItIsAndSaysSo) {
+    savedGame();
+    const std::string p = path, d = dir.string();
+    struct Case {
+        const char* name;
+        std::function<void()> makeReadOnly, makeWritable;
+        const char* notice;
+    } cases[] = {
+        {"read-only file", [p] { chmod(p.c_str(), 0444); }, [p] { chmod(p.c_str(), 0644); },
+         "Progress can't be saved: the save file is read-only"},
+        {"read-only folder", [d] { chmod(d.c_str(), 0555); }, [d] { chmod(d.c_str(), 0755); },
+         "Progress can't be saved: the save folder is read-only"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_CHILD_OK(inChild(
+            [&](Checks& check) {
+                c.makeReadOnly();
+                check(!Prefs::open(p), "open says it can write");
+                check(Prefs::getInt("p_Cash") == 20000,
+                      "cash not read: " + std::to_string(Prefs::getInt("p_Cash")));
+                check(Prefs::getInt("level_Unlocked") == 4, "unlocked mission not read");
+                check(Prefs::getString("2xBoost") == "purchased", "boost not read");
+                check(Prefs::notice() == c.notice, "notice: " + Prefs::notice());
+                // Play goes on with what it has; the file is not touched.
+                Prefs::setInt("p_Cash", 19000);
+                check(Prefs::getInt("p_Cash") == 19000, "a change is not visible");
+                Prefs::retryNow();
+                check(Prefs::pending(), "the change is not pending");
+                check(::access((p + "-shm").c_str(), F_OK) != 0, "a -shm was left beside the file");
+                check(intInFile(p, "p_Cash") == 20000, "the file changed");
+                // Once it can be written again, what is pending lands.
+                c.makeWritable();
+                Prefs::retryNow();
+                check(!Prefs::pending(), "still pending after the file became writable");
+                check(Prefs::notice().empty(), "notice stays: " + Prefs::notice());
+                check(Prefs::path() == p, "path is " + Prefs::path());
+                Prefs::close();
+                check(intInFile(p, "p_Cash") == 19000,
+                      "pending change lost: " + std::to_string(intInFile(p, "p_Cash")));
+                check(Prefs::open(p), "reopen");
+                Prefs::setInt("p_Cash", 20000); // as it was, for the next case
+                Prefs::close();
+            },
+            true));
+    }
+}
+
+TEST_F(PrefsFaults, StaleReadOnlySideFilesFromAnotherRunAreMadeWritable) {
+    savedGame();
+    // What a run on a read-only file left behind: side files as read-only as the file was.
+    for (const char* side : {"-shm", "-wal"}) {
+        const std::string p = path + side;
+        FILE* f = fopen(p.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        chmod(p.c_str(), 0444);
+    }
+    handToChild();
+    const std::string p = path;
+    EXPECT_CHILD_OK(inChild(
+        [&](Checks& check) {
+            check(Prefs::open(p), "open failed: " + Prefs::notice());
+            check(Prefs::getInt("p_Cash") == 20000, "cash not read");
+            Prefs::setInt("p_Cash", 20100);
+            check(!Log::contains("could not write"), "a write failed");
+            check(Prefs::notice().empty(), "notice: " + Prefs::notice());
+            Prefs::close();
+            check(intInFile(p, "p_Cash") == 20100, "not saved: " + std::to_string(intInFile(p, "p_Cash")));
+        },
+        true));
+}
+
+// ---- the disk is full --------------------------------------------------------------
+
+TEST_F(PrefsFaults, FullDiskKeepsPlayingAndSavesOnceThereIsRoom) {
+    const std::string d = (dir / "small").string();
+    const std::string p = d + "/progress.db";
+    EXPECT_CHILD_OK(inChild(
+        [&](Checks& check) {
+            check(Prefs::open(p), "open on the small disk");
+            Prefs::setInt("p_Cash", 20000);
+            Prefs::setInt("plane_2", 0);
+            Prefs::flush();
+            // Fill the disk to the last byte.
+            const std::string filler = d + "/filler";
+            FILE* f = fopen(filler.c_str(), "w");
+            std::string block(4096, 'x');
+            while (f && fwrite(block.data(), 1, block.size(), f) == block.size() && fflush(f) == 0) {
+            }
+            for (int i = 0; f && i < 4096 && fwrite("x", 1, 1, f) == 1 && fflush(f) == 0; ++i) {
+            }
+            if (f) fclose(f);
+            // A purchase: both values must hold in play, across many frames.
+            for (int i = 0; i < 40; ++i) {
+                Prefs::setString("filler" + std::to_string(i), std::string(1000, 'y'));
+                Prefs::poll();
+            }
+            Prefs::setInt("p_Cash", 15000);
+            Prefs::setInt("plane_2", 1);
+            Prefs::flush();
+            check(Prefs::getInt("p_Cash") == 15000 && Prefs::getInt("plane_2") == 1,
+                  "the purchase was undone");
+            check(Prefs::notice() == "Progress can't be saved: the disk is full",
+                  "notice: " + Prefs::notice());
+            check(Prefs::pending(), "nothing pending");
+            // Room again: everything lands.
+            unlink(filler.c_str());
+            Prefs::retryNow();
+            check(!Prefs::pending(), "still pending with room on the disk: " + Prefs::notice());
+            check(Prefs::notice().empty(), "notice stays: " + Prefs::notice());
+            Prefs::close();
+            check(intInFile(p, "p_Cash") == 15000 && intInFile(p, "plane_2") == 1,
+                  "the purchase was not saved");
+        },
+        false,
+        [d]() -> std::string {
+            if (unshare(CLONE_NEWNS) != 0) return "no private mount namespace (needs root)";
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return "cannot make mounts private";
+            fs::create_directories(d);
+            if (mount("tmpfs", d.c_str(), "tmpfs", 0, "size=256k") != 0) return "cannot mount a tmpfs";
+            return "";
+        }));
+}
+
+// ---- someone else has the file -----------------------------------------------------
+
+TEST_F(PrefsFaults, HeldWriteLockNeverHoldsTheFrame) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("health_Index", 3);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // The menu's top-up and a changing value, every frame, for three seconds of frames.
+    using clock = std::chrono::steady_clock;
+    auto worst = clock::duration::zero();
+    for (int frame = 0; frame < 180; ++frame) {
+        auto t0 = clock::now();
+        Prefs::poll();
+        if (Prefs::getInt("health_Index") <= 5) Prefs::setInt("health_Index", 10);
+        Prefs::setInt("p_Cash", frame);
+        Prefs::setString("lastTime", "12/24/2026 05:00:0" + std::to_string(frame % 10));
+        worst = std::max(worst, clock::now() - t0);
+        if (frame % 30 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let retries come due
+    }
+    const double worstMs = std::chrono::duration<double, std::milli>(worst).count();
+    EXPECT_LT(worstMs, 20.0);
+    EXPECT_EQ(Prefs::getInt("health_Index"), 10);
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 179);
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another program is holding the save file");
+    EXPECT_EQ(intInFile(path, "health_Index"), 3);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    Prefs::retryNow();
+    EXPECT_EQ(Prefs::notice(), "");
+    EXPECT_EQ(intInFile(path, "health_Index"), 10);
+    EXPECT_EQ(intInFile(path, "p_Cash"), 179);
+}
+
+TEST_F(PrefsFaults, SameValueIsNotWrittenAgain) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("health_Index", 10);
+    Prefs::setString("lastTime", "12/24/2026 05:00:00");
+    const auto walSize = fs::file_size(path + "-wal");
+    for (int frame = 0; frame < 500; ++frame) {
+        Prefs::setInt("health_Index", 10);
+        Prefs::setString("lastTime", "12/24/2026 05:00:00");
+    }
+    EXPECT_EQ(fs::file_size(path + "-wal"), walSize);
+    Prefs::setInt("health_Index", 9);
+    EXPECT_GT(fs::file_size(path + "-wal"), walSize);
+}
+
+TEST_F(PrefsFaults, SecondCopyOfTheGameOpensReadOnlyAndSaysSo) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 2510);
+    Prefs::close();
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) { // the first copy, playing on
+        Log::setEcho(false);
+        char c = 0;
+        if (!Prefs::open(path)) _exit(3);
+        Prefs::setInt("p_Cash", 2600);
+        if (write(ready[1], "r", 1) != 1) _exit(4);
+        if (read(done[0], &c, 1) != 1) _exit(5);
+        Prefs::setInt("p_Cash", 2700);
+        Prefs::close();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    EXPECT_FALSE(Prefs::open(path));
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another copy of the game is using the save file");
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 2600); // what the first copy has saved so far
+    Prefs::setInt("p_Cash", 1);               // plays on from memory
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 1);
+    Prefs::retryNow();
+
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Even after the first copy quit, this one never writes over what it saved.
+    Prefs::retryNow();
+    Prefs::close();
+    EXPECT_EQ(intInFile(path, "p_Cash"), 2700);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+} // namespace
