@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/SaveNotice.h"
 #include "engine/scenes/Scenes.h"
 
 #include <cerrno>
@@ -155,6 +156,9 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
         std::make_unique<engine::AudioSystem>(audio ? std::move(audio) : engine::makeSilentAudioDevice()));
     scenes_ = &world_->addSystem(
         std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
+
+    // Created once, before any scene, and kept across loads: it is shown in every scene.
+    engine::SaveNotice::create(*world_);
 
     if (options.prefs == ":memory:")
         engine::Prefs::openMemory();
