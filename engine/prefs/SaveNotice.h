@@ -1,5 +1,5 @@
 // The one line the player sees while progress cannot be saved ("Progress can't be saved:
-// the disk is full"): a small strip at the top of the screen, above every scene's UI, that
+// the disk is full"): a small strip near the top of the screen, over every scene's UI, that
 // takes no touches. It lives across scene loads and follows Prefs::notice() each frame.
 #pragma once
 
