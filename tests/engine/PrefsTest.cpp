@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -243,6 +244,16 @@ TEST_F(PrefsDir, KillInTheMiddleOfWritesLosesNothingFlushed) {
             }
         }
         close(fds[1]);
+        // Half the rounds kill at any moment from the start (the open and the first writes
+        // included); the other half first wait for a flush to be told, however slow the
+        // machine is, so a loaded machine cannot leave every round without one.
+        if (round % 2 == 1) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            int32_t v = 0;
+            ASSERT_EQ(poll(&pfd, 1, 60000), 1) << "round " << round << ": no flush within a minute";
+            ASSERT_EQ(read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v)) << "round " << round;
+            lastFlushed = std::max(lastFlushed, v);
+        }
         usleep(static_cast<useconds_t>(killAfterUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
