@@ -157,6 +157,9 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
     scenes_ = &world_->addSystem(
         std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
 
+    // A scene load already costs a frame: the moment to fold the log in and keep a copy.
+    scenes_->onLoaded = [](int) { engine::Prefs::sceneLoaded(); };
+
     // Created once, before any scene, and kept across loads: it is shown in every scene.
     engine::SaveNotice::create(*world_);
 

@@ -5,12 +5,14 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <pwd.h>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -82,11 +85,45 @@ public:
         return sqlite3_bind_text(s_, index, p, static_cast<int>(text.size()), SQLITE_STATIC) == SQLITE_OK;
     }
     bool bindInt(int index, int32_t v) { return sqlite3_bind_int(s_, index, v) == SQLITE_OK; }
+    bool bindInt64(int index, int64_t v) { return sqlite3_bind_int64(s_, index, v) == SQLITE_OK; }
     int step() { return sqlite3_step(s_); }
 
 private:
     sqlite3_stmt* s_;
 };
+
+// Each record carries a sum of its key and value, so a bit flipped on the disk inside a
+// record is found instead of read as a value. An earlier build writing the file would leave
+// a stale sum behind: the triggers clear the sum of any value changed without one, making
+// the record a legacy (unchecked) one rather than a damaged one.
+const char* const kSumTriggers =
+    "CREATE TRIGGER IF NOT EXISTS ints_unsummed AFTER UPDATE OF value ON ints WHEN NEW.sum IS OLD.sum "
+    "BEGIN UPDATE ints SET sum = NULL WHERE key = NEW.key; END;"
+    "CREATE TRIGGER IF NOT EXISTS texts_unsummed AFTER UPDATE OF value ON texts WHEN NEW.sum IS OLD.sum "
+    "BEGIN UPDATE texts SET sum = NULL WHERE key = NEW.key; END;";
+
+/// 64-bit FNV-1a over a type tag, the key, a separator and the value's bytes.
+int64_t sumBytes(uint64_t h, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<int64_t>(h);
+}
+int64_t recordSum(std::string_view key, int64_t value) {
+    uint64_t h = static_cast<uint64_t>(sumBytes(14695981039346656037ull, "i"));
+    h = static_cast<uint64_t>(sumBytes(h, key));
+    h = static_cast<uint64_t>(sumBytes(h, std::string_view("\0", 1)));
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return sumBytes(h, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+int64_t recordSum(std::string_view key, std::string_view value) {
+    uint64_t h = static_cast<uint64_t>(sumBytes(14695981039346656037ull, "t"));
+    h = static_cast<uint64_t>(sumBytes(h, key));
+    h = static_cast<uint64_t>(sumBytes(h, std::string_view("\0", 1)));
+    return sumBytes(h, value);
+}
 
 enum class Outcome { Ok, Damaged, ReadOnly, Failed };
 
@@ -154,14 +191,16 @@ public:
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         if (names.empty()) {
             // A new file (or one made by something else that left our names free).
-            rc = sqlite3_exec(db_,
-                              "BEGIN;"
-                              "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
-                              "WITHOUT ROWID;"
-                              "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
-                              "WITHOUT ROWID;"
-                              "COMMIT;",
-                              nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(
+                db_,
+                (std::string("BEGIN;"
+                             "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                             "NULL, sum INTEGER) WITHOUT ROWID;"
+                             "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT "
+                             "NULL, sum INTEGER) WITHOUT ROWID;") +
+                 kSumTriggers + "COMMIT;")
+                    .c_str(),
+                nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         }
 
@@ -178,6 +217,31 @@ public:
             why = "unexpected layout: " + std::string(sqlite3_errmsg(db_));
             close();
             return damaged ? Outcome::Damaged : Outcome::Failed;
+        }
+        finalizeAll();
+
+        // Files of earlier builds have no record sums: they get the column in place, and
+        // their rows (sum NULL) stay valid as they are.
+        if (!hasSums()) {
+            rc = sqlite3_exec(db_,
+                              (std::string("BEGIN;"
+                                           "ALTER TABLE ints ADD COLUMN sum INTEGER;"
+                                           "ALTER TABLE texts ADD COLUMN sum INTEGER;") +
+                               kSumTriggers + "COMMIT;")
+                                  .c_str(),
+                              nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+            }
+        }
+        if (!prepare(setInt_, "INSERT INTO ints(key, value, sum) VALUES(?1, ?2, ?3) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value, sum = excluded.sum") ||
+            !prepare(setText_, "INSERT INTO texts(key, value, sum) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value, sum = excluded.sum")) {
+            why = "unexpected layout: " + std::string(sqlite3_errmsg(db_));
+            close();
+            return Outcome::Damaged;
         }
 
         std::string mode;
@@ -202,47 +266,74 @@ public:
     const char* error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
 
     void close() {
-        for (sqlite3_stmt** s : {&setInt_, &setText_, &allInts_, &allTexts_}) {
-            sqlite3_finalize(*s);
-            *s = nullptr;
-        }
+        finalizeAll();
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    sqlite3* handle() const { return db_; }
 
-    /// Everything the tables hold; false when a read failed (what was read is kept).
-    bool loadAll(IntMap& ints, TextMap& texts) {
-        bool ok = true;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM ints", -1, &s, nullptr) == SQLITE_OK) {
+    enum class Load { Ok, Failed, Damaged };
+
+    /// Everything the tables hold. A record whose sum does not match its key and value
+    /// is damage (a flipped bit is not a value); a record without a sum is an older
+    /// build's and taken as it is.
+    Load loadAll(IntMap& ints, TextMap& texts, std::string& why) {
+        Load result = Load::Ok;
+        const bool sums = hasSums();
+        for (int table = 0; table < 2 && result == Load::Ok; ++table) {
+            const bool isInt = table == 0;
+            const char* sql =
+                isInt ? (sums ? "SELECT key, value, sum FROM ints" : "SELECT key, value, NULL FROM ints")
+                      : (sums ? "SELECT key, value, sum FROM texts" : "SELECT key, value, NULL FROM texts");
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+                why = sqlite3_errmsg(db_);
+                result = isDamageCode(sqlite3_extended_errcode(db_)) ? Load::Damaged : Load::Failed;
+                break;
+            }
             int rc;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) ints[columnText(s, 0)] = columnInt(s, 1);
-            ok = ok && rc == SQLITE_DONE;
-        } else {
-            ok = false;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                std::string key = columnText(s, 0);
+                const bool summed = sqlite3_column_type(s, 2) != SQLITE_NULL;
+                const int64_t sum = sqlite3_column_int64(s, 2);
+                if (isInt) {
+                    const int64_t raw = sqlite3_column_int64(s, 1);
+                    if (summed && sum != recordSum(key, raw)) {
+                        why = "the saved integer \"" + key + "\" does not match its sum";
+                        result = Load::Damaged;
+                        break;
+                    }
+                    ints[std::move(key)] = columnInt(s, 1);
+                } else {
+                    std::string value = columnText(s, 1);
+                    if (summed && sum != recordSum(key, value)) {
+                        why = "the saved text \"" + key + "\" does not match its sum";
+                        result = Load::Damaged;
+                        break;
+                    }
+                    texts[std::move(key)] = std::move(value);
+                }
+            }
+            if (result == Load::Ok && rc != SQLITE_DONE) {
+                why = sqlite3_errmsg(db_);
+                result = isDamageCode(rc) ? Load::Damaged : Load::Failed;
+            }
+            sqlite3_finalize(s);
         }
-        sqlite3_finalize(s);
-        s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM texts", -1, &s, nullptr) == SQLITE_OK) {
-            int rc;
-            while ((rc = sqlite3_step(s)) == SQLITE_ROW) texts[columnText(s, 0)] = columnText(s, 1);
-            ok = ok && rc == SQLITE_DONE;
-        } else {
-            ok = false;
-        }
-        sqlite3_finalize(s);
-        return ok;
+        return result;
     }
 
     /// SQLITE_DONE when written.
     int writeInt(std::string_view key, int32_t v) {
         StatementUse u(setInt_);
-        if (!u.bindText(1, key) || !u.bindInt(2, v)) return SQLITE_TOOBIG;
+        if (!u.bindText(1, key) || !u.bindInt(2, v) || !u.bindInt64(3, recordSum(key, v)))
+            return SQLITE_TOOBIG;
         return u.step();
     }
     int writeText(std::string_view key, std::string_view v) {
         StatementUse u(setText_);
-        if (!u.bindText(1, key) || !u.bindText(2, v)) return SQLITE_TOOBIG;
+        if (!u.bindText(1, key) || !u.bindText(2, v) || !u.bindInt64(3, recordSum(key, v)))
+            return SQLITE_TOOBIG;
         return u.step();
     }
     int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
@@ -265,6 +356,21 @@ private:
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         close();
         return o;
+    }
+
+    void finalizeAll() {
+        for (sqlite3_stmt** s : {&setInt_, &setText_, &allInts_, &allTexts_}) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+    }
+
+    bool hasSums() {
+        sqlite3_stmt* s = nullptr;
+        bool ok = sqlite3_prepare_v2(db_, "SELECT a.sum, b.sum FROM ints a, texts b LIMIT 0", -1, &s,
+                                     nullptr) == SQLITE_OK;
+        sqlite3_finalize(s);
+        return ok;
     }
 
     bool prepare(sqlite3_stmt*& s, const char* sql) {
@@ -314,6 +420,68 @@ std::string damagedName(const std::string& path) {
     std::error_code ec;
     for (int n = 2; fs::exists(name, ec) && n < 1000; ++n) name = base + "-" + std::to_string(n);
     return name;
+}
+
+/// SQLite replays its write-ahead log up to the first frame whose checksum fails and
+/// silently drops the rest. A torn last frame is how a crash looks; a bad frame with good
+/// frames of the same log after it is damage, and so is a log whose header is unreadable.
+bool walIsSound(const std::string& walPath, std::string& why) {
+    std::error_code ec;
+    const auto size = fs::file_size(walPath, ec);
+    if (ec || size <= 32) return true; // no log, or nothing in it
+    std::ifstream f(walPath, std::ios::binary);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return true;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    const uint32_t magic = be32(0);
+    if (magic != 0x377f0682u && magic != 0x377f0683u) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const bool bigEndian = magic & 1;
+    auto word = [&](size_t at) {
+        return bigEndian ? be32(at)
+                         : (uint32_t(bytes[at + 3]) << 24) | (uint32_t(bytes[at + 2]) << 16) |
+                               (uint32_t(bytes[at + 1]) << 8) | uint32_t(bytes[at]);
+    };
+    auto checksum = [&](size_t from, size_t n, uint32_t& s0, uint32_t& s1) {
+        for (size_t i = from; i + 8 <= from + n; i += 8) {
+            s0 += word(i) + s1;
+            s1 += word(i + 4) + s0;
+        }
+    };
+    uint32_t s0 = 0, s1 = 0;
+    checksum(0, 24, s0, s1);
+    if (s0 != be32(24) || s1 != be32(28)) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const uint32_t pageSize = be32(8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const uint32_t salt1 = be32(16), salt2 = be32(20);
+    const size_t frame = 24 + size_t(pageSize);
+    bool broken = false;
+    for (size_t at = 32; at + frame <= bytes.size(); at += frame) {
+        const bool ours = be32(at + 8) == salt1 && be32(at + 12) == salt2;
+        if (broken) {
+            if (ours) {
+                why = "a damaged frame in the write-ahead log hides later commits";
+                return false;
+            }
+            continue;
+        }
+        if (!ours) return true; // the rest is left over from before the log restarted
+        checksum(at, 8, s0, s1);
+        checksum(at + 24, pageSize, s0, s1);
+        if (s0 != be32(at + 16) || s1 != be32(at + 20)) broken = true;
+    }
+    return true;
 }
 
 /// Move the damaged file and its log aside; the shared-memory index is rebuilt from them.
@@ -528,45 +696,25 @@ private:
             return false;
         }
         repairSideFiles();
-        Outcome o = file_.open(path_, why);
-        if (o == Outcome::Damaged && first) {
-            std::string aside, moveWhy;
-            if (moveAside(path_, aside, moveWhy)) {
-                std::string freshWhy;
-                o = file_.open(path_, freshWhy);
-                if (o == Outcome::Ok)
-                    Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " +
-                                 aside + " and started a fresh store");
-                else
-                    why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
-            } else {
-                why += "; could not move it aside: " + moveWhy;
-            }
-        }
+        IntMap ints;
+        TextMap texts;
+        Outcome o = openAndLoad(ints, texts, why);
+        if (o == Outcome::Damaged && first) o = recover(ints, texts, why);
         switch (o) {
-        case Outcome::Ok: {
-            IntMap ints;
-            TextMap texts;
-            if (!file_.loadAll(ints, texts)) {
-                why = std::string("could not read it: ") + file_.error();
-                file_.close();
-                setProblem(PrefsProblem::Unavailable, why);
-                return false;
-            }
+        case Outcome::Ok:
             // What changed here while the file could not be written wins over the file.
             for (auto& k : dirtyInts_) ints[k] = ints_[k];
             for (auto& k : dirtyTexts_) texts[k] = texts_[k];
             ints_.swap(ints);
             texts_.swap(texts);
             return true;
-        }
         case Outcome::ReadOnly:
             if (first) {
-                file_.loadAll(ints_, texts_);
+                ints_.swap(ints);
+                texts_.swap(texts);
                 Log::warning("Saved progress at " + path_ +
                              " is read-only: progress is read from it but changes are kept in memory only");
             }
-            file_.close();
             setProblem(PrefsProblem::ReadOnlyFile, why);
             return false;
         case Outcome::Damaged:
@@ -586,6 +734,130 @@ private:
         return false;
     }
 
+    /// Open the file and read every record, checking the log and the record sums. The
+    /// connection stays open only on Ok.
+    Outcome openAndLoad(IntMap& ints, TextMap& texts, std::string& why) {
+        if (lockFd_ >= 0 && !walIsSound(path_ + "-wal", why)) return Outcome::Damaged;
+        Outcome o = file_.open(path_, why);
+        if (o != Outcome::Ok && o != Outcome::ReadOnly) return o;
+        std::string loadWhy;
+        SqliteFile::Load l = file_.loadAll(ints, texts, loadWhy);
+        if (o == Outcome::ReadOnly) {
+            file_.close();
+            return o;
+        }
+        if (l == SqliteFile::Load::Ok) return Outcome::Ok;
+        file_.close();
+        why = l == SqliteFile::Load::Damaged ? loadWhy : "could not read it: " + loadWhy;
+        return l == SqliteFile::Load::Damaged ? Outcome::Damaged : Outcome::Failed;
+    }
+
+    /// The file is damaged: keep it aside, then go on from the last good copy when there
+    /// is one, else from a fresh store; the player is told which.
+    Outcome recover(IntMap& ints, TextMap& texts, std::string& why) {
+        file_.close();
+        std::string aside, moveWhy;
+        if (!moveAside(path_, aside, moveWhy)) {
+            why += "; could not move it aside: " + moveWhy;
+            return Outcome::Damaged;
+        }
+        const std::string backup = path_ + ".backup";
+        std::error_code ec;
+        if (fs::exists(backup, ec)) {
+            fs::copy_file(backup, path_, fs::copy_options::overwrite_existing, ec);
+            std::string backupWhy;
+            ints.clear();
+            texts.clear();
+            if (!ec && openAndLoad(ints, texts, backupWhy) == Outcome::Ok) {
+                Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " +
+                             aside + " and restored the last good copy");
+                inform("Saved progress was damaged: the last good copy was restored");
+                return Outcome::Ok;
+            }
+            file_.close();
+            fs::remove(path_, ec);
+            for (const char* side : {"-wal", "-shm"}) fs::remove(path_ + side, ec);
+            why += "; the last good copy was no good either (" + (ec ? ec.message() : backupWhy) + ")";
+        }
+        ints.clear();
+        texts.clear();
+        std::string freshWhy;
+        Outcome o = openAndLoad(ints, texts, freshWhy);
+        if (o == Outcome::Ok) {
+            Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " + aside +
+                         " and started a fresh store");
+            inform("Saved progress was damaged and could not be restored: a new one was started");
+        } else {
+            why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
+        }
+        return o;
+    }
+
+    void inform(std::string text) {
+        info_ = std::move(text);
+        infoUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kInformSeconds);
+    }
+
+public:
+    /// What the player is told: why saving fails, or for a while what was restored.
+    const std::string& notice() override {
+        static const std::string none;
+        if (problem_ != PrefsProblem::None) {
+            if (problemNotice_.first != problem_)
+                problemNotice_ = {problem_, std::string("Progress can't be saved: ") + problemText(problem_)};
+            return problemNotice_.second;
+        }
+        if (!info_.empty() && std::chrono::steady_clock::now() < infoUntil_) return info_;
+        return none;
+    }
+
+    /// A copy of the store as it is now, made only when it is all on the file and sound;
+    /// written beside and then renamed over the last one, so there always is one whole copy.
+    void backup() override {
+        if (!writing() || pending()) return;
+        const std::string target = path_ + ".backup", fresh = path_ + ".backup-new";
+        std::error_code ec;
+        fs::remove(fresh, ec);
+        sqlite3* dst = nullptr;
+        bool ok = sqlite3_open_v2(fresh.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                  SQLITE_OK;
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(dst, "main", file_.handle(), "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = (b ? sqlite3_backup_finish(b) == SQLITE_OK : false) && ok;
+        }
+        // The copy stands alone: no log beside it.
+        ok = ok && sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(dst);
+        if (ok) {
+            // Checked like the store itself before it may replace the last good copy.
+            SqliteFile check;
+            std::string why;
+            IntMap ints;
+            TextMap texts;
+            Outcome o = check.open(fresh, why);
+            ok = o == Outcome::Ok && check.loadAll(ints, texts, why) == SqliteFile::Load::Ok &&
+                 ints == ints_ && texts == texts_;
+            check.close();
+            fs::remove(fresh + "-wal", ec);
+            fs::remove(fresh + "-shm", ec);
+        }
+        if (ok) {
+            int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ok = ::fsync(fd) == 0;
+                ::close(fd);
+            }
+            fs::rename(fresh, target, ec);
+            ok = ok && !ec;
+        }
+        if (!ok) {
+            fs::remove(fresh, ec);
+            Log::warning("Saved progress: could not make a backup copy at " + target);
+        }
+    }
+
+private:
     /// Read a file that cannot be written (or is another copy's) from a private copy of it
     /// and its log, so nothing is made or changed beside it.
     void readOnlyCopy() {
@@ -600,7 +872,7 @@ private:
                 SqliteFile f;
                 std::string why;
                 Outcome o = f.open(copy.string(), why);
-                if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_);
+                if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_, why);
                 f.close();
             }
             fs::remove_all(tmpl, ec);
@@ -610,7 +882,7 @@ private:
         SqliteFile f;
         std::string why;
         Outcome o = f.open("file:" + path_ + "?immutable=1", why, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_);
+        if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_, why);
     }
 
     /// Everything pending in one transaction.
@@ -659,6 +931,10 @@ private:
     PrefsProblem problem_ = PrefsProblem::None;
     std::chrono::steady_clock::time_point nextTry_{};
     int lockFd_ = -1;
+    std::pair<PrefsProblem, std::string> problemNotice_{PrefsProblem::None, ""};
+    std::string info_;
+    std::chrono::steady_clock::time_point infoUntil_{};
+    static constexpr int kInformSeconds = 10;
 };
 
 } // namespace
@@ -744,13 +1020,15 @@ bool Prefs::pending() {
 
 const std::string& Prefs::notice() {
     static const std::string none;
-    static std::map<PrefsProblem, std::string> texts;
-    PrefsProblem p = problem();
-    if (p == PrefsProblem::None) return none;
-    auto it = texts.find(p);
-    if (it == texts.end())
-        it = texts.emplace(p, std::string("Progress can't be saved: ") + problemText(p)).first;
-    return it->second;
+    return backend_ ? backend_->notice() : none;
+}
+
+void Prefs::sceneLoaded() {
+    if (!backend_) return;
+    retryNow();
+    if (backend_->pending() || backend_->problem() != PrefsProblem::None) return;
+    backend_->flush();
+    backend_->backup();
 }
 
 std::string Prefs::defaultPath() {

@@ -43,6 +43,12 @@ public:
     /// Try pending writes again; `now` false: only when the retry pause has passed.
     virtual void retry(bool /*now*/) {}
     virtual bool pending() const { return false; }
+    virtual const std::string& notice() {
+        static const std::string none;
+        return none;
+    }
+    /// Keep a last good copy of the store (at moments no frame waits for).
+    virtual void backup() {}
     virtual bool hasKey(std::string_view key) = 0;
     virtual bool getInt(std::string_view key, int32_t& out) = 0;
     virtual bool getString(std::string_view key, std::string& out) = 0;
@@ -72,10 +78,15 @@ public:
     /// Retry pending writes at once (tests; the scene loads).
     static void retryNow();
     static PrefsProblem problem();
-    /// "" while saving works, else "Progress can't be saved: <why>".
+    /// "" while saving works, else "Progress can't be saved: <why>"; for a few seconds
+    /// after a damaged file was found, what was done about it.
     static const std::string& notice();
     /// Are there changes that did not reach the file yet?
     static bool pending();
+    /// A scene was loaded: a moment no frame waits for, so pending writes are retried,
+    /// the log is folded into the file and a last good copy is kept (beside the file, with
+    /// ".backup"). A damaged file is restored from that copy when it is opened.
+    static void sceneLoaded();
     static constexpr double kRetrySeconds = 2.0;
     static void close();
     /// The default location: $XDG_DATA_HOME/vantorel/progress.db or ~/.local/share/vantorel/progress.db.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sched.h>
 #include <string>
@@ -358,6 +359,192 @@ TEST_F(PrefsFaults, SecondCopyOfTheGameOpensReadOnlyAndSaysSo) {
     Prefs::close();
     EXPECT_EQ(intInFile(path, "p_Cash"), 2700);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// ---- damage, and the last good copy -----------------------------------------------
+
+std::string readBytes(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void writeBytes(const std::string& p, const std::string& b) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(b.data(), static_cast<std::streamsize>(b.size()));
+}
+
+/// Cash 2510 saved, a backup copy taken at a scene load, then cash 2600 saved on top.
+void playedWithBackup(const std::string& path) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 2510);
+    Prefs::setInt("level_Unlocked", 3);
+    Prefs::sceneLoaded();
+    Prefs::setInt("p_Cash", 2600);
+    Prefs::close();
+}
+
+/// One bit of the cash's record flipped on the disk: 2600 (0x0A28) reads 2601.
+void flipCashBit(const std::string& path) {
+    std::string b = readBytes(path);
+    const std::string needle = std::string("p_Cash") + '\x0a' + '\x28';
+    size_t at = b.find(needle);
+    ASSERT_NE(at, std::string::npos);
+    b[at + needle.size() - 1] ^= 1;
+    writeBytes(path, b);
+}
+
+/// A page in the middle of the file overwritten (the file has grown to several pages).
+void damagePage(const std::string& path) {
+    std::string b = readBytes(path);
+    ASSERT_GE(b.size(), 4096u * 3);
+    for (size_t i = 4096; i < 8192; ++i) b[i] = static_cast<char>(i * 37);
+    writeBytes(path, b);
+}
+
+struct DamageCase {
+    const char* name;
+    void (*damage)(const std::string& path);
+    bool grow; ///< write enough to span several pages first
+};
+
+class PrefsRestore : public PrefsFaults, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(PrefsRestore, DamagedFileIsKeptAsideAndTheLastGoodCopyRestored) {
+    for (bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path(), ec);
+        if (GetParam().grow) {
+            ASSERT_TRUE(Prefs::open(path));
+            for (int i = 0; i < 300; ++i)
+                Prefs::setString("filler" + std::to_string(i), std::string(100, 'f'));
+            Prefs::close();
+        }
+        playedWithBackup(path);
+        if (!withBackup) fs::remove(path + ".backup");
+        GetParam().damage(path);
+        const std::string damaged = readBytes(path);
+        Log::clear();
+
+        ASSERT_TRUE(Prefs::open(path));
+        int aside = 0;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("progress.db.damaged-", 0) == 0) {
+                ++aside;
+                EXPECT_TRUE(readBytes(e.path().string()) == damaged) << "the damaged file was changed";
+            }
+        EXPECT_EQ(aside, 1);
+        if (withBackup) {
+            EXPECT_EQ(Prefs::getInt("p_Cash"), 2510); // the copy's value, never a flipped one
+            EXPECT_EQ(Prefs::getInt("level_Unlocked"), 3);
+            EXPECT_EQ(Prefs::notice(), "Saved progress was damaged: the last good copy was restored");
+            EXPECT_TRUE(Log::contains("restored the last good copy"));
+        } else {
+            EXPECT_FALSE(Prefs::hasKey("p_Cash"));
+            EXPECT_EQ(Prefs::notice(),
+                      "Saved progress was damaged and could not be restored: a new one was started");
+            EXPECT_TRUE(Log::contains("started a fresh store"));
+        }
+        // Play goes on and is saved.
+        Prefs::setInt("p_Cash", 3000);
+        Prefs::close();
+        ASSERT_TRUE(Prefs::open(path));
+        EXPECT_EQ(Prefs::getInt("p_Cash"), 3000);
+        EXPECT_EQ(Prefs::notice(), "");
+        Prefs::close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrefsRestore,
+                         ::testing::Values(DamageCase{"FlippedBitInARecord", flipCashBit, false},
+                                           DamageCase{"DamagedPage", damagePage, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefsFaults, DamagedLogFrameIsDamageNotASilentCut) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 100);
+    Prefs::sceneLoaded(); // the copy, and an empty log
+    // Commits after it, in the log only; the crash image is taken while it is open.
+    for (int i = 1; i <= 6; ++i) Prefs::setInt("p_Cash", 100 + i);
+    const fs::path crash = dir / "crash";
+    fs::create_directories(crash);
+    const std::string image = (crash / "progress.db").string();
+    fs::copy_file(path, image);
+    fs::copy_file(path + "-wal", image + "-wal");
+    fs::copy_file(path + ".backup", image + ".backup");
+    Prefs::close();
+
+    // The undamaged image replays every commit.
+    const std::string clean = (dir / "clean").string();
+    fs::create_directories(clean);
+    fs::copy(crash, clean);
+    ASSERT_TRUE(Prefs::open(clean + "/progress.db"));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 106);
+    EXPECT_EQ(Prefs::notice(), "");
+    Prefs::close();
+
+    // One byte of the second frame's page: SQLite alone would stop there and give 101.
+    std::string wal = readBytes(image + "-wal");
+    const size_t pageSize = (static_cast<unsigned char>(wal[8]) << 24) |
+                            (static_cast<unsigned char>(wal[9]) << 16) |
+                            (static_cast<unsigned char>(wal[10]) << 8) | static_cast<unsigned char>(wal[11]);
+    ASSERT_GT(wal.size(), 32 + 3 * (24 + pageSize));
+    wal[32 + (24 + pageSize) + 24 + 100] ^= 0x10;
+    writeBytes(image + "-wal", wal);
+
+    ASSERT_TRUE(Prefs::open(image));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 100); // the last good copy, not a silent 101
+    EXPECT_EQ(Prefs::notice(), "Saved progress was damaged: the last good copy was restored");
+    EXPECT_TRUE(Log::contains("hides later commits"));
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(crash))
+        if (e.path().filename().string().rfind("progress.db.damaged-", 0) == 0 &&
+            e.path().filename().string().find("-wal") == std::string::npos)
+            ++aside;
+    EXPECT_EQ(aside, 1);
+}
+
+TEST_F(PrefsFaults, FileOfTheEarlierBuildOpensWithItsValuesAndStaysReadableToIt) {
+    // The layout earlier builds made, without record sums.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                     "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+                     "INSERT INTO ints VALUES('p_Cash', 20000), ('plane_3', 1), ('level_Unlocked', 5);"
+                     "INSERT INTO texts VALUES('2xBoost', 'purchased'), ('lastTime', '12/24/2026 04:00:00');",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 20000);
+    EXPECT_EQ(Prefs::getInt("plane_3"), 1);
+    EXPECT_EQ(Prefs::getInt("level_Unlocked"), 5);
+    EXPECT_EQ(Prefs::getString("2xBoost"), "purchased");
+    EXPECT_EQ(Prefs::getString("lastTime"), "12/24/2026 04:00:00");
+    EXPECT_EQ(Prefs::notice(), "");
+    Prefs::setInt("p_Cash", 19000);
+    Prefs::close();
+
+    // The earlier build's own statements still work on the file, and what it writes is
+    // read back as a value, not as damage.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO ints(key, value) VALUES('p_Cash', 18000) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value;"
+                           "INSERT INTO ints(key, value) VALUES('plane_4', 1) "
+                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 18000);
+    EXPECT_EQ(Prefs::getInt("plane_4"), 1);
+    EXPECT_EQ(Prefs::notice(), "");
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
 }
 
 } // namespace
