@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -256,6 +258,10 @@ public:
         rc = sqlite3_exec(db_, wal_ ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr,
                           nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+        // No checkpoint inside a commit: SQLite's automatic one makes every thousandth
+        // write wait for the log to be copied and synced. The hook counts the log instead,
+        // and the store has it folded in where no frame waits (see FileStore).
+        if (wal_) sqlite3_wal_hook(db_, &SqliteFile::countLog, this);
         // A write on the frame path gives up after a moment and stays pending instead of
         // holding the frame while another program has the file locked.
         sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
@@ -271,6 +277,8 @@ public:
         db_ = nullptr;
     }
     sqlite3* handle() const { return db_; }
+    /// Frames in the write-ahead log after the last commit.
+    int logFrames() const { return logFrames_; }
 
     enum class Load { Ok, Failed, Damaged };
 
@@ -358,6 +366,11 @@ private:
         return o;
     }
 
+    static int countLog(void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteFile*>(self)->logFrames_ = frames;
+        return SQLITE_OK;
+    }
+
     void finalizeAll() {
         for (sqlite3_stmt** s : {&setInt_, &setText_, &allInts_, &allTexts_}) {
             sqlite3_finalize(*s);
@@ -411,6 +424,7 @@ private:
     sqlite3_stmt* allInts_ = nullptr;
     sqlite3_stmt* allTexts_ = nullptr;
     bool wal_ = false;
+    int logFrames_ = 0;
 };
 
 /// "<path>.damaged-<unix time>", with a counter when that name is taken already.
@@ -537,6 +551,7 @@ public:
         folder_ = parent.empty() ? "." : parent.string();
     }
     ~FileStore() override {
+        if (checkpointer_.joinable()) checkpointer_.join();
         file_.close();
         if (lockFd_ >= 0) ::close(lockFd_);
     }
@@ -589,6 +604,7 @@ public:
             markDirty(dirtyInts_, key);
             failed(key, rc);
         }
+        foldLogAside();
     }
 
     void setString(std::string_view key, std::string_view v) override {
@@ -604,9 +620,11 @@ public:
             markDirty(dirtyTexts_, key);
             failed(key, rc);
         }
+        foldLogAside();
     }
 
     void flush() override {
+        if (checkpointer_.joinable()) checkpointer_.join();
         if (pending() || problem_ != PrefsProblem::None) retry(true);
         if (writing()) file_.checkpoint();
     }
@@ -626,6 +644,32 @@ public:
     }
 
 private:
+    /// The log is folded into the file at scene loads, flushes and the close. A long
+    /// stretch of play without any grows it; past a bound it is folded by a thread with its
+    /// own connection, which a writer in WAL mode does not wait for, at most every few
+    /// seconds. The log starts over at the first commit after it caught up.
+    void foldLogAside() {
+        if (file_.logFrames() < kLogFramesToFold || folding_.load(std::memory_order_acquire)) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextFold_) return;
+        nextFold_ = now + std::chrono::seconds(10);
+        if (checkpointer_.joinable()) checkpointer_.join(); // the last one is done
+        folding_.store(true, std::memory_order_release);
+        checkpointer_ = std::thread([this, p = path_] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 100);
+                int log = 0, done = -1;
+                for (int pass = 0; pass < 8 && done != log; ++pass)
+                    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done) !=
+                        SQLITE_OK)
+                        break;
+            }
+            sqlite3_close_v2(db);
+            folding_.store(false, std::memory_order_release);
+        });
+    }
+
     void markDirty(KeySet& set, std::string_view key) {
         if (set.find(key) == set.end()) set.emplace(key);
     }
@@ -934,6 +978,10 @@ private:
     std::pair<PrefsProblem, std::string> problemNotice_{PrefsProblem::None, ""};
     std::string info_;
     std::chrono::steady_clock::time_point infoUntil_{};
+    std::thread checkpointer_;
+    std::atomic<bool> folding_{false};
+    static constexpr int kLogFramesToFold = 8192;
+    std::chrono::steady_clock::time_point nextFold_{};
     static constexpr int kInformSeconds = 10;
 };
 
