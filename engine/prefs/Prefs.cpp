@@ -20,6 +20,7 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -538,6 +539,14 @@ const char* problemText(PrefsProblem p) {
     return "";
 }
 
+/// SQLite reports some writes on a full disk as plain I/O errors (making the log's index,
+/// growing the log): the free space tells them apart.
+bool diskNearlyFull(const std::string& folder) {
+    struct statvfs v {};
+    if (::statvfs(folder.c_str(), &v) != 0) return false;
+    return static_cast<unsigned long long>(v.f_bavail) * v.f_frsize < 64ull * 1024;
+}
+
 bool writableNow(const std::string& p) {
     return ::access(p.c_str(), W_OK) == 0;
 }
@@ -685,7 +694,9 @@ private:
     void failed(std::string_view key, int rc) {
         nextTry_ = std::chrono::steady_clock::now() +
                    std::chrono::milliseconds(static_cast<int>(Prefs::kRetrySeconds * 1000));
-        setProblem(problemOf(rc), "could not write \"" + std::string(key) + "\": " + file_.error());
+        PrefsProblem p = problemOf(rc);
+        if (p == PrefsProblem::Unavailable && diskNearlyFull(folder_)) p = PrefsProblem::DiskFull;
+        setProblem(p, "could not write \"" + std::string(key) + "\": " + file_.error());
     }
 
     /// One game per save file: a lock beside it, held while the game runs. When the lock
@@ -771,6 +782,7 @@ private:
                            "); progress is kept in memory only for now");
             }
             setProblem(exists && !writableNow(folder_) ? PrefsProblem::ReadOnlyFolder
+                       : diskNearlyFull(folder_)       ? PrefsProblem::DiskFull
                                                        : PrefsProblem::Unavailable,
                        why);
             return false;

@@ -256,6 +256,23 @@ TEST_F(PrefsFaults, FullDiskKeepsPlayingAndSavesOnceThereIsRoom) {
             Prefs::close();
             check(intInFile(p, "p_Cash") == 15000 && intInFile(p, "plane_2") == 1,
                   "the purchase was not saved");
+
+            // A game started on a disk that is full already shows the save as it is.
+            f = fopen(filler.c_str(), "w");
+            while (f && fwrite(block.data(), 1, block.size(), f) == block.size() && fflush(f) == 0) {
+            }
+            for (int i = 0; f && i < 4096 && fwrite("x", 1, 1, f) == 1 && fflush(f) == 0; ++i) {
+            }
+            if (f) fclose(f);
+            Prefs::open(p); // may open: the side files it needs can be there already
+            check(Prefs::getInt("p_Cash") == 15000 && Prefs::getInt("plane_2") == 1,
+                  "a fresh game shows: cash " + std::to_string(Prefs::getInt("p_Cash")));
+            for (int i = 0; i < 40; ++i)
+                Prefs::setString("again" + std::to_string(i), std::string(1000, 'z'));
+            Prefs::setInt("p_Cash", 14000);
+            check(Prefs::getInt("p_Cash") == 14000, "the change was undone");
+            check(Prefs::notice() == "Progress can't be saved: the disk is full",
+                  "notice: " + Prefs::notice());
         },
         false,
         [d]() -> std::string {
