@@ -530,7 +530,7 @@ const char* problemText(PrefsProblem p) {
     case PrefsProblem::Locked:
         return "another program is holding the save file";
     case PrefsProblem::OtherCopy:
-        return "another copy of the game is using the save file";
+        return "another copy of the game is running";
     case PrefsProblem::Damaged:
         return "the save file is damaged";
     case PrefsProblem::Unavailable:

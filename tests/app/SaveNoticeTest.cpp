@@ -94,7 +94,7 @@ TEST_F(SaveNoticeRun, SecondCopyShowsTheSaveAndTheNoticeInEveryScene) {
     int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    const char* notice = "\"Progress can't be saved: another copy of the game is using the save file\"";
+    const char* notice = "\"Progress can't be saved: another copy of the game is running\"";
     std::string text = "scene 0\n";
     for (const char* scene : {"Menu", "Level1", "Level2", "Level3", "Level4", "Level5", "Menu"}) {
         text += std::string("scene ") + scene + "\nframes 5\nexpect shown SaveNoticeStrip true\n";

@@ -361,7 +361,7 @@ TEST_F(PrefsFaults, SecondCopyOfTheGameOpensReadOnlyAndSaysSo) {
     ASSERT_EQ(read(ready[0], &c, 1), 1);
 
     EXPECT_FALSE(Prefs::open(path));
-    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another copy of the game is using the save file");
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another copy of the game is running");
     EXPECT_EQ(Prefs::getInt("p_Cash"), 2600); // what the first copy has saved so far
     Prefs::setInt("p_Cash", 1);               // plays on from memory
     EXPECT_EQ(Prefs::getInt("p_Cash"), 1);
