@@ -278,6 +278,18 @@ public:
         db_ = nullptr;
     }
     sqlite3* handle() const { return db_; }
+    /// Records the last loadAll() found without a sum (written by an earlier build).
+    int unsummed() const { return unsummed_; }
+    /// Give those records their sums, so that from now on a flipped bit in them is found
+    /// too; their values were taken as they are.
+    void sealLegacy(const IntMap& ints, const TextMap& texts) {
+        if (unsummed_ == 0 || exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+        bool ok = true;
+        for (auto& [k, v] : ints) ok = ok && writeInt(k, v) == SQLITE_DONE;
+        for (auto& [k, v] : texts) ok = ok && writeText(k, v) == SQLITE_DONE;
+        exec(ok ? "COMMIT" : "ROLLBACK");
+        if (ok) unsummed_ = 0;
+    }
     /// Frames in the write-ahead log after the last commit.
     int logFrames() const { return logFrames_; }
 
@@ -288,6 +300,7 @@ public:
     /// build's and taken as it is.
     Load loadAll(IntMap& ints, TextMap& texts, std::string& why) {
         Load result = Load::Ok;
+        unsummed_ = 0;
         const bool sums = hasSums();
         for (int table = 0; table < 2 && result == Load::Ok; ++table) {
             const bool isInt = table == 0;
@@ -304,6 +317,7 @@ public:
             while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
                 std::string key = columnText(s, 0);
                 const bool summed = sqlite3_column_type(s, 2) != SQLITE_NULL;
+                if (!summed) ++unsummed_;
                 const int64_t sum = sqlite3_column_int64(s, 2);
                 if (isInt) {
                     const int64_t raw = sqlite3_column_int64(s, 1);
@@ -426,6 +440,7 @@ private:
     sqlite3_stmt* allTexts_ = nullptr;
     bool wal_ = false;
     int logFrames_ = 0;
+    int unsummed_ = 0;
 };
 
 /// "<path>.damaged-<unix time>", with a counter when that name is taken already.
@@ -802,7 +817,10 @@ private:
             file_.close();
             return o;
         }
-        if (l == SqliteFile::Load::Ok) return Outcome::Ok;
+        if (l == SqliteFile::Load::Ok) {
+            file_.sealLegacy(ints, texts);
+            return Outcome::Ok;
+        }
         file_.close();
         why = l == SqliteFile::Load::Damaged ? loadWhy : "could not read it: " + loadWhy;
         return l == SqliteFile::Load::Damaged ? Outcome::Damaged : Outcome::Failed;

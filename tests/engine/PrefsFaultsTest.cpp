@@ -545,6 +545,19 @@ TEST_F(PrefsFaults, FileOfTheEarlierBuildOpensWithItsValuesAndStaysReadableToIt)
     Prefs::setInt("p_Cash", 19000);
     Prefs::close();
 
+    // Its records got their sums, so a flipped bit in them is found from now on.
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT count(*) FROM ints WHERE sum IS NULL) + "
+                                 "(SELECT count(*) FROM texts WHERE sum IS NULL)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
     // The earlier build's own statements still work on the file, and what it writes is
     // read back as a value, not as damage.
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
