@@ -48,10 +48,12 @@ struct Screen {
     static Vec2 toPixels(Vec2 canvas) { return canvas * canvasScale(); }
 };
 
-/// Root of a UI tree; its rectangle is the whole canvas. Higher sortOrder draws on top.
+/// Root of a UI tree; its rectangle is the whole canvas. Higher sortOrder draws on top;
+/// from kOverlayOrder on, even over what behaviours draw in onGUI.
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
 public:
+    static constexpr int kOverlayOrder = 30000;
     int sortOrder = 0;
 };
 

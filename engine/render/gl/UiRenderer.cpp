@@ -260,7 +260,8 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
     for (size_t i = 1; i < canvases_.size(); ++i)
         for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
             std::swap(canvases_[j - 1], canvases_[j]);
-    for (Canvas* c : canvases_) drawTree(c->gameObject());
+    for (Canvas* c : canvases_)
+        if (c->sortOrder < Canvas::kOverlayOrder) drawTree(c->gameObject());
 
     for (const Gui::Command& c : Gui::commands()) {
         const int start = dl_->VtxBuffer.Size;
@@ -271,6 +272,9 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
                      TextAnchor::UpperLeft, false, true);
         if (std::fabs(c.rotation) > 1e-3f) rotateVerts(dl_, start, ImVec2(c.pivot.x, c.pivot.y), c.rotation);
     }
+    // Engine overlays go over the immediate-mode instruments too.
+    for (Canvas* c : canvases_)
+        if (c->sortOrder >= Canvas::kOverlayOrder) drawTree(c->gameObject());
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
