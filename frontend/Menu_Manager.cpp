@@ -139,11 +139,12 @@ void Menu_Manager::start() {
 // ---- the back key ---------------------------------------------------------------------------
 
 void Menu_Manager::update() {
-    // With one of the store's dialogs open over the main panel the release deals with it,
-    // so that the back key closes the dialog rather than bringing up the quit confirmation.
-    const bool dialogOverMenu = shown(inapp_cash_dialogue) || shown(ad_life_dialogue);
-    if (engine::TouchInput::backKeyDown() && shown(menu) && !dialogOverMenu) {
+    // The cash dialog open over the main panel is closed by the release alone; with the
+    // energy dialog open the confirmation comes up as on the bare panel, and takes the
+    // dialog's place so that the two do not stack.
+    if (engine::TouchInput::backKeyDown() && shown(menu) && !shown(inapp_cash_dialogue)) {
         if (GoogleAdMobController* ad = ads()) ad->ShowInterstitialAd();
+        show(ad_life_dialogue, false);
         play_click_anim_active();
     }
     if (engine::TouchInput::backKeyUp() && anim_played) {
