@@ -96,8 +96,12 @@ void Menu_Manager::start() {
     level1_Button();
     level_selection_pannel();
 
-    // The menu keeps its music paused; the saved switch is read again by the next scene.
-    MyAudioSettings::background = 0;
+    // The music switch is the player's saved choice: the menu plays its music unless that
+    // choice is off, and the toggle shows the choice rather than a silenced start.
+    if (Prefs::hasKey(keys::BackgroundSound))
+        MyAudioSettings::background = Prefs::getInt(keys::BackgroundSound);
+    show(musicOn, MyAudioSettings::musicOn());
+    show(musicOff, !MyAudioSettings::musicOn());
     if (MyAudioSettings::soundEffects == 1) {
         show(soundOff, false);
         show(soundOn, true);
@@ -489,6 +493,8 @@ void Menu_Manager::MenuSound_click(bool status) {
 }
 
 void Menu_Manager::MenuMusic_click(bool status) {
+    show(musicOff, !status);
+    show(musicOn, status);
     MyAudioSettings::background = status ? 0 : 1;
     MyAudioSettings::background = MyAudioSettings::ToggleSaveBackgroundSoundSettings();
     if (PlaySound* s = PlaySound::instance.get()) s->BgMusicCheck();
@@ -556,6 +562,8 @@ void Menu_Manager::fields(engine::Fields& f) {
     f("privacyPanel", privacyPanel);
     f("soundOn", soundOn);
     f("soundOff", soundOff);
+    f("musicOn", musicOn);
+    f("musicOff", musicOff);
     f("store_obj", store_obj);
     f("bg_Menu_Sprite", bg_Menu_Sprite);
     f("bg_Store_Sprite", bg_Store_Sprite);

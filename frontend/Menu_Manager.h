@@ -51,6 +51,8 @@ public:
     engine::ObjectRef settingDialogue; ///< clip "setting_anim 1"
     engine::ObjectRef privacyPanel;
     engine::ObjectRef soundOn, soundOff;
+    /// The two looks of the music toggle; the one shown is the player's saved choice.
+    engine::ObjectRef musicOn, musicOff;
     engine::ObjectRef store_obj; ///< clip "store_anim"
     engine::ObjectRef bg_Menu_Sprite, bg_Store_Sprite;
     /// The store screen is open on the way to a mission (the store shows its Select button).

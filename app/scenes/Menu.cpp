@@ -696,22 +696,17 @@ void buildSettings(Scene& s) {
     s.menu.soundOn = on;
     s.menu.soundOff = off;
 
-    // The music switch keeps its own looks; the menu opens with its music paused.
-    GameObject* musicOn = toggle("musicOn", "MUSIC: ON", false, {});
-    GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", true, {});
+    // The music switch: the menu shows the saved choice when it starts.
+    GameObject* musicOn = toggle("musicOn", "MUSIC: ON", true, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(false);
+    });
+    GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", false, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
+    });
     musicOn->transform().localPosition = {0, 10, 0};
     musicOff->transform().localPosition = {0, 10, 0};
-    engine::ObjectRef onRef(musicOn), offRef(musicOff);
-    musicOn->get<engine::Button>()->onClick = [mm, onRef, offRef] {
-        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(false);
-        if (onRef) onRef->setActive(false);
-        if (offRef) offRef->setActive(true);
-    };
-    musicOff->get<engine::Button>()->onClick = [mm, onRef, offRef] {
-        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
-        if (offRef) offRef->setActive(false);
-        if (onRef) onRef->setActive(true);
-    };
+    s.menu.musicOn = musicOn;
+    s.menu.musicOff = musicOff;
 
     menuButton(s,
                {.name = "showPrivacy",

@@ -322,9 +322,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuTest, BackToTheMainPanelByTheKeyPlaysTheMenuClipBackwards) {
     openMenu();
-    // With the energy dialog open the release handles the key: menu clip backwards first.
+    // With the energy dialog open the key going down brings up the confirmation at once,
+    // in the dialog's place.
     store().Show_ad_life_dialogue();
-    backKey();
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyDown(engine::Key::Escape);
+    game->frame(kFrame);
+    EXPECT_TRUE(active("quitDialogue"));
+    EXPECT_FALSE(active("menu"));
+    EXPECT_FALSE(active("ad_life_dialogue"));
+    menu().noButton();
+    seconds(2.05f);
+    ASSERT_TRUE(active("menu"));
+
+    // A release without its key going down on the panel (the key went down before the
+    // panel came up) closes the panel by its clip, then brings up the confirmation.
+    store().Show_ad_life_dialogue();
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyUp(engine::Key::Escape);
+    game->frame(kFrame);
     engine::AnimationState* st = object("menu").get<engine::Animation>()->state("menu_anim");
     EXPECT_EQ(st->speed, -1);
     EXPECT_FALSE(active("ad_life_dialogue"));
@@ -404,11 +420,18 @@ TEST_F(MenuTest, SoundTogglesStoreTheWantedStateAndShowIt) {
             EXPECT_EQ(active("soundOff"), !s.status);
         }
     }
-    // The menu starts with its music off in memory, whatever is saved.
+    // The menu starts with the saved switches, and its toggles show them.
     openMenu();
     EXPECT_EQ(MyAudioSettings::background, 0);
     EXPECT_EQ(Prefs::getInt(keys::BackgroundSound), 0);
     EXPECT_TRUE(active("soundOff"));
+    EXPECT_TRUE(active("musicOff"));
+    EXPECT_FALSE(active("musicOn"));
+    menu().MenuMusic_click(true);
+    openMenu();
+    EXPECT_EQ(MyAudioSettings::background, 1);
+    EXPECT_TRUE(active("musicOn"));
+    EXPECT_FALSE(active("musicOff"));
 }
 
 TEST_F(MenuTest, ShareAndLinksUseTheSettingsThroughThePlatform) {
