@@ -191,6 +191,7 @@ void Menu_Manager::update() {
 void Menu_Manager::missionButton(int32_t n) {
     level_number = n;
     if (level_Number_Text) level_Number_Text->text = std::to_string(n);
+    showLocks();
     level_selection_pannel();
 
     auto startable = [this](bool yes) {
@@ -227,22 +228,25 @@ void Menu_Manager::level6_Button() {
     missionButton(6);
 }
 
+void Menu_Manager::showLocks() {
+    // The sixth entry is never flown, so its lock stays.
+    for (int i = 0; i < static_cast<int>(levels_locks.size()); ++i)
+        showAt(levels_locks, i, i + 1 > level_unlocked || i + 1 == kMissions);
+}
+
 void Menu_Manager::level_selection_pannel() {
     const int32_t m = level_number;
     if (m < 1 || m > kMissions) return;
+    // The selected look on the chosen button only, the sixth included, so the highlight
+    // never stays on a mission that is no longer chosen.
+    for (int i = 0; i < kMissions; ++i) {
+        showAt(levels_buttons, i, i == m - 1);
+        showAt(levels_disable_buttons, i, i != m - 1);
+    }
     if (m <= 5) {
-        // Missions 1..5: the selected look on its own button, the unselected look on the
-        // others; missions 4 and 5 also show the sixth button's look.
-        for (int i = 0; i < 5; ++i) {
-            showAt(levels_buttons, i, i == m - 1);
-            showAt(levels_disable_buttons, i, i != m - 1);
-        }
-        if (m >= 4) showAt(levels_disable_buttons, 5, true);
-        // Three pictures serve the five missions.
-        const int picture = (m - 1) % 3;
-        for (int i = 0; i < 3; ++i) showAt(plane_images, i, i == picture);
+        // Each mission has its own picture, painted with its weather.
+        for (int i = 0; i < 5; ++i) showAt(plane_images, i, i == m - 1);
     } else {
-        // The sixth keeps the buttons of the mission selected before.
         for (int i = 0; i < 5; ++i) showAt(plane_images, i, i == 2);
     }
     if (missions_Text) missions_Text->text = missionText(m);
@@ -555,6 +559,7 @@ void Menu_Manager::fields(engine::Fields& f) {
     f("levelsDialogue", levelsDialogue);
     f("levels_buttons", levels_buttons);
     f("levels_disable_buttons", levels_disable_buttons);
+    f("levels_locks", levels_locks);
     f("level_number", level_number);
     f("missions_Text", missions_Text);
     f("plane_images", plane_images);

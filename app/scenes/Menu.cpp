@@ -537,7 +537,7 @@ void buildLevels(Scene& s) {
                                      missions[i])
                               .gameObject();
         s.menu.levels_disable_buttons.emplace_back(&off);
-        if (i < 5) {
+        {
             GameObject& on = menuButton(s,
                                         {.name = numbered("levels_buttons", i),
                                          .parent = &row,
@@ -551,6 +551,23 @@ void buildLevels(Scene& s) {
                                  .gameObject();
             s.menu.levels_buttons.emplace_back(&on);
         }
+    }
+    // A lock on each tile the player cannot fly yet, over both looks; taps pass through,
+    // so a locked mission can still be chosen to read about it.
+    for (int i = 0; i < Menu_Manager::kMissions; ++i) {
+        GameObject& lock = kit::addUi(w, {.name = numbered("levels_locks", i),
+                                          .parent = &row,
+                                          .position = {-300 + i * 120.0f, 0},
+                                          .size = {96, 84},
+                                          .color = Color{0.05f, 0.07f, 0.12f, 0.6f},
+                                          .sprite = "rounded"});
+        kit::addUi(w, {.name = numbered("levels_locks", i) + " icon",
+                       .parent = &lock,
+                       .position = {26, 22},
+                       .size = {34, 34},
+                       .color = kit::kAccent,
+                       .sprite = "icon:lock"});
+        s.menu.levels_locks.emplace_back(&lock);
     }
     // Missions 4 to 6 sit under a lock until mission 3 has been flown.
     GameObject& lock = kit::addUi(w, {.name = "locked_levels",
@@ -569,14 +586,17 @@ void buildLevels(Scene& s) {
                      .bold = true});
     s.menu.locked_levels = &lock;
 
-    // The selected mission: its picture, number and description.
+    // The selected mission: its picture, painted with the weather its description gives,
+    // its number and the description.
+    constexpr Color kNoon = Color::rgb(110, 170, 230), kNight = Color::rgb(30, 40, 80),
+                    kEvening = Color::rgb(220, 130, 70);
     const struct {
         const char* caption;
         Color color;
+        int look; // 0 clear noon, 1 cloudy night, 2 cloudy evening
     } pictures[5] = {
-        {"CLEAR NOON", Color::rgb(110, 170, 230)},      {"CLOUDY NIGHT", Color::rgb(30, 40, 80)},
-        {"CLOUDY EVENING", Color::rgb(220, 130, 70)},   {"PASSENGER FLIGHT", Color::rgb(60, 90, 130)},
-        {"AGAINST THE CLOCK", Color::rgb(120, 60, 90)},
+        {"CLEAR NOON", kNoon, 0},    {"CLOUDY NIGHT", kNight, 1}, {"CLOUDY EVENING", kEvening, 2},
+        {"CLOUDY NIGHT", kNight, 1}, {"CLOUDY NIGHT", kNight, 1},
     };
     for (int i = 0; i < 5; ++i) {
         GameObject& picture = kit::addPicture(w, {.name = numbered("plane_images", i),
@@ -586,7 +606,7 @@ void buildLevels(Scene& s) {
                                                   .size = {360, 230},
                                                   .color = pictures[i].color,
                                                   .active = i == 0});
-        drawWeather(w, picture, i, pictures[i].caption);
+        drawWeather(w, picture, pictures[i].look, pictures[i].caption);
         s.menu.plane_images.emplace_back(&picture);
     }
     s.menu.level_Number_Text = &kit::addText(w, {.name = "level_Number_Text",
