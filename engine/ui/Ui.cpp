@@ -133,6 +133,7 @@ void Slider::fields(Fields& f) {
     f("maxValue", maxValue);
     f("vertical", vertical);
     f("interactable", interactable);
+    f("showHandle", showHandle);
 }
 
 void Button::click() {
@@ -243,6 +244,7 @@ void ScrollRect::beginDrag(Vec2 p) {
     dragging_ = true;
     pointerStart_ = p;
     contentStart_ = {c.x, c.y};
+    if (onBeginDrag) onBeginDrag();
 }
 
 void ScrollRect::dragTo(Vec2 p) {
@@ -262,7 +264,9 @@ void ScrollRect::dragTo(Vec2 p) {
 }
 
 void ScrollRect::endDrag() {
+    const bool was = dragging_;
     dragging_ = false;
+    if (was && onEndDrag) onEndDrag();
 }
 
 void ScrollRect::lateUpdate() {

@@ -137,6 +137,9 @@ public:
     float maxValue = 1;
     bool vertical = false;
     bool interactable = true;
+    /// False draws a read-out: the filled bar over the whole length and no handle, so a
+    /// value bar does not look like something to drag (leave interactable false too).
+    bool showHandle = true;
     std::function<void(float)> onValueChanged;
     void setValueFromUser(float v);
     /// Normalised 0..1 position of the handle.
@@ -206,6 +209,10 @@ public:
     float decelerationRate = 0.135f; ///< fraction of the speed kept per second
     float elasticity = 0.1f;         ///< seconds to spring back from beyond an edge
     Vec2 velocity{};                 ///< canvas units per second
+    /// Called when a drag begins (before the content moves) and when it ends, for
+    /// behaviours that snap or page the view.
+    std::function<void()> onBeginDrag;
+    std::function<void()> onEndDrag;
 
     float horizontalNormalizedPosition() const;
     void setHorizontalNormalizedPosition(float v);
