@@ -12,9 +12,11 @@
 #include "engine/ui/Ui.h"
 #include "frontend/LoadingCircle.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace app {
@@ -289,8 +291,18 @@ void buildStore(Scene& s) {
                                       .color = kit::kPanel,
                                       .sprite = "rounded",
                                       .raycastTarget = true});
+    s.store.plane_Name = &kit::addText(w, {.name = "plane_Name",
+                                           .parent = &info,
+                                           .anchor = {0.5f, 1},
+                                           .position = {0, -30},
+                                           .size = {380, 40},
+                                           .text = kAircraftNames[0],
+                                           .fontSize = 30,
+                                           .color = kit::kAccent,
+                                           .bold = true});
+    s.store.plane_Names.assign(std::begin(kAircraftNames), std::end(kAircraftNames));
     for (int k = 0; k < 4; ++k) {
-        const float ry = 200 - k * 62.0f;
+        const float ry = 180 - k * 56.0f;
         kit::addText(w, {.name = kRatingNames[k],
                          .parent = &info,
                          .anchor = {0, 0.5f},
@@ -306,10 +318,12 @@ void buildStore(Scene& s) {
                                          .size = {130, 16},
                                          .color = Color{1, 1, 1, 0.15f},
                                          .sprite = "rounded"});
+        // A read-out, not a control: no handle to grab.
         auto& slider = bar.add<engine::Slider>();
         slider.minValue = 0;
         slider.maxValue = 100;
         slider.interactable = false;
+        slider.showHandle = false;
         s.store.Accessories_slider.emplace_back(&bar);
         GameObject& pct = kit::addText(w, {.name = numbered("Accessories_percent", k),
                                            .parent = &info,
@@ -395,42 +409,63 @@ void buildStore(Scene& s) {
                      .bold = true});
     s.store.alert_cash = &alert;
 
-    // The strip of all seven aircraft, scrolled sideways.
+    // The strip of all seven aircraft, a carousel with a stop per card: the card in focus
+    // is the aircraft on the stand and grows, the others shrink.
+    constexpr float kStripWidth = 700, kCardPitch = 160;
     GameObject& strip = kit::addUi(w, {.name = "container_Slider",
                                        .parent = &store,
                                        .anchor = {0, 0},
                                        .position = {380, 80},
-                                       .size = {700, 120},
+                                       .size = {kStripWidth, 120},
                                        .color = kit::kPanel,
                                        .sprite = "rounded",
                                        .raycastTarget = true,
                                        .active = false});
     s.menu.container_Slider = &strip;
+    // Half a view of margin either end, so that each stop puts its card in the middle.
+    const float margin = (kStripWidth - kCardPitch) * 0.5f;
     GameObject& content = kit::addUi(w, {.name = "content",
                                          .parent = &strip,
                                          .anchor = {0, 0.5f},
                                          .position = {0, 0},
-                                         .size = {7 * 160.0f + 20, 110},
+                                         .size = {2 * margin + Store_Manager::kAircraft * kCardPitch, 110},
                                          .pivot = {0, 0.5f},
                                          .image = false});
     auto& scroll = strip.add<engine::ScrollRect>();
     scroll.content = content.get<engine::RectTransform>();
+    auto& snap = strip.add<ScrollRectSnap>();
+    snap.screens = Store_Manager::kAircraft;
+    engine::Handle<ScrollRectSnap> snapRef(&snap);
+    scroll.onBeginDrag = [snapRef] {
+        if (ScrollRectSnap* c = snapRef.get()) c->OnDrag();
+    };
+    scroll.onEndDrag = [snapRef] {
+        if (ScrollRectSnap* c = snapRef.get()) c->DragEnd();
+    };
     void (Store_Manager::*const picks[Store_Manager::kAircraft])() = {
         &Store_Manager::plane0_click, &Store_Manager::plane1_click, &Store_Manager::plane2_click,
         &Store_Manager::plane3_click, &Store_Manager::plane4_click, &Store_Manager::plane5_click,
         &Store_Manager::plane6_click,
     };
+    std::vector<engine::Handle<engine::RectTransform>> cards;
     for (int i = 0; i < Store_Manager::kAircraft; ++i)
-        storeButton(s,
-                    {.name = numbered("plane", i) + "_click",
-                     .parent = &content,
-                     .anchor = {0, 0.5f},
-                     .position = {90 + i * 160.0f, 0},
-                     .size = {150, 96},
-                     .color = kit::kPanelLight,
-                     .label = kAircraftNames[i],
-                     .labelSize = 16},
-                    picks[i]);
+        cards.emplace_back(storeButton(s,
+                                       {.name = numbered("plane", i) + "_click",
+                                        .parent = &content,
+                                        .anchor = {0, 0.5f},
+                                        .position = {margin + (i + 0.5f) * kCardPitch, 0},
+                                        .size = {150, 96},
+                                        .color = kit::kPanelLight,
+                                        .label = kAircraftNames[i],
+                                        .labelSize = 18},
+                                       picks[i])
+                               .gameObject()
+                               .get<engine::RectTransform>());
+    // The carousel counts its items from the right end: item 0 is in focus at position 1.
+    snap.items.assign(cards.rbegin(), cards.rend());
+    auto& follow = strip.add<kit::StoreCarousel>();
+    follow.snap = &snap;
+    follow.store = &s.store;
 
     addTopBar(s, store, 1, s.store.health_bars_Store);
 }

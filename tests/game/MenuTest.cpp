@@ -225,25 +225,26 @@ TEST_F(MenuTest, PricesFollowTheLadderAndOwnedAircraftShowTheMarker) {
     EXPECT_FALSE(active("select_to_level"));
 }
 
-TEST_F(MenuTest, TheArrowsStopAtBothEndsOfTheStand) {
+TEST_F(MenuTest, TheArrowsWrapRoundBothEndsOfTheStand) {
     openMenu();
     menu().play();
     store().plane6_click();
-    // The direct buttons can leave the forward arrow up on the last aircraft.
-    object("next").setActive(true);
     store().Next_player();
-    EXPECT_EQ(Store_Manager::plane_number, 6);
-    EXPECT_TRUE(active("players6"));
-    store().plane0_click();
-    store().Previous_player();
     EXPECT_EQ(Store_Manager::plane_number, 0);
     EXPECT_TRUE(active("players0"));
-    // From 5 the arrow goes on to 6 and then hides.
-    store().plane5_click();
-    store().Next_player();
+    EXPECT_FALSE(active("players6"));
+    store().Previous_player();
     EXPECT_EQ(Store_Manager::plane_number, 6);
-    EXPECT_FALSE(active("next"));
-    EXPECT_TRUE(active("previous"));
+    EXPECT_TRUE(active("players6"));
+    EXPECT_FALSE(active("players0"));
+    // Every aircraft by the forward arrow alone, with both arrows up all the way.
+    for (int n = 0; n < Store_Manager::kAircraft; ++n) {
+        store().Next_player();
+        frames(1);
+        EXPECT_EQ(Store_Manager::plane_number, n);
+        EXPECT_TRUE(active("next")) << n;
+        EXPECT_TRUE(active("previous")) << n;
+    }
 }
 
 TEST_F(MenuTest, CashGiftAndTamperedCashDoNotWrap) {
