@@ -8,6 +8,8 @@
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
+#include "cameras/SmoothMouseLook.h"
+#include "cameras/rotate_cam.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/Ui.h"
 #include "frontend/LoadingCircle.h"
@@ -45,9 +47,16 @@ static_assert(kit::kAircraftModels == Store_Manager::kAircraft, "one look per st
 
 constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
 
-// World places of the two aircraft displays, in view of the menu camera.
-constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
+// World places of the two aircraft displays. The showcase has a hangar front of its own,
+// well away from the stand, where its camera pans: the touch look camera only moves
+// while its start x plus its offset lies between 282 and 308, so it stands at 295, the
+// middle of that window, and can swing 13 units either way.
+constexpr Vec3 kShowcaseCameraAt{295, 5, -24};
+constexpr Vec3 kShowcaseLookAt{295, 2.5f, 0}; // left of the aircraft: it shows right of centre
+constexpr Vec3 kShowcaseAt{302, 1.5f, 0};
 constexpr Vec3 kStandAt{-4.5f, 0.5f, 0};
+// The stand camera, relative to the rig at the stand that its orbit clips turn.
+constexpr Vec3 kStandCameraOffset{4.5f, 4.5f, -24};
 // Where the stand shows on the canvas, from its centre: the view's height is fixed, so
 // the offset holds at every aspect ratio. The store's arrows sit either side of it.
 constexpr float kStandScreenX = -145;
@@ -58,6 +67,7 @@ struct Scene {
     Store_Manager& store;
     GameObject* canvas = nullptr;
     GameObject* dialogs = nullptr;
+    rotate_cam* views = nullptr;
 };
 
 template <class T> engine::Button& bound(engine::Button& b, T& target, void (T::*fn)()) {
@@ -134,17 +144,25 @@ void addTopBar(Scene& s, GameObject& screen, int slot, std::vector<ObjectRef>& b
 void buildWorld(Scene& s, GameObject& keeper) {
     World& w = s.w;
     kit::addMesh(w, {.name = "floor",
-                     .position = {0, -0.5f, 40},
+                     .position = {150, -0.5f, 40},
                      .mesh = engine::MeshKind::Plane,
-                     .size = {400, 1, 400},
+                     .size = {800, 1, 400},
                      .color = kit::kGrass});
     kit::addMesh(
         w, {.name = "apron", .position = {0, -0.45f, 20}, .size = {60, 0.1f, 60}, .color = kit::kRunway});
-    for (int i = 0; i < 3; ++i)
-        kit::addMesh(w, {.name = "hangar",
-                         .position = {-40.0f + i * 40.0f, 8, 90},
-                         .size = {30, 17, 24},
-                         .color = Color::rgb(150, 160, 170)});
+    // Hangars behind the stand and behind the showcase.
+    for (float baseX : {0.0f, kShowcaseLookAt.x}) {
+        if (baseX != 0)
+            kit::addMesh(w, {.name = "apron",
+                             .position = {baseX, -0.45f, 20},
+                             .size = {80, 0.1f, 60},
+                             .color = kit::kRunway});
+        for (int i = 0; i < 3; ++i)
+            kit::addMesh(w, {.name = "hangar",
+                             .position = {baseX - 40.0f + i * 40.0f, 8, 90},
+                             .size = {30, 17, 24},
+                             .color = Color::rgb(150, 160, 170)});
+    }
 
     // The showcase of the main panel: only while the main panel is up.
     GameObject& showcase = kit::addObject(w, {.name = "showcase", .position = kShowcaseAt});
@@ -175,9 +193,21 @@ void buildWorld(Scene& s, GameObject& keeper) {
         s.store.players.emplace_back(&model);
     }
 
+    // The showcase camera: drags pan it round the showcase, and it drifts on its own.
+    // It draws over the stand camera while the main panel is up.
+    GameObject& look = kit::addObject(w, {.name = "Look_At", .position = kShowcaseLookAt});
+    engine::Camera& showcaseCamera = kit::addCamera(
+        w, {.name = "showcase camera", .position = kShowcaseCameraAt, .fieldOfView = 55, .depth = 1});
+    auto& pan = showcaseCamera.gameObject().add<SmoothMouseLook>();
+    pan.Look_At = &look;
+    showcaseCamera.gameObject().transform().lookAt(kShowcaseLookAt);
+
     auto& a = keeper.add<kit::ShowWhile>();
     a.target = &showcase;
     a.watched = s.menu.menu;
+    auto& c = keeper.add<kit::ShowWhile>();
+    c.target = &showcaseCamera.gameObject();
+    c.watched = s.menu.menu;
     auto& b = keeper.add<kit::ShowWhile>();
     b.target = &stand;
     b.watched = s.menu.store_obj;
@@ -281,6 +311,35 @@ void buildStore(Scene& s) {
                                  .labelSize = 44},
                                 &Store_Manager::Next_player)
                         .gameObject();
+
+    // The stand camera's four views, also on buttons above the stand.
+    if (s.views) {
+        const struct {
+            const char* name;
+            const char* icon;
+            float x;
+            void (rotate_cam::*fn)();
+        } views[] = {
+            {"call_left", "icon:left", -96, &rotate_cam::call_left},
+            {"call_up", "icon:up", -32, &rotate_cam::call_up},
+            {"call_down", "icon:down", 32, &rotate_cam::call_down},
+            {"call_right", "icon:right", 96, &rotate_cam::call_right},
+        };
+        for (const auto& v : views) {
+            engine::Button& b = bound(kit::addButton(w, {.name = v.name,
+                                                         .parent = &store,
+                                                         .anchor = {0.5f, 1},
+                                                         .position = {kStandScreenX + v.x, -120},
+                                                         .size = {52, 52},
+                                                         .sprite = "circle"}),
+                                      *s.views, v.fn);
+            kit::addUi(w, {.name = std::string(v.name) + " icon",
+                           .parent = &b.gameObject(),
+                           .size = {30, 30},
+                           .color = Color::white(),
+                           .sprite = v.icon});
+        }
+    }
 
     // The panel on the right: ratings, price, buy or select, the boost.
     GameObject& info = kit::addUi(w, {.name = "info",
@@ -1014,11 +1073,27 @@ void buildMenu(World& w) {
     const kit::SoundPlayer player = kit::addSoundPlayer(w);
     PlaySound& sound = *player.player;
 
+    // The stand camera sits on a rig at the stand; the orbit clips turn the rig, so the
+    // stand stays where it is on the screen while the view swings round it.
+    GameObject& rig = kit::addObject(w, {.name = "camera_obj", .position = kStandAt});
+    const float swing = 2.0f; // each clip well inside the 2.5 s before the next one starts
+    auto& orbit = rig.add<engine::Animation>();
+    orbit.addClip(
+        kit::makeClip("camera_rot_left", swing, {{"", AnimProperty::RotationY, {{0, 0}, {swing, 55}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_right", swing, {{"", AnimProperty::RotationY, {{0, 0}, {swing, -55}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_up", swing, {{"", AnimProperty::RotationX, {{0, 0}, {swing, 28}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_down", swing, {{"", AnimProperty::RotationX, {{0, 0}, {swing, -8}}}}));
     engine::Camera& camera = kit::addCamera(w, {.name = "Main Camera",
-                                                .position = {0, 5, -24},
+                                                .parent = &rig,
+                                                .position = kStandCameraOffset,
                                                 .rotation = {6, 0, 0},
                                                 .fieldOfView = 55,
                                                 .tag = "MainCamera"});
+    auto& views = camera.gameObject().add<rotate_cam>();
+    views.camera_obj = &rig;
 
     GameObject& storeObj = w.create("Store_Manager");
     auto& store = storeObj.add<Store_Manager>();
@@ -1030,6 +1105,7 @@ void buildMenu(World& w) {
     store.prices_Val.assign(kPrices.begin(), kPrices.end());
 
     Scene s{w, menu, store};
+    s.views = &views;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
     const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
@@ -1059,6 +1135,10 @@ void buildMenu(World& w) {
     s.dialogs = &dialogs;
     buildStoreDialogs(s);
     buildWorld(s, menuObj);
+    // Swipes swing the stand camera only while the store is up.
+    auto& storeViews = menuObj.add<kit::EnableWhile>();
+    storeViews.target = &views;
+    storeViews.watched = menu.store_obj;
 
     sound.camera = &camera.gameObject();
     sound.awakeAudioSources = {player.music};
