@@ -217,8 +217,8 @@ void buildWorld(Scene& s, GameObject& keeper) {
 
 void buildMain(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& menu = kit::addUi(w, {.name = "menu", .parent = s.canvas, .size = {cw, ch}, .image = false});
+    GameObject& menu = kit::addUi(
+        w, {.name = "menu", .parent = s.canvas, .size = {0, 0}, .stretch = {1, 1}, .image = false});
     s.menu.menu = &menu;
     addOpening(menu, kit::makeClip("menu_anim", 0.5f,
                                    {{"", AnimProperty::Scale, {{0, 0.94f}, {0.5f, 1}}},
@@ -271,9 +271,12 @@ void buildMain(Scene& s) {
 
 void buildStore(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& store = kit::addUi(
-        w, {.name = "store_obj", .parent = s.canvas, .size = {cw, ch}, .image = false, .active = false});
+    GameObject& store = kit::addUi(w, {.name = "store_obj",
+                                       .parent = s.canvas,
+                                       .size = {0, 0},
+                                       .stretch = {1, 1},
+                                       .image = false,
+                                       .active = false});
     s.menu.store_obj = &store;
     s.store.store_dialogue = &store;
     addOpening(store,
@@ -577,10 +580,10 @@ void drawWeather(World& w, GameObject& picture, int look, const char* caption) {
 
 void buildLevels(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
     GameObject& levels = kit::addUi(w, {.name = "levelsDialogue",
                                         .parent = s.canvas,
-                                        .size = {cw, ch},
+                                        .size = {0, 0},
+                                        .stretch = {1, 1},
                                         .color = Color::rgb(14, 22, 40, 0.97f),
                                         .raycastTarget = true,
                                         .active = false});
@@ -1108,19 +1111,19 @@ void buildMenu(World& w) {
     s.views = &views;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
     // Backgrounds behind the panels; the sky and the aircraft show through them.
     GameObject& bgMenu = kit::addUi(w, {.name = "bg_Menu_Sprite",
                                         .parent = &canvas,
                                         .anchor = {0, 0.5f},
                                         .position = {210, 0},
-                                        .size = {420, ch},
+                                        .size = {420, engine::Screen::kCanvasHeight},
                                         .color = Color{0, 0, 0, 0.25f}});
     GameObject& bgStore = kit::addUi(w, {.name = "bg_Store_Sprite",
                                          .parent = &canvas,
-                                         .anchor = {0, 0},
-                                         .position = {cw * 0.5f, 70},
-                                         .size = {cw, 140},
+                                         .anchor = {0.5f, 0},
+                                         .position = {0, 70},
+                                         .size = {0, 140},
+                                         .stretch = {1, 0},
                                          .color = Color{0, 0, 0, 0.3f},
                                          .active = false});
     menu.bg_Menu_Sprite = &bgMenu;

@@ -64,6 +64,11 @@ public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
+    /// Fractions of the parent's size added to `size`, per axis, worked out again at every
+    /// layout: {1, 1} with a size of {0, 0} covers the parent whatever the window's shape,
+    /// {1, 0} takes its width only. Full-screen panels use it so that a window resized
+    /// while running is covered edge to edge.
+    Vec2 stretch{0, 0};
     /// This rectangle and everything under it measure in screen pixels rather than canvas
     /// units (its size, its children's positions and sizes), at any window size: for
     /// layouts computed from pixel positions, such as marks placed over projected points.

@@ -475,3 +475,92 @@ TEST_F(MenuTest, EveryThirdOnScreenBackButtonAsksForAnInterstitial) {
 }
 
 } // namespace
+
+// ---- layout at any window shape ----------------------------------------------------------------
+
+namespace {
+
+struct WindowSize {
+    int w, h;
+};
+
+/// Restores the screen size whatever a test leaves it at.
+struct ScreenGuard {
+    int w = engine::Screen::width, h = engine::Screen::height;
+    ~ScreenGuard() {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+    }
+};
+
+} // namespace
+
+class MenuLayout : public MenuTest {
+protected:
+    /// Every shown widget under `screen` lies wholly on the canvas; returns the first that
+    /// does not, by name, or "".
+    std::string offCanvas(const char* screen) {
+        engine::GameObject& root = object(screen);
+        const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+        for (const auto& o : world().objects()) {
+            if (!o->activeInHierarchy() || (!o->get<engine::Image>() && !o->get<engine::Text>())) continue;
+            bool under = false, scrolled = false; // a scroll view's content is clipped to the view
+            for (const engine::Transform* t = o->transform().parent(); t; t = t->parent()) {
+                if (&t->gameObject() == &root) under = true;
+                if (t->gameObject().get<engine::ScrollRect>()) scrolled = true;
+            }
+            if (o.get() == &root) under = true;
+            if (scrolled) continue;
+            auto* rt = o->get<engine::RectTransform>();
+            if (!under || !rt) continue;
+            const engine::Rect r = rt->canvasRect();
+            if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > cw + 0.5f || r.y + r.h > ch + 0.5f) return o->name;
+        }
+        return "";
+    }
+    void showOnly(const char* screen) {
+        for (const char* s : {"menu", "store_obj", "levelsDialogue", "settingDialogue", "quitDialogue"})
+            object(s).setActive(std::string(s) == screen);
+        seconds(0.6f); // past the screen's opening clip
+
+    }
+};
+
+// Launched wide, then resized: the screens follow the new shape at once.
+TEST_F(MenuLayout, AResizedWindowKeepsEveryControlOnScreen) {
+    ScreenGuard guard;
+    engine::Screen::width = 1600;
+    engine::Screen::height = 720;
+    openMenu();
+    menu().play();
+    menu().select_level_dialogue();
+    seconds(0.5f);
+    for (WindowSize size : {WindowSize{1280, 720}, WindowSize{900, 700}, WindowSize{1680, 720}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        frames(1);
+        for (const char* name : {"levelToMenu", "start", "cash_Menu2"}) {
+            const engine::Rect r = object(name).get<engine::RectTransform>()->canvasRect();
+            EXPECT_GE(r.x, 0) << name << " at " << size.w << "x" << size.h;
+            EXPECT_LE(r.x + r.w, engine::Screen::canvasWidth()) << name << " at " << size.w << "x" << size.h;
+        }
+        EXPECT_EQ(offCanvas("levelsDialogue"), "") << size.w << "x" << size.h;
+    }
+}
+
+// From 4:3 to 21:9 every screen of the menu fits on the canvas.
+TEST_F(MenuLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
+    ScreenGuard guard;
+    for (WindowSize size : {WindowSize{960, 720}, WindowSize{1280, 720}, WindowSize{1680, 720}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        openMenu();
+        menu().play();
+        seconds(2.2f);
+        for (const char* screen :
+             {"menu", "store_obj", "levelsDialogue", "settingDialogue", "quitDialogue"}) {
+            showOnly(screen);
+            EXPECT_EQ(offCanvas(screen), "") << screen << " at " << size.w << "x" << size.h;
+        }
+    }
+}
