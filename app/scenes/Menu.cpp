@@ -60,6 +60,10 @@ constexpr Vec3 kStandCameraOffset{4.5f, 4.5f, -24};
 // Where the stand shows on the canvas, from its centre: the view's height is fixed, so
 // the offset holds at every aspect ratio. The store's arrows sit either side of it.
 constexpr float kStandScreenX = -145;
+constexpr float kArrowReach = 210; // the arrows' distance from it, clear of the panel at 4:3
+// The store's panel on the right edge, and the strip that runs from the left edge up to it.
+constexpr float kInfoWidth = 380, kInfoX = -(kInfoWidth * 0.5f + 20);
+constexpr float kStripRightGap = kInfoWidth + 60;
 
 struct Scene {
     World& w;
@@ -281,7 +285,7 @@ void buildStore(Scene& s) {
     s.store.store_dialogue = &store;
     addOpening(store,
                kit::makeClip("store_anim", 0.5f,
-                             {{"info", AnimProperty::PositionX, {{0, 300}, {0.5f, -230}}},
+                             {{"info", AnimProperty::PositionX, {{0, 300}, {0.5f, kInfoX}}},
                               {"container_Slider", AnimProperty::PositionY, {{0, -160}, {0.5f, 80}}}}));
 
     menuButton(s,
@@ -296,7 +300,7 @@ void buildStore(Scene& s) {
                                     {.name = "previous",
                                      .parent = &store,
                                      .anchor = {0.5f, 0.5f},
-                                     .position = {kStandScreenX - 290, 40},
+                                     .position = {kStandScreenX - kArrowReach, 40},
                                      .size = {80, 80},
                                      .sprite = "circle",
                                      .label = "<",
@@ -307,7 +311,7 @@ void buildStore(Scene& s) {
                                 {.name = "next",
                                  .parent = &store,
                                  .anchor = {0.5f, 0.5f},
-                                 .position = {kStandScreenX + 290, 40},
+                                 .position = {kStandScreenX + kArrowReach, 40},
                                  .size = {80, 80},
                                  .sprite = "circle",
                                  .label = ">",
@@ -348,8 +352,8 @@ void buildStore(Scene& s) {
     GameObject& info = kit::addUi(w, {.name = "info",
                                       .parent = &store,
                                       .anchor = {1, 0.5f},
-                                      .position = {-230, -10},
-                                      .size = {420, 520},
+                                      .position = {kInfoX, 0},
+                                      .size = {kInfoWidth, 500},
                                       .color = kit::kPanel,
                                       .sprite = "rounded",
                                       .raycastTarget = true});
@@ -376,8 +380,8 @@ void buildStore(Scene& s) {
         GameObject& bar = kit::addUi(w, {.name = numbered("Accessories_slider", k),
                                          .parent = &info,
                                          .anchor = {0, 0.5f},
-                                         .position = {250, ry},
-                                         .size = {130, 16},
+                                         .position = {232, ry},
+                                         .size = {110, 16},
                                          .color = Color{1, 1, 1, 0.15f},
                                          .sprite = "rounded"});
         // A read-out, not a control: no handle to grab.
@@ -473,25 +477,30 @@ void buildStore(Scene& s) {
 
     // The strip of all seven aircraft, a carousel with a stop per card: the card in focus
     // is the aircraft on the stand and grows, the others shrink.
-    constexpr float kStripWidth = 700, kCardPitch = 160;
+    // The strip runs from the left edge to the panel at any window width.
+    constexpr float kCardPitch = 160;
     GameObject& strip = kit::addUi(w, {.name = "container_Slider",
                                        .parent = &store,
                                        .anchor = {0, 0},
-                                       .position = {380, 80},
-                                       .size = {kStripWidth, 120},
+                                       .position = {20, 80},
+                                       .size = {-kStripRightGap, 120},
+                                       .pivot = {0, 0.5f},
+                                       .stretch = {1, 0},
                                        .color = kit::kPanel,
                                        .sprite = "rounded",
                                        .raycastTarget = true,
                                        .active = false});
     s.menu.container_Slider = &strip;
-    // Half a view of margin either end, so that each stop puts its card in the middle.
-    const float margin = (kStripWidth - kCardPitch) * 0.5f;
+    // The content is the view's width plus a pitch per step, the cards spaced round its
+    // middle: so each stop puts its card in the middle of the view, whatever its width.
+    const float half = (Store_Manager::kAircraft - 1) * 0.5f;
     GameObject& content = kit::addUi(w, {.name = "content",
                                          .parent = &strip,
                                          .anchor = {0, 0.5f},
                                          .position = {0, 0},
-                                         .size = {2 * margin + Store_Manager::kAircraft * kCardPitch, 110},
+                                         .size = {(Store_Manager::kAircraft - 1) * kCardPitch, 110},
                                          .pivot = {0, 0.5f},
+                                         .stretch = {1, 0},
                                          .image = false});
     auto& scroll = strip.add<engine::ScrollRect>();
     scroll.content = content.get<engine::RectTransform>();
@@ -514,8 +523,7 @@ void buildStore(Scene& s) {
         cards.emplace_back(storeButton(s,
                                        {.name = numbered("plane", i) + "_click",
                                         .parent = &content,
-                                        .anchor = {0, 0.5f},
-                                        .position = {margin + (i + 0.5f) * kCardPitch, 0},
+                                        .position = {(i - half) * kCardPitch, 0},
                                         .size = {150, 96},
                                         .color = kit::kPanelLight,
                                         .label = kAircraftNames[i],
@@ -592,14 +600,14 @@ void buildLevels(Scene& s) {
     addOpening(levels,
                kit::makeClip("levels_anim", 0.4f, {{"", AnimProperty::Scale, {{0, 0.85f}, {0.4f, 1}}}}));
 
-    // Left of centre, clear of the energy and cash bar on the right.
+    // Under the top bar, so that the energy and cash bar never covers it, even at 4:3.
     kit::addText(w, {.name = "levels title",
                      .parent = &levels,
-                     .anchor = {0, 1},
-                     .position = {420, -40},
-                     .size = {420, 60},
+                     .anchor = {0.5f, 1},
+                     .position = {0, -98},
+                     .size = {420, 40},
                      .text = "SELECT MISSION",
-                     .fontSize = 38,
+                     .fontSize = 30,
                      .bold = true});
     menuButton(s,
                {.name = "levelToMenu",
@@ -617,7 +625,7 @@ void buildLevels(Scene& s) {
     GameObject& row = kit::addUi(w, {.name = "mission buttons",
                                      .parent = &levels,
                                      .anchor = {0.5f, 1},
-                                     .position = {0, -140},
+                                     .position = {0, -172},
                                      .size = {6 * 120.0f, 100},
                                      .image = false});
     for (int i = 0; i < Menu_Manager::kMissions; ++i) {
@@ -723,13 +731,14 @@ void buildLevels(Scene& s) {
                                              .fontSize = 22,
                                              .alignment = engine::TextAnchor::UpperLeft});
 
-    // The chosen aircraft's ratings.
+    // The chosen aircraft's ratings, two by two under the picture, clear of the
+    // description and of START at any width.
     for (int k = 0; k < 4; ++k) {
-        const float ry = 20 - k * 44.0f;
+        const float rx = 40 + (k % 2) * 270.0f, ry = 140 - (k / 2) * 44.0f;
         kit::addText(w, {.name = std::string(kRatingNames[k]) + " level",
                          .parent = &levels,
-                         .anchor = {1, 0.5f},
-                         .position = {-230, ry},
+                         .anchor = {0, 0},
+                         .position = {rx + 75, ry},
                          .size = {150, 30},
                          .text = kRatingNames[k],
                          .fontSize = 20,
@@ -737,8 +746,8 @@ void buildLevels(Scene& s) {
         s.store.level_Accessories_percent.emplace_back(
             &kit::addText(w, {.name = numbered("level_Accessories_percent", k),
                               .parent = &levels,
-                              .anchor = {1, 0.5f},
-                              .position = {-90, ry},
+                              .anchor = {0, 0},
+                              .position = {rx + 195, ry},
                               .size = {90, 30},
                               .text = "0 %",
                               .fontSize = 20,
