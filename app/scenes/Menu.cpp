@@ -60,7 +60,9 @@ constexpr Vec3 kStandCameraOffset{4.5f, 4.5f, -24};
 // Where the stand shows on the canvas, from its centre: the view's height is fixed, so
 // the offset holds at every aspect ratio. The store's arrows sit either side of it.
 constexpr float kStandScreenX = -145;
-constexpr float kArrowReach = 210; // the arrows' distance from it, clear of the panel at 4:3
+constexpr float kArrowReach = 210;
+// The main panel's title, under the top bar so that the energy meter clears it at 4:3.
+constexpr float kTitleY = -108; // the arrows' distance from it, clear of the panel at 4:3
 // The store's panel on the right edge, and the strip that runs from the left edge up to it.
 constexpr float kInfoWidth = 380, kInfoX = -(kInfoWidth * 0.5f + 20);
 constexpr float kStripRightGap = kInfoWidth + 60;
@@ -227,15 +229,15 @@ void buildMain(Scene& s) {
     addOpening(menu, kit::makeClip("menu_anim", 0.5f,
                                    {{"", AnimProperty::Scale, {{0, 0.94f}, {0.5f, 1}}},
                                     {"buttons", AnimProperty::PositionX, {{0, -260}, {0.5f, 210}}},
-                                    {"title", AnimProperty::PositionY, {{0, 120}, {0.5f, -80}}}}));
+                                    {"title", AnimProperty::PositionY, {{0, 120}, {0.5f, kTitleY}}}}));
 
     kit::addText(w, {.name = "title",
                      .parent = &menu,
                      .anchor = {0, 1},
-                     .position = {290, -80},
-                     .size = {520, 90},
+                     .position = {290, kTitleY},
+                     .size = {520, 80},
                      .text = "VANTOREL",
-                     .fontSize = 76,
+                     .fontSize = 66,
                      .color = kit::kAccent,
                      .alignment = engine::TextAnchor::MiddleLeft,
                      .bold = true});
