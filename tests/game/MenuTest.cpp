@@ -5,6 +5,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/platform/Platform.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/sliderMgr.h"
 
 #include <cmath>
@@ -522,7 +523,6 @@ protected:
         for (const char* s : {"menu", "store_obj", "levelsDialogue", "settingDialogue", "quitDialogue"})
             object(s).setActive(std::string(s) == screen);
         seconds(0.6f); // past the screen's opening clip
-
     }
 };
 
@@ -563,4 +563,37 @@ TEST_F(MenuLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
             EXPECT_EQ(offCanvas(screen), "") << screen << " at " << size.w << "x" << size.h;
         }
     }
+}
+
+// A finger dragged along the store's strip: a longer drag steps one card whatever its
+// length, and the card it stops on goes on the stand; a small one comes back.
+TEST_F(MenuTest, DraggingTheStripPutsTheCardItStopsOnOnTheStand) {
+    openMenu();
+    menu().play();
+    seconds(0.5f);
+    const engine::Rect strip = object("container_Slider").get<engine::RectTransform>()->canvasRect();
+    const engine::Vec2 mid = strip.center();
+    auto drag = [&](float dx) {
+        engine::UiInput::pointerDown(7, mid);
+        for (int i = 1; i <= 10; ++i) {
+            engine::UiInput::pointerMove(7, {mid.x + dx * static_cast<float>(i) / 10, mid.y});
+            frames(1);
+        }
+        engine::UiInput::pointerUp(7, {mid.x + dx, mid.y});
+        seconds(1.5f);
+    };
+    drag(-400); // content to the left: the position rises, the next card
+    EXPECT_EQ(Store_Manager::plane_number, 1);
+    EXPECT_TRUE(active("players1"));
+    EXPECT_EQ(object("plane_Name").get<engine::Text>()->text, "HIGHLANDER");
+    drag(-60);
+    EXPECT_EQ(Store_Manager::plane_number, 2);
+    drag(3); // too small to count: back to the same stop
+    EXPECT_EQ(Store_Manager::plane_number, 2);
+    drag(200);
+    EXPECT_EQ(Store_Manager::plane_number, 1);
+    auto* snap = object("container_Slider").get<ScrollRectSnap>();
+    ASSERT_NE(snap, nullptr);
+    EXPECT_FALSE(snap->LerpH);
+    EXPECT_EQ(snap->index, 5); // item 5 is aircraft 1, counted from the right end
 }
