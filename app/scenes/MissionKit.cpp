@@ -423,16 +423,18 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
-    const float cw = engine::Screen::canvasWidth();
-    const float ch = engine::Screen::kCanvasHeight;
 
     // The flight screen, brought in by its "game_play" clip 0.5 s after the start and on
     // each resume. The clip only settles the screen by a few per cent: the throttle and the
     // stick stand where the finger expects them from the first frame they are seen, as a
     // new player reaches for the throttle at once (sliding them in from the edges left them
     // out of reach for half a second, long enough to stall).
-    GameObject& gp = kit::addUi(
-        w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
+    GameObject& gp = kit::addUi(w, {.name = "gamePlay",
+                                    .parent = &canvas,
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
+                                    .image = false,
+                                    .active = false});
     s.gamePlay = &gp;
     auto& anim = gp.add<engine::Animation>();
     anim.addClip(kit::makeClip("game_play", 0.5f, {{"", AnimProperty::Scale, {{0, 1.03f}, {0.5f, 1}}}}));
@@ -880,15 +882,18 @@ void addBoostPanel(World& w, Screens& sc) {
 void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slot, bool shown) {
     GameObject& cv = kit::addUi(w, {.name = numbered("conves", slot),
                                     .parent = sc.gamePlay,
-                                    .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
                                     .image = false,
                                     .active = shown});
 
     // Speed read-out with its needle, left of centre, clear of the route line up the middle.
+    // Measured from the left edge, just right of the stick, so that on a narrow 4:3 screen
+    // it does not slide over the stick and on a wide one it stays by the left thumb.
     GameObject& dial = kit::addUi(w, {.name = "speedDial",
                                       .parent = &cv,
-                                      .anchor = {0.5f, 0},
-                                      .position = {-230, 100},
+                                      .anchor = {0, 0},
+                                      .position = {420, 100},
                                       .size = {180, 180},
                                       .color = kit::kPanel,
                                       .sprite = "circle"});
