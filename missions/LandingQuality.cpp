@@ -16,8 +16,8 @@ constexpr float kOnRunway = 0.3f;
 // Above this height the aircraft is on an approach, not bouncing along the runway.
 constexpr float kApproach = 5;
 // Sink rates (units per second) up to which a touchdown is smooth, then firm.
-constexpr float kSmooth = 0.8f;
-constexpr float kFirm = 1.6f;
+constexpr float kSmooth = 1;
+constexpr float kFirm = 2;
 
 } // namespace
 
