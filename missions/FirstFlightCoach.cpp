@@ -37,11 +37,11 @@ const char* FirstFlightCoach::textOf(int32_t s) {
     case Level:
         return "Keep the nose level with the stick";
     case Gear:
-        return "Descend a little, then lower the gear: tap GEAR";
+        return "Below 40, lower the gear: tap GEAR";
     case Descend:
-        return "Descend toward the runway lights: two white, two red";
+        return "Descend toward the lights: 2 white, 2 red";
     case Flare:
-        return "Near the runway, ease the nose up to touch down gently";
+        return "Just above the runway, ease the nose up";
     case Brake:
         return "Throttle down and hold BRAKE to stop";
     default:

@@ -1145,8 +1145,8 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     red.get<engine::Image>()->setEnabled(false);
 }
 
-/// Height and climb dials, in the look of the speed read-out, left of the view ahead and
-/// clear of the stick; the read-outs' behaviour rides on the aircraft, which is shown only
+/// Height and climb dials, in the look of the speed read-out, between the GUI speed dial
+/// in the top left corner and the stick; the read-outs' behaviour rides on the aircraft, which is shown only
 /// when chosen.
 void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int slot) {
     GameObject* cv = w.findAny(numbered("conves", slot));
@@ -1158,8 +1158,8 @@ void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int 
         GameObject& d = kit::addUi(w, {.name = name,
                                        .parent = cv,
                                        .anchor = {0, 0.5f},
-                                       .position = {x, 130},
-                                       .size = {140, 140},
+                                       .position = {x, 25},
+                                       .size = {124, 124},
                                        .color = kit::kPanel,
                                        .sprite = "circle"});
         text = &kit::addText(w, {.name = std::string(name) + "Text",
@@ -1177,8 +1177,8 @@ void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int 
                          .fontSize = 16});
         return &d;
     };
-    r.altimeter = dial("altimeter", 140, "HEIGHT", r.heightText);
-    r.variometer = dial("variometer", 295, "CLIMB /S", r.climbText);
+    r.altimeter = dial("altimeter", 142, "HEIGHT", r.heightText);
+    r.variometer = dial("variometer", 276, "CLIMB /S", r.climbText);
     r.climbText->text = "+0.0";
 }
 
@@ -1567,8 +1567,8 @@ void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameO
     GameObject& box = kit::addUi(w, {.name = "coachPrompt",
                                      .parent = sc.gamePlay,
                                      .anchor = {0.5f, 1},
-                                     .position = {0, -170},
-                                     .size = {760, 56},
+                                     .position = {0, -165},
+                                     .size = {600, 56},
                                      .color = Color::rgb(20, 60, 110, 0.85f),
                                      .sprite = "rounded",
                                      .active = false});
