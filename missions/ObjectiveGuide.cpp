@@ -13,7 +13,20 @@ Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
 }
 
+// Over the landing zone the arrow leads this far ahead along the centreline.
+constexpr float kLeadAlongZone = 80;
+
 } // namespace
+
+engine::Vec3 ObjectiveGuide::landingObjective(Vec3 at) const {
+    const Vec3 zone = flat(landingEnd - landingStart);
+    const float length = zone.length();
+    if (length < 1e-3f) return landingStart;
+    const Vec3 along = zone / length;
+    const float done = engine::dot(flat(at - landingStart), along);
+    if (done <= 0) return landingStart;
+    return landingStart + along * std::min(length, done + kLeadAlongZone);
+}
 
 void ObjectiveGuide::update() {
     if (!aircraft) return;
@@ -21,7 +34,7 @@ void ObjectiveGuide::update() {
     const Vec3 at = plane.position();
     const Vec3 ahead = flat(plane.forward());
 
-    objective = landingStart;
+    objective = landingObjective(at);
     for (const engine::ObjectRef& m : markers) {
         if (!engine::shown(m)) continue;
         const destroy_this* mark = m->get<destroy_this>();
@@ -53,6 +66,7 @@ void ObjectiveGuide::fields(engine::Fields& f) {
     f("aircraft", aircraft);
     f("markers", markers);
     f("landingStart", landingStart);
+    f("landingEnd", landingEnd);
     f("objective", objective);
     f("bearing", bearing);
 }

@@ -1,5 +1,6 @@
 // Where the direction arrow should point: the next checkpoint marker still ahead of the
-// aircraft, or, once none is left ahead, the start of the landing zone. The arrow turns by
+// aircraft, or, once none is left ahead, the start of the landing zone (and over the zone,
+// a point ahead along its centreline). The arrow turns by
 // the angle between the aircraft's position and its target's forward axis, so the guide is
 // an object of its own whose forward axis it sets each frame to give the arrow the
 // objective's bearing: straight up when the objective is dead ahead, tipped toward the
@@ -19,8 +20,10 @@ public:
     engine::ObjectRef aircraft;
     /// The mission's checkpoint markers in route order.
     std::vector<engine::ObjectRef> markers;
-    /// The start of the landing zone on the destination runway.
+    /// The start and the end of the landing zone on the destination runway: past the start
+    /// the arrow leads along the zone's centreline, so it keeps pointing down the runway.
     engine::Vec3 landingStart{};
+    engine::Vec3 landingEnd{};
     /// The objective in hand, and its bearing from the nose (degrees, positive to the right).
     engine::Vec3 objective{};
     float bearing = 0;
@@ -29,4 +32,7 @@ public:
     void update() override;
 
     void fields(engine::Fields& f) override;
+
+private:
+    engine::Vec3 landingObjective(engine::Vec3 at) const;
 };

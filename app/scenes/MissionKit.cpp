@@ -1515,7 +1515,9 @@ GameObject& addObjectiveGuide(World& w, const Layout& l, GameObject* aircraft) {
     guide.aircraft = aircraft;
     for (size_t i = 0; i < l.markers.size(); ++i)
         guide.markers.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
-    guide.landingStart = zoneApproach(l).start;
+    const ZoneApproach z = zoneApproach(l);
+    guide.landingStart = z.start;
+    guide.landingEnd = z.start + z.along * z.length;
     return o;
 }
 
