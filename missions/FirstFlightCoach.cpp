@@ -21,7 +21,7 @@ constexpr float kThrottleUp = 0.6f;
 constexpr float kLevelPitch = 5;
 constexpr float kLevelSink = 1;
 constexpr float kLevelFor = 1.5f;
-// The descent is under way once the lights show the path or the runway is close below.
+// The descent is done once the runway is close below.
 constexpr float kDescendHeight = 12;
 // The flare is done when the wheels are on the runway.
 constexpr float kTouchdown = 0.3f;
@@ -39,7 +39,9 @@ const char* FirstFlightCoach::textOf(int32_t s) {
     case Gear:
         return "Below 40, lower the gear: tap GEAR";
     case Descend:
-        return "Descend toward the lights: 2 white, 2 red";
+        return "Hold height until the lights show 2 white, 2 red";
+    case FollowPath:
+        return "Nose down: keep 2 white, 2 red down to the runway";
     case Flare:
         return "Just above the runway, ease the nose up";
     case Brake:
@@ -68,7 +70,7 @@ void FirstFlightCoach::update() {
     }
     if (step == Done || Game_Manager::isFailed || Game_Manager::isPause) return;
     if (stepDone(engine::Time::deltaTime)) {
-        ++step;
+        step = step == FollowPath ? static_cast<int32_t>(Flare) : step + 1;
         held = 0;
         showStep();
     }
@@ -90,7 +92,15 @@ bool FirstFlightCoach::stepDone(float dt) {
     case Gear:
         return h->isLandingGear;
     case Descend:
-        return r->heightAboveGround < kDescendHeight || (lights && lights->whiteCount == 2);
+        // On the path: now down it, keeping the lights half and half.
+        if (lights && lights->whiteCount == 2) {
+            step = FollowPath;
+            showStep();
+            return false;
+        }
+        return r->heightAboveGround < kDescendHeight;
+    case FollowPath:
+        return r->heightAboveGround < kDescendHeight;
     case Flare:
         return r->heightAboveGround < kTouchdown;
     case Brake:

@@ -18,7 +18,8 @@ class ApproachLights;
 class FirstFlightCoach : public engine::Behaviour {
     ENGINE_COMPONENT(FirstFlightCoach)
 public:
-    enum Step : int32_t { Throttle = 0, Level, Gear, Descend, Flare, Brake, Done };
+    /// FollowPath comes between Descend and Flare: it is the descent once on the path.
+    enum Step : int32_t { Throttle = 0, Level, Gear, Descend, Flare, Brake, Done, FollowPath };
 
     // ---- fields, in declaration order ----
     engine::Handle<HeliController> heli;

@@ -1549,6 +1549,8 @@ void addApproachAids(World& w, const Layout& l, GameObject& root, GameObject* ai
     auto& lights = root.add<ApproachLights>();
     lights.aircraft = aircraft;
     lights.touchdown = z.start + z.along * 15.0f;
+    lights.pathAngle = l.approachAngle;
+    lights.lampStep = 1.5f;
     for (int i = 0; i < 4; ++i) {
         // Outer lamp farthest from the runway.
         const Vec3 at = lights.touchdown + left * (width * 0.5f + 16 - static_cast<float>(i) * 3.5f);

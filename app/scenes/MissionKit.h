@@ -160,6 +160,9 @@ struct Layout {
     std::vector<RunwayDef> runways{};
     /// The landing zone's trigger volume.
     Vec3 zoneCentre{}, zoneSize{36, 8, 300};
+    /// The glide path the approach-path lights beside the zone's start show, degrees: the
+    /// aircraft flies the angle its nose points, so the path is steep.
+    float approachAngle = 9;
     /// Where the direction arrow points: the destination runway's threshold, and the
     /// heading of that point, which the arrow measures its turn against.
     Vec3 threshold{};
