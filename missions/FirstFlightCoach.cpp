@@ -39,9 +39,9 @@ const char* FirstFlightCoach::textOf(int32_t s) {
     case Gear:
         return "Below 40, lower the gear: tap GEAR";
     case Descend:
-        return "Hold height until the lights show 2 white, 2 red";
+        return "Hold height: wait for 2 white, 2 red lights";
     case FollowPath:
-        return "Nose down: keep 2 white, 2 red down to the runway";
+        return "Nose down: keep the lights 2 white, 2 red";
     case Flare:
         return "Just above the runway, ease the nose up";
     case Brake:

@@ -201,6 +201,8 @@ mission::Layout level2Layout() {
     // The landing zone from the touchdown markers to near the runway's end.
     l.zoneCentre = {kRunwayX, 4, (1020 + 1375) * 0.5f};
     l.zoneSize = {36, 8, 1375 - 1020};
+    // The approach-path lights show the long shallow final.
+    l.approachAngle = 4;
     l.threshold = {kRunwayX, 0, kThresholdZ};
 
     for (size_t i = 0; i + 1 < std::size(kRoute); ++i)

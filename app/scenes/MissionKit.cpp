@@ -647,7 +647,7 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         // How the landing went, between the reward and the buttons; LandingQuality fills it in.
         s.landingQuality = &kit::addText(w, {.name = "landingQuality",
                                              .parent = d.panel,
-                                             .position = {0, -52},
+                                             .position = {0, -44},
                                              .size = {580, 30},
                                              .text = "",
                                              .fontSize = 20});
