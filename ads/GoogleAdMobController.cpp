@@ -360,14 +360,14 @@ void GoogleAdMobController::RequestAndLoadRewardedAd() {
         if (auto* s = self.get()) {
             s->PrintStatus("Reward ad closed.");
             fire(s->OnAdClosedEvent);
-            s->endOffer(s->offerWatched_);
+            s->endOffer(false);
         }
     };
     a.OnUserEarnedReward = [self](const engine::ads::Reward& r) {
         if (auto* s = self.get()) {
             s->PrintStatus("User earned Reward ad reward: " + amountText(r.amount));
             fire(s->OnUserEarnedRewardEvent);
-            s->offerWatched_ = true;
+            s->endOffer(true);
         }
     };
     a.OnAdImpressionRecorded = [self] {
@@ -389,7 +389,6 @@ void GoogleAdMobController::ShowRewardedAd() {
 void GoogleAdMobController::watchRewarded(std::function<void()> earned, std::function<void()> notEarned) {
     if (offerOpen_) return;
     offerOpen_ = true;
-    offerWatched_ = false;
     offerEarned_ = std::move(earned);
     offerNotEarned_ = std::move(notEarned);
     if (!rewardedAd) {

@@ -95,7 +95,7 @@ public:
     void OpenAdInspector();
 
     /// A rewarded moment of the game (the revive, the energy and cash offers): shows the
-    /// rewarded ad and calls `earned` once it was watched to its end, or `notEarned` when it
+    /// rewarded ad and calls `earned` as soon as it was watched to its end, or `notEarned` when it
     /// was closed early, failed to show or was not ready. Only one offer is open at a time;
     /// a fresh rewarded ad is requested after each, so the next moment finds one.
     void watchRewarded(std::function<void()> earned, std::function<void()> notEarned);
@@ -116,5 +116,5 @@ private:
     void endOffer(bool watched);
     bool duplicate_ = false;
     std::function<void()> offerEarned_, offerNotEarned_;
-    bool offerOpen_ = false, offerWatched_ = false;
+    bool offerOpen_ = false;
 };

@@ -9,3 +9,26 @@ namespace app::kit {
 void addAdController(engine::World& w, bool withConsent);
 
 } // namespace app::kit
+
+#include "ads/GoogleAdMobController.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Ui.h"
+
+namespace app::kit {
+
+/// The button grants `fn` of `target` only for a rewarded ad watched to its end. A scene
+/// built without the ad controller (a test of the scene alone) grants at once.
+template <class T> void grantAfterVideo(engine::Button& b, T& target, void (T::*fn)()) {
+    engine::Handle<T> h(&target);
+    b.onClick = [h, fn] {
+        auto grant = [h, fn] {
+            if (T* t = h.get()) (t->*fn)();
+        };
+        if (GoogleAdMobController* ad = GoogleAdMobController::_instance.get())
+            ad->watchRewarded(grant, nullptr);
+        else
+            grant();
+    };
+}
+
+} // namespace app::kit

@@ -153,6 +153,8 @@ struct Sdk {
     bool rewardGranted = false;
     std::function<void(const Reward&)> rewardCallback;
     float savedVolume = 1;
+    int fullScreens = 0;
+    Handle<GameObject> consentOverlay;
     bool inspector = false;
     int nextCreative = 0;
     bool consentFormShowing = false;
@@ -188,8 +190,11 @@ struct Sdk {
         ad->creative_ = nextCreative++ % kCreativeCount;
         std::optional<AdError> result = answer();
         std::weak_ptr<Ad> weak = ad;
-        later(latency(), [weak, result] {
-            std::shared_ptr<Ad> a = weak.lock();
+        // An ad loaded through a callback has no other owner until the callback hands it over.
+        auto* self = dynamic_cast<FullScreenAd*>(ad.get());
+        std::shared_ptr<Ad> hold = self && self->loadCallback_ ? ad : nullptr;
+        later(latency(), [weak, hold, result] {
+            std::shared_ptr<Ad> a = hold ? hold : weak.lock();
             if (!a || a->state_ != AdState::Loading) return; // destroyed meanwhile
             auto* fs = dynamic_cast<FullScreenAd*>(a.get());
             if (result) {
@@ -318,9 +323,7 @@ struct Sdk {
         return showing &&
                (showing->kind_ == AdKind::Rewarded || showing->kind_ == AdKind::RewardedInterstitial);
     }
-    bool closable() const {
-        return inspector || consentFormShowing || elapsed() >= std::min(settings.closeDelay, 5.0f);
-    }
+    bool closable() const { return inspector || elapsed() >= std::min(settings.closeDelay, 5.0f); }
 
     void updateOverlay() {
         GameObject* root = overlay.get();
@@ -359,11 +362,16 @@ struct Sdk {
         overlay = {};
     }
 
+    // The game's sound is off while anything full-screen is up, and comes back as it was.
     void beginFullScreen() {
-        savedVolume = AudioListener::volume;
-        AudioListener::volume = 0;
+        if (fullScreens++ == 0) {
+            savedVolume = AudioListener::volume;
+            AudioListener::volume = 0;
+        }
     }
-    void endFullScreen() { AudioListener::volume = savedVolume; }
+    void endFullScreen() {
+        if (fullScreens > 0 && --fullScreens == 0) AudioListener::volume = savedVolume;
+    }
 };
 
 // ---- Ad ----
@@ -410,7 +418,7 @@ void FullScreenAd::Show() {
 
 void FullScreenAd::Show(std::function<void(const Reward&)> onReward) {
     Sdk& s = Sdk::get();
-    if (state_ != AdState::Loaded || s.showing || s.inspector || s.consentFormShowing) {
+    if (state_ != AdState::Loaded || s.showing || s.inspector) {
         AdError e{1, state_ == AdState::Loaded ? "Another ad is on screen." : "The ad is not ready."};
         if (OnAdFailedToShow) OnAdFailedToShow(e);
         return;
@@ -471,6 +479,7 @@ void MobileAds::OpenAdInspector(std::function<void(std::optional<AdError>)> call
         return;
     }
     s.inspector = true;
+    s.beginFullScreen();
     GameObject& root = Sdk::canvas(*w, "AdInspector", 1001);
     const float cw = Screen::canvasWidth(), ch = Screen::kCanvasHeight;
     GameObject& back = Sdk::ui(*w, "AdInspector back", &root, {0.5f, 0.5f}, {0, 0}, {cw, ch},
@@ -590,6 +599,7 @@ bool MobileAds::closeShowing() {
     if (s.inspector) {
         s.inspector = false;
         s.closeOverlay();
+        s.endFullScreen();
         return true;
     }
     if (!s.showing || !s.closable()) return false;
@@ -615,8 +625,12 @@ std::vector<std::shared_ptr<Ad>> MobileAds::liveAds() {
 
 void MobileAds::reset() {
     Sdk& s = Sdk::get();
-    if (s.showing || s.inspector || s.consentFormShowing) s.endFullScreen();
+    if (s.fullScreens > 0) {
+        s.fullScreens = 1;
+        s.endFullScreen();
+    }
     s.showing = nullptr;
+    s.consentOverlay = {};
     s.inspector = false;
     s.consentFormShowing = false;
     s.consentDismissed = nullptr;
@@ -724,7 +738,8 @@ void ConsentInformation::answer(bool consent) {
     Prefs::setInt(kConsentKey, consent ? 1 : 0);
     Prefs::flush();
     s.consentFormShowing = false;
-    s.closeOverlay();
+    if (GameObject* root = s.consentOverlay.get()) World::current()->destroy(*root);
+    s.consentOverlay = {};
     s.endFullScreen();
     auto cb = std::move(s.consentDismissed);
     s.consentDismissed = nullptr;
@@ -755,7 +770,7 @@ void ConsentForm::Load(LoadCallback callback) {
 void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed) {
     Sdk& s = Sdk::get();
     World* w = World::current();
-    if (!w || s.consentFormShowing || s.showing || s.inspector) {
+    if (!w || s.consentFormShowing) {
         if (onDismissed) onDismissed(FormError{3, "The consent form cannot be shown now."});
         return;
     }
@@ -786,7 +801,7 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
                              Color{0.55f, 0.57f, 0.62f, 1}, "rounded");
     no.add<Button>().onClick = [] { ConsentInformation::answer(false); };
     Sdk::text(*w, "AdConsentNo label", &no, {0.5f, 0.5f}, {0, 0}, {300, 64}, "DO NOT CONSENT", 24, true);
-    s.overlay = Handle<GameObject>(&root);
+    s.consentOverlay = Handle<GameObject>(&root);
 }
 
 } // namespace engine::ads
