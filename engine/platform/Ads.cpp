@@ -277,7 +277,8 @@ struct Sdk {
             // Keep the banner inside the screen at its corner.
             const Vec2 pos{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
             const Creative& c = kCreatives[b.creative_];
-            GameObject& ad = ui(*w, "AdBanner view", &root, anchor, pos, size, c.color, "rounded");
+            GameObject& ad = ui(*w, b.kind_ == AdKind::Banner ? "AdBanner view" : "AdBigBanner view", &root,
+                                anchor, pos, size, c.color, "rounded");
             const bool big = b.kind_ == AdKind::MediumRectangle;
             text(*w, "AdBanner headline", &ad, {0.5f, 0.5f}, {0, big ? 40.0f : 6.0f},
                  {size.x - 10, big ? 60.0f : 28.0f}, c.headline, big ? 30 : 20, true);
