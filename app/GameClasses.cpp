@@ -8,10 +8,13 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "cameras/SmoothMouseLook.h"
 #include "cameras/pointer.h"
+#include "cameras/rotate_cam.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
@@ -45,7 +48,10 @@ void registerGameClasses() {
     ClassRegistry::add("getPosition", &getPosition::staticFields);
     ClassRegistry::add("collisionDetect", &collisionDetect::staticFields);
     ClassRegistry::add("level5handler", &level5handler::staticFields);
-    // The scenery actors; of them only the checkpoint chain has class-level fields.
+    // The scenery actors; of them only the checkpoint chain has class-level fields. The
+    // missions place all but three: `staring_rotation` (a stick follower for a scene event
+    // to call), `moveToMenu` (a timed return to the menu) and `Test` (an input-axis logger
+    // for development) are here for scenes to use, and no mission needs them yet.
     ClassRegistry::add(segal_mov::kClassName, nullptr);
     ClassRegistry::add(triggerEnterRing::kClassName, nullptr);
     ClassRegistry::add(destroy_this::kClassName, nullptr);
@@ -65,6 +71,9 @@ void registerGameClasses() {
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
     ClassRegistry::add("gamePlayPurcheHandler", &gamePlayPurcheHandler::staticFields);
     ClassRegistry::add("pointer", &pointer::staticFields);
+    ClassRegistry::add("SmoothMouseLook", &SmoothMouseLook::staticFields);
+    ClassRegistry::add("rotate_cam", nullptr);
+    ClassRegistry::add("ScrollRectSnap", nullptr);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
@@ -96,6 +105,7 @@ void resetClassState() {
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();
     Follow_Checkpoints::Chk_instance.reset();
+    SmoothMouseLook::instance.reset();
     engine::AudioListener::volume = 1;
 }
 

@@ -24,10 +24,15 @@
 #include "frontend/gamePlayPurcheHandler.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LookAt.h"
+#include "missions/Translate.h"
+#include "missions/animateArrow.h"
 #include "missions/collisionDetect.h"
+#include "missions/destroyThis.h"
 #include "missions/destroy_this.h"
 #include "missions/getPosition.h"
 #include "missions/segal_mov.h"
+#include "missions/selfrotate.h"
 #include "missions/triggerEnterRing.h"
 
 #include <string>
@@ -37,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,6 +75,8 @@ const Color kTowerCab = Color::rgb(70, 110, 140);
 const Color kEdgeLight = Color::rgb(255, 236, 180);
 const Color kThresholdLight = Color::rgb(90, 255, 120);
 const Color kWindowLight = Color::rgb(255, 214, 120);
+// Clouds drift this far each frame (about a unit a second at 60 frames a second).
+constexpr float kCloudDrift = 0.02f;
 // Checkpoint markers glow, so they read at night and against the fields alike.
 const Color kMarkerColor = Color::rgb(255, 190, 40);
 const Color kMarkerPane = Color::rgb(255, 200, 60, 0.22f);
@@ -133,6 +141,59 @@ void lightWindows(World& w, GameObject& b, Vec3 size) {
                         {0.1f, 1.6f, 2.4f}, kWindowLight);
 }
 
+/// The tower's top: an airport beacon turning on the roof and a radar dish that keeps its
+/// face to the aircraft.
+void addTowerTop(World& w, GameObject& cab) {
+    // Its own z axis points up, so its turn about z sweeps the horizon.
+    GameObject& beacon = kit::addObject(
+        w, {.name = "towerBeacon", .parent = &cab, .position = {0, 2.6f, 0}, .rotation = {-90, 0, 0}});
+    beacon.add<selfrotate>();
+    for (const auto& [name, color, side] : {std::tuple{"beaconGreen", Color::rgb(90, 255, 120), 1.0f},
+                                            std::tuple{"beaconWhite", Color::rgb(255, 255, 240), -1.0f}})
+        addLamp(w, beacon, name, {side * 0.6f, 0, 0}, {0.7f, 0.4f, 0.4f}, color);
+    GameObject& dish = kit::addObject(w, {.name = "radarDish", .parent = &cab, .position = {2.5f, 3, 0}});
+    dish.add<LookAt>();
+    kit::addMesh(w, {.name = "dish",
+                     .parent = &dish,
+                     .position = {0, 0, 0.2f},
+                     .rotation = {90, 0, 0},
+                     .mesh = engine::MeshKind::Cylinder,
+                     .size = {1.8f, 0.15f, 1.8f},
+                     .color = Color::rgb(220, 222, 226)});
+}
+
+/// Where the route line turns, two chevrons on the ground that blink in turn, leading the
+/// eye the way the route goes.
+void addTurnArrows(World& w, GameObject& root, const std::vector<RouteDash>& line) {
+    for (size_t i = 1; i < line.size(); ++i) {
+        const Vec3 in = (line[i - 1].to - line[i - 1].from).normalized();
+        const Vec3 out = (line[i].to - line[i].from).normalized();
+        if (engine::dot(in, out) > 0.999f) continue; // straight on: no turn to show
+        const float yaw = std::atan2(out.x, out.z) * engine::kRad2Deg;
+        GameObject& turn = kit::addObject(w, {.name = "turnArrows",
+                                              .parent = &root,
+                                              .position = line[i].from + Vec3{0, 0.08f, 0},
+                                              .rotation = {0, yaw, 0}});
+        engine::MeshRenderer* chevrons[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            // A flattened cone laid on the ground, its tip ahead: an arrowhead.
+            GameObject& c = kit::addMesh(w, {.name = k == 0 ? "Arrow1" : "Arrow2",
+                                             .parent = &turn,
+                                             .position = {0, 0, 12.0f + k * 14.0f},
+                                             .mesh = engine::MeshKind::Cone,
+                                             .size = {7, 9, 0.3f},
+                                             .color = kMarkerColor});
+            c.get<engine::MeshRenderer>()->rotation = {90, 0, 0};
+            c.get<engine::MeshRenderer>()->unlit = true;
+            chevrons[k] = c.get<engine::MeshRenderer>();
+        }
+        chevrons[1]->setEnabled(false);
+        auto& blink = turn.add<animateArrow>();
+        blink.Arrow1 = chevrons[0];
+        blink.Arrow2 = chevrons[1];
+    }
+}
+
 Scenery buildScenery(World& w, const Layout& l) {
     Scenery s;
     const bool night = l.weather.night;
@@ -192,6 +253,7 @@ Scenery buildScenery(World& w, const Layout& l) {
                              .size = {2.2f, 0.04f, 14},
                              .color = l.routeLineColor});
     }
+    addTurnArrows(w, root, l.routeLine);
     for (const auto& [rw, r] : runways)
         for (int i = 0; i < r->approachLights; ++i)
             for (float side : {-1.0f, 1.0f}) {
@@ -254,6 +316,7 @@ Scenery buildScenery(World& w, const Layout& l) {
                                                .size = {b.size.x + 4, 4, b.size.z + 4},
                                                .color = kTowerCab});
             if (night) cab.get<engine::MeshRenderer>()->unlit = true;
+            addTowerTop(w, cab);
         } else if (night) {
             lightWindows(w, o, b.size);
         }
@@ -289,6 +352,8 @@ Scenery buildScenery(World& w, const Layout& l) {
     // Clouds: a few overlapping soft slabs each, high over the route.
     for (const CloudDef& c : l.weather.clouds) {
         GameObject& cloud = kit::addObject(w, {.name = "cloud", .parent = &root, .position = c.at});
+        // Drifting with the wind, a little each frame.
+        cloud.add<Translate>().TranslationSpeedX = kCloudDrift;
         const struct {
             Vec3 at, size;
         } puffs[] = {{{0, 0, 0}, {1, 0.16f, 0.6f}},
@@ -358,18 +423,21 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
-    const float cw = engine::Screen::canvasWidth();
-    const float ch = engine::Screen::kCanvasHeight;
 
-    // The flight screen, brought in by its "game_play" clip 0.5 s after the start.
-    GameObject& gp = kit::addUi(
-        w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
+    // The flight screen, brought in by its "game_play" clip 0.5 s after the start and on
+    // each resume. The clip only settles the screen by a few per cent: the throttle and the
+    // stick stand where the finger expects them from the first frame they are seen, as a
+    // new player reaches for the throttle at once (sliding them in from the edges left them
+    // out of reach for half a second, long enough to stall).
+    GameObject& gp = kit::addUi(w, {.name = "gamePlay",
+                                    .parent = &canvas,
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
+                                    .image = false,
+                                    .active = false});
     s.gamePlay = &gp;
     auto& anim = gp.add<engine::Animation>();
-    anim.addClip(kit::makeClip("game_play", 0.5f,
-                               {{"", AnimProperty::Scale, {{0, 1.12f}, {0.5f, 1}}},
-                                {"Throttle", AnimProperty::PositionX, {{0, 160}, {0.5f, -90}}},
-                                {"joyStick", AnimProperty::PositionX, {{0, -200}, {0.5f, 190}}}}));
+    anim.addClip(kit::makeClip("game_play", 0.5f, {{"", AnimProperty::Scale, {{0, 1.03f}, {0.5f, 1}}}}));
     anim.addClip(kit::makeClip(
         "joystick_hand", 1.6f,
         {{"joyStick/Hand_joystick", AnimProperty::Active, {{0, 1}}},
@@ -814,16 +882,18 @@ void addBoostPanel(World& w, Screens& sc) {
 void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slot, bool shown) {
     GameObject& cv = kit::addUi(w, {.name = numbered("conves", slot),
                                     .parent = sc.gamePlay,
-                                    .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
                                     .image = false,
                                     .active = shown});
 
-    // Speed read-out with its needle, bottom centre.
-    // Left of centre: the GUI speed dial takes the bottom centre.
+    // Speed read-out with its needle, left of centre, clear of the route line up the middle.
+    // Measured from the left edge, just right of the stick, so that on a narrow 4:3 screen
+    // it does not slide over the stick and on a wide one it stays by the left thumb.
     GameObject& dial = kit::addUi(w, {.name = "speedDial",
                                       .parent = &cv,
-                                      .anchor = {0.5f, 0},
-                                      .position = {-230, 100},
+                                      .anchor = {0, 0},
+                                      .position = {420, 100},
                                       .size = {180, 180},
                                       .color = kit::kPanel,
                                       .sprite = "circle"});
@@ -935,7 +1005,7 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     h.brakeObj = &brakeObj;
 
     // Landing gear: out between heights 3 and 40, so it shares its place with the brake,
-    // which shows only on the ground; the GUI speed dial holds the bottom centre.
+    // which shows only on the ground.
     GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
                                          .parent = &cv,
                                          .anchor = {1, 0},
@@ -1306,6 +1376,8 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     auto& ps2 = splash.add<engine::ParticleSystem>();
     ps2.kind = engine::ParticleSystem::Kind::Splash;
     ps2.loop = false;
+    // The splash a water crash clones from this template clears itself away.
+    splash.add<destroyThis>();
     crash.waterImpact = &splash;
 
     auto& revive = root.add<getPosition>();

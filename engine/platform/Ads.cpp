@@ -518,6 +518,7 @@ AdSettings& MobileAds::settings() {
 bool MobileAds::applySetting(std::string_view name, double v) {
     AdSettings& s = Sdk::get().settings;
     const float f = static_cast<float>(v);
+    if (!std::isfinite(v)) return false;
     if ((name == "fill" || name == "fail") && (v < 0 || v > 1)) return false;
     if (name != "fill" && name != "fail" && (v < 0 || v > 600)) return false;
     if (name == "fill")

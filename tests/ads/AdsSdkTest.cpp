@@ -153,7 +153,9 @@ TEST_F(AdsSdk, SettingsTextIsCheckedPartByPart) {
                  {"speed=3", false},
                  {"fill=", false},
                  {"fill=0.5x", false},
-                 {"closedelay=9", true}};
+                 {"closedelay=9", true},
+                 {"fill=nan", false},
+                 {"latency=inf", false}};
     for (const Case& c : cases) {
         MobileAds::reset();
         std::string error;
