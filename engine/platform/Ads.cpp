@@ -285,6 +285,9 @@ struct Sdk {
             text(*w, "AdBanner line", &ad, {0.5f, 0.5f}, {0, big ? -30.0f : -14.0f},
                  {size.x - 10, big ? 80.0f : 18.0f}, c.line, big ? 20 : 11);
             text(*w, "AdBanner badge", &ad, {0, 1}, {14, -8}, {26, 14}, "Ad", 11, true);
+            // A banner never takes a tap from the game's own controls under it.
+            for (Transform* t : root.transform().children())
+                if (auto* img = t->gameObject().get<Image>()) img->raycastTarget = false;
             b.view_ = Handle<GameObject>(&root);
             view = &root;
         }
@@ -303,7 +306,7 @@ struct Sdk {
         text(*w, "AdFullScreen headline", &back, {0.5f, 0.5f}, {0, -110}, {cw - 100, 80}, c.headline, 56,
              true);
         text(*w, "AdFullScreen line", &back, {0.5f, 0.5f}, {0, -170}, {cw - 100, 40}, c.line, 26);
-        text(*w, "AdFullScreen badge", &back, {0, 1}, {60, -30}, {100, 30},
+        text(*w, "AdFullScreen badge", &back, {0, 1}, {130, -30}, {240, 30},
              std::string("Ad · ") + kindName(ad.kind_), 18, true);
         text(*w, "AdFullScreen countdown", &back, {0.5f, 1}, {0, -40}, {600, 40}, "", 26, true);
         GameObject& close =
@@ -487,18 +490,27 @@ void MobileAds::OpenAdInspector(std::function<void(std::optional<AdError>)> call
                                Color{0.08f, 0.09f, 0.12f, 0.96f});
     back.get<Image>()->raycastTarget = true;
     Sdk::text(*w, "AdInspector title", &back, {0.5f, 1}, {0, -50}, {cw, 60}, "Ad Inspector", 40, true);
-    std::string list;
+    // One column each for the kind, the unit and the state, a line per live unit.
+    std::string kinds = "KIND\n", units = "AD UNIT\n", states = "STATE\n";
     for (auto& weak : s.ads)
         if (auto a = weak.lock()) {
-            char buf[256];
-            std::snprintf(buf, sizeof buf, "%-22s %-48s %s\n", kindName(a->kind()), a->unitId().c_str(),
-                          stateName(a->state()));
-            list += buf;
+            kinds += std::string(kindName(a->kind())) + "\n";
+            units += a->unitId() + "\n";
+            states += std::string(stateName(a->state())) + "\n";
         }
-    if (list.empty()) list = "No ad units yet.";
-    Text& t =
-        Sdk::text(*w, "AdInspector units", &back, {0.5f, 0.5f}, {0, -20}, {cw - 120, ch - 220}, list, 22);
-    t.alignment = TextAnchor::UpperLeft;
+    if (units == "AD UNIT\n") units += "No ad units yet.";
+    struct Column {
+        const char* name;
+        const std::string* text;
+        float x, width;
+    } columns[] = {{"AdInspector kinds", &kinds, 60, 260},
+                   {"AdInspector units", &units, 330, 560},
+                   {"AdInspector states", &states, 900, 300}};
+    for (const Column& c : columns) {
+        Text& t = Sdk::text(*w, c.name, &back, {0, 1}, {c.x + c.width / 2, -110 - (ch - 220) / 2},
+                            {c.width, ch - 220}, *c.text, 22);
+        t.alignment = TextAnchor::UpperLeft;
+    }
     GameObject& close =
         Sdk::ui(*w, "AdClose", &back, {1, 1}, {-50, -50}, {70, 70}, Color{1, 1, 1, 0.2f}, "circle");
     close.add<Button>().onClick = [] { MobileAds::closeShowing(); };
@@ -792,7 +804,7 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     Text& body = Sdk::text(*w, "AdConsentForm text", &panel, {0.5f, 0.5f}, {0, 40}, {680, 160},
                            "We show ads to keep the game free. With your consent the ads may be\n"
                            "chosen for you; without it you still get ads, just not personal ones.\n"
-                           "You can change your mind in the settings.",
+                           "Your answer is kept on this device.",
                            20);
     body.color = Color{0.2f, 0.2f, 0.25f, 1};
     GameObject& yes = Sdk::ui(*w, "AdConsentYes", &panel, {0.5f, 0}, {-170, 70}, {300, 64},
