@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -172,7 +171,13 @@ struct Sdk {
         const float lo = std::max(0.0f, settings.latencyMin), hi = std::max(lo, settings.latencyMax);
         return lo + (hi - lo) * draw01();
     }
-    void later(double delay, std::function<void()> job) { pending.push_back({now + delay, std::move(job)}); }
+    /// Kept in due order (equal times in request order), so a frame only looks at the front.
+    void later(double delay, std::function<void()> job) {
+        const double due = now + delay;
+        auto at = std::upper_bound(pending.begin(), pending.end(), due,
+                                   [](double d, const Pending& p) { return d < p.due; });
+        pending.insert(at, Pending{due, std::move(job)});
+    }
     /// The answer of the network to one request, decided now.
     std::optional<AdError> answer() {
         const float f = draw01(), g = draw01();
@@ -341,24 +346,20 @@ struct Sdk {
             art->transform().localScale = {pulse, pulse, 1};
         }
         if (!cd) return;
-        std::string t;
+        char buf[64] = "";
         if (rewardedKind()) {
             const double left = settings.rewardedSeconds - elapsed();
             if (rewardGranted)
-                t = "Reward earned! Close the ad to go on.";
-            else {
-                char buf[64];
+                std::snprintf(buf, sizeof buf, "Reward earned! Close the ad to go on.");
+            else
                 std::snprintf(buf, sizeof buf, "Reward in %d s",
                               static_cast<int>(std::ceil(std::max(0.0, left))));
-                t = buf;
-            }
         } else if (!closable()) {
-            char buf[64];
             std::snprintf(buf, sizeof buf, "You can close this ad in %d s",
                           static_cast<int>(std::ceil(settings.closeDelay - elapsed())));
-            t = buf;
         }
-        if (auto* tx = cd->get<Text>()) tx->text = t;
+        // Written only when it changes: no new text every frame.
+        if (auto* tx = cd->get<Text>(); tx && tx->text != buf) tx->text = buf;
     }
 
     void closeOverlay() {
@@ -588,9 +589,6 @@ void MobileAds::tick(float realDt) {
     s.updateOverlay();
 
     std::vector<std::function<void()>> due;
-    // Stable: equal due times keep their request order.
-    std::stable_sort(s.pending.begin(), s.pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
     size_t n = 0;
     while (n < s.pending.size() && s.pending[n].due <= s.now) ++n;
     for (size_t i = 0; i < n; ++i) due.push_back(std::move(s.pending[i].job));
@@ -675,8 +673,8 @@ std::mutex& queueMutex() {
     static std::mutex m;
     return m;
 }
-std::deque<std::function<void()>>& queue() {
-    static std::deque<std::function<void()>> q;
+std::vector<std::function<void()>>& queue() {
+    static std::vector<std::function<void()>> q;
     return q;
 }
 } // namespace
@@ -687,9 +685,11 @@ void MainThreadDispatcher::post(std::function<void()> fn) {
 }
 
 void MainThreadDispatcher::run() {
-    std::deque<std::function<void()>> jobs;
+    // Most frames find nothing: that costs a lock and no allocation.
+    std::vector<std::function<void()>> jobs;
     {
         std::lock_guard lock(queueMutex());
+        if (queue().empty()) return;
         jobs.swap(queue());
     }
     for (auto& j : jobs) j();
