@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Ads.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,37 @@ TEST_F(AdsSdk, AFullScreenAdClosesOnlyOnceItsButtonIsUpAndTakesTheBackKey) {
     ad->OnAdFailedToShow = [&](const AdError& e) { failed = e; };
     ad->Show();
     EXPECT_EQ(failed.message, "The ad is not ready.");
+}
+
+TEST_F(AdsSdk, AFullScreenAdKeepsTapsOffTheGameAndClosesByItsButton) {
+    GameObject& canvas = world.create("Canvas");
+    canvas.add<Canvas>();
+    canvas.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{Screen::canvasWidth(), Screen::kCanvasHeight});
+    GameObject& b = world.create("PLAY", &canvas);
+    b.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{Screen::canvasWidth(), Screen::kCanvasHeight});
+    int clicks = 0;
+    b.add<Button>().onClick = [&] { ++clicks; };
+    auto tap = [](Vec2 p) {
+        UiInput::pointerDown(0, p);
+        UiInput::pointerUp(0, p);
+    };
+    auto ad = loaded(AdKind::Interstitial);
+    int closed = 0;
+    ad->OnAdClosed = [&] { ++closed; };
+    ad->Show();
+    world.frame(1.0f / 60.0f); // the overlay's objects come in
+    const Vec2 middle{Screen::canvasWidth() / 2, Screen::kCanvasHeight / 2};
+    const Vec2 corner{Screen::canvasWidth() - 50, Screen::kCanvasHeight - 50};
+    tap(middle);
+    tap(corner);
+    EXPECT_EQ(clicks, 0) << "the game under the ad gets no tap";
+    EXPECT_EQ(closed, 0) << "no close button yet";
+    run(2.05);
+    tap(corner);
+    EXPECT_EQ(closed, 1);
+    world.frame(1.0f / 60.0f); // the overlay goes at the end of the frame
+    tap(middle);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(AdsSdk, ARewardComesOnlyWithTheWholeVideo) {
