@@ -3,6 +3,7 @@
 #include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "aircraft/Aircraft_Handle.h"
+#include "aircraft/CockpitGauges.h"
 #include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
 #include "aircraft/PullUpWarning.h"
@@ -66,6 +67,7 @@ void registerGameClasses() {
     ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
     ClassRegistry::add(FailureReason::kClassName, nullptr);
     ClassRegistry::add(FlightReadouts::kClassName, nullptr);
+    ClassRegistry::add(CockpitGauges::kClassName, nullptr);
     ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
     ClassRegistry::add(ApproachLights::kClassName, nullptr);
     ClassRegistry::add(PullUpWarning::kClassName, nullptr);

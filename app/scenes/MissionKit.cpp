@@ -3,6 +3,7 @@
 
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/CamController.h"
+#include "aircraft/CockpitGauges.h"
 #include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
 #include "aircraft/PullUpWarning.h"
@@ -48,6 +49,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
@@ -1236,7 +1238,14 @@ void addNavigationLights(World& w, GameObject& root, const kit::AircraftLook& lo
 // The cockpit seen from the pilot's seat at `seat` (local to the aircraft): instrument
 // panel with round gauges, glare shield, window frame and roof. Only the cockpit camera
 // draws this layer, and it leaves the hull out, so the view ahead is open.
-void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::AircraftLook& look) {
+// The panel's needles in the order of its gauges, and the gear lamp.
+struct CockpitNeedles {
+    std::array<GameObject*, 7> needles{};
+    GameObject* gearLamp = nullptr;
+};
+
+CockpitNeedles buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::AircraftLook& look) {
+    CockpitNeedles out;
     using engine::MeshKind;
     GameObject& inside = kit::addObject(w, {.name = "cockpitInterior", .parent = &root, .position = seat});
     inside.layer = kit::kCockpitLayer;
@@ -1260,8 +1269,8 @@ void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::Airc
           .position = {0, -0.18f, 0.89f},
           .size = {look.bodyWidth, 0.05f, 0.14f},
           .color = shield});
-    // Round gauges in two rows, the main six along the top where the pilot looks; the
-    // needles give each a reading to look at.
+    // Round gauges in two rows, the main five along the top where the pilot looks, climb
+    // and throttle below; the cockpit's gauges behaviour turns their needles.
     const struct {
         const char* name;
         float x, y, needle;
@@ -1269,7 +1278,9 @@ void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::Airc
                   {"gauge_altitude", 0, 0.17f, -70},     {"gauge_turn", 0.24f, 0.17f, 90},
                   {"gauge_heading", 0.48f, 0.17f, 15},   {"gauge_climb", -0.36f, -0.04f, -100},
                   {"gauge_rpm", 0.36f, -0.04f, 60}};
-    for (const auto& g : gauges) {
+    for (std::size_t i = 0; i < std::size(gauges); ++i) {
+        const auto& g = gauges[i];
+        const bool horizon = i == 1;
         GameObject& dial = part({.name = g.name,
                                  .parent = &dash,
                                  .position = {g.x * look.bodyWidth / 1.3f, g.y, -0.05f},
@@ -1287,11 +1298,31 @@ void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::Airc
                                    .parent = &dial,
                                    .position = {0, -0.02f, 0},
                                    .rotation = {0, g.needle, 0},
-                                   .size = {0.012f, 0.01f, 0.07f},
+                                   .size = horizon ? Vec3{0.13f, 0.01f, 0.012f} : Vec3{0.012f, 0.01f, 0.07f},
                                    .color = kit::kAccent});
-        needle.get<engine::MeshRenderer>()->offset = {0, 0, 0.03f};
+        // A needle turns about the dial's centre; the horizon bar is centred on it.
+        if (!horizon) needle.get<engine::MeshRenderer>()->offset = {0, 0, 0.03f};
         needle.get<engine::MeshRenderer>()->unlit = true;
+        out.needles[i] = &needle;
+        if (horizon) {
+            // The little aircraft the horizon moves against.
+            GameObject& wings = part({.name = "wingsMark",
+                                      .parent = &dial,
+                                      .position = {0, -0.025f, 0},
+                                      .size = {0.06f, 0.01f, 0.008f},
+                                      .color = Color::white()});
+            wings.get<engine::MeshRenderer>()->unlit = true;
+        }
     }
+    // The gear lamp beside the throttle gauge: green with the gear down, red with it up.
+    GameObject& lamp = part({.name = "gearLamp",
+                             .parent = &dash,
+                             .position = {0.19f * look.bodyWidth / 1.3f, -0.04f, -0.05f},
+                             .mesh = MeshKind::Sphere,
+                             .size = {0.06f, 0.06f, 0.06f},
+                             .color = Color::rgb(60, 230, 90)});
+    lamp.get<engine::MeshRenderer>()->unlit = true;
+    out.gearLamp = &lamp;
     // Window frame: the two front posts leaning in towards the roof, the roof, the sills.
     for (float side : {-1.0f, 1.0f}) {
         part({.name = side < 0 ? "framePost_l" : "framePost_r",
@@ -1316,6 +1347,7 @@ void buildCockpitInterior(World& w, GameObject& root, Vec3 seat, const kit::Airc
           .position = {0, 0.48f, 0.05f},
           .size = {look.bodyWidth + 0.1f, 0.05f, 1.2f},
           .color = look.body});
+    return out;
 }
 
 Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameObject& route,
@@ -1399,7 +1431,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
                                   .color = yokeDark}})
         kit::addMesh(w, d).layer = kit::kCockpitLayer;
     cockpit.cullingMask = kit::kCockpitViewMask;
-    buildCockpitInterior(w, root, cockpit.transform().localPosition, look);
+    const CockpitNeedles panel = buildCockpitInterior(w, root, cockpit.transform().localPosition, look);
     engine::Camera& landed = kit::addCamera(w, {.name = "missionCompleteCamera",
                                                 .parent = &root,
                                                 .position = {14, 3, 18},
@@ -1440,6 +1472,15 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     buildAircraftCanvas(w, sc, h, slot, shown);
     addHeightAndClimb(w, root, cockpit, slot);
     addPullUpWarning(w, root, h, slot);
+    auto& gauges = root.add<CockpitGauges>();
+    gauges.heli = &h;
+    gauges.readouts = root.get<FlightReadouts>();
+    gauges.cockpitCamera = &cockpit;
+    engine::ObjectRef* const needles[] = {
+        &gauges.airspeedNeedle, &gauges.attitudeBar, &gauges.altitudeNeedle, &gauges.turnNeedle,
+        &gauges.headingNeedle,  &gauges.climbNeedle, &gauges.rpmNeedle};
+    for (std::size_t i = 0; i < panel.needles.size(); ++i) *needles[i] = panel.needles[i];
+    gauges.gearLamp = panel.gearLamp->get<engine::MeshRenderer>();
 
     // The shadow under the aircraft, which a crash leaves behind.
     GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
