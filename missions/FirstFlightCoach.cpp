@@ -37,11 +37,11 @@ const char* FirstFlightCoach::textOf(int32_t s) {
     case Level:
         return "Keep the nose level with the stick";
     case Gear:
-        return "Below 40, lower the gear: tap GEAR";
+        return "Below 38, lower the gear: tap GEAR";
     case Descend:
         return "Hold height: wait for 2 white, 2 red lights";
     case FollowPath:
-        return "Nose down: keep the lights 2 white, 2 red";
+        return "Hold the nose down: keep 2 white, 2 red lights";
     case Flare:
         return "Just above the runway, ease the nose up";
     case Brake:
@@ -92,8 +92,9 @@ bool FirstFlightCoach::stepDone(float dt) {
     case Gear:
         return h->isLandingGear;
     case Descend:
-        // On the path: now down it, keeping the lights half and half.
-        if (lights && lights->whiteCount == 2) {
+        // On the path, or already above it (a fast approach gets there before the gear is
+        // down): now down it, keeping the lights half and half.
+        if (lights && lights->whiteCount >= 2) {
             step = FollowPath;
             showStep();
             return false;
