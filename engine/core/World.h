@@ -61,7 +61,8 @@ public:
     GameObject* find(std::string_view name) const;
     /// First object with this name, active or not.
     GameObject* findAny(std::string_view name) const;
-    /// First active object with this tag, or nullptr.
+    /// First active object with this tag, or nullptr. The answer is kept until the scene
+    /// changes (see SceneStamp): behaviours ask for the same few tags every frame.
     GameObject* findWithTag(std::string_view tag) const;
     /// Every active object with this tag, appended to `out` (cleared first).
     void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
@@ -117,6 +118,8 @@ private:
 
     void registerComponent(Component& c);
     void startUp();
+    /// Run one per-frame hook over its list, then drop the behaviours found without it.
+    template <class Call> void runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call);
     void runScheduled();
     void runRoutines();
     void endOfFrame();
@@ -145,9 +148,25 @@ private:
         double due;
     };
 
+    struct TagLookup {
+        char tag[32];
+        size_t length = 0;
+        GameObject* found = nullptr;
+        uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+    };
+    GameObject* scanForTag(std::string_view tag) const;
+
     static inline World* current_ = nullptr;
+    mutable TagLookup tagLookups_[8];
+    mutable size_t nextTagLookup_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    // Behaviours that may override update, lateUpdate, fixedUpdate and onGUI, each in
+    // creation order: most behaviours override one or two of them.
+    std::vector<Behaviour*> updateList_;
+    std::vector<Behaviour*> lateUpdateList_;
+    std::vector<Behaviour*> fixedUpdateList_;
+    std::vector<Behaviour*> guiList_;
     std::vector<Behaviour*> pending_;    // created, first hooks not run yet
     std::vector<Behaviour*> startQueue_; // enabled, start() not run yet
     std::vector<Behaviour*> scratch_;

@@ -115,8 +115,36 @@ struct ColliderRec : Owner {
     /// Own Bullet object: triggers (ghosts) and static solids. Solids of a body live in
     /// the body's compound instead.
     std::unique_ptr<btCollisionObject> object;
-    int child = -1;   ///< index in the body's compound
-    Pose lastPose{};  ///< world pose last given to `object`
+    int child = -1;  ///< index in the body's compound
+    Pose lastPose{}; ///< world pose last given to `object`
+    /// What `lastPose` was made from: the collider's centre and the local pose of its
+    /// object and of every parent. While none of it changes, the pose cannot have moved.
+    struct Link {
+        const Transform* t;
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        bool operator==(const Link&) const = default;
+    };
+    Vec3 centreAtPose{};
+    std::vector<Link> poseChain;
+    bool chainCurrent() const {
+        if (!(c->center == centreAtPose)) return false;
+        const Transform* t = &c->transform();
+        for (const Link& l : poseChain) {
+            if (t != l.t || !(t->localPosition == l.position) || !(t->localRotation == l.rotation) ||
+                !(t->localScale == l.scale))
+                return false;
+            t = t->parent();
+        }
+        return t == nullptr;
+    }
+    void recordChain() {
+        centreAtPose = c->center;
+        poseChain.clear();
+        for (const Transform* t = &c->transform(); t; t = t->parent())
+            poseChain.push_back({t, t->localPosition, t->localRotation, t->localScale});
+    }
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
     const Transform* rootAtBuild = nullptr;
@@ -396,6 +424,7 @@ struct PhysicsWorld::Impl {
         dynamics.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
         r.lastPose = p;
+        r.poseChain.clear(); // made afresh: compose the pose again at the next sync
     }
 
     void buildBody(BodyRec& b) {
@@ -524,7 +553,11 @@ struct PhysicsWorld::Impl {
     // ---- the step ----
 
     void placeOwnObject(ColliderRec& r, bool sleeping) {
+        // Most scenery never moves: comparing what the pose is made of is much cheaper
+        // than composing it again through every parent.
+        if (r.chainCurrent()) return;
         Pose p = colliderPose(*r.c, r.scale);
+        r.recordChain();
         if (p == r.lastPose || !p.finite()) return;
         r.lastPose = p;
         r.object->setWorldTransform(tr(p));
