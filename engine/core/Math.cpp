@@ -1,7 +1,9 @@
 #include "engine/core/Math.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -161,13 +163,31 @@ std::string toString(Vec3 v) {
 
 size_t toChars(Vec3 v, char* out, size_t size) {
     if (!out || size == 0) return 0;
-    const int n = std::snprintf(out, size, "%g %g %g", static_cast<double>(v.x), static_cast<double>(v.y),
-                                static_cast<double>(v.z));
-    if (n < 0) {
-        out[0] = '\0';
-        return 0;
+    // The text of "%g %g %g"; std::to_chars writes the same digits as printf's %g (six
+    // significant ones) at a fraction of the cost, and these go out every frame.
+    char buf[96];
+    char* p = buf;
+    char* const end = buf + sizeof buf;
+    const float parts[3] = {v.x, v.y, v.z};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) *p++ = ' ';
+        const float f = parts[i];
+        if (std::isnan(f)) {
+            const char* t = std::signbit(f) ? "-nan" : "nan";
+            for (; *t; ++t) *p++ = *t;
+            continue;
+        }
+        if (std::isinf(f)) {
+            const char* t = f < 0 ? "-inf" : "inf";
+            for (; *t; ++t) *p++ = *t;
+            continue;
+        }
+        p = std::to_chars(p, end, static_cast<double>(f), std::chars_format::general, 6).ptr;
     }
-    return std::min(static_cast<size_t>(n), size - 1);
+    const size_t n = std::min(static_cast<size_t>(p - buf), size - 1);
+    std::memcpy(out, buf, n);
+    out[n] = '\0';
+    return n;
 }
 
 } // namespace engine

@@ -233,6 +233,28 @@ GameObject* World::scanForTag(std::string_view tag) const {
 }
 
 void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    if (tag.size() <= sizeof(TagListLookup::tag)) {
+        const uint64_t now = SceneStamp::now();
+        TagListLookup* hit = nullptr;
+        for (TagListLookup& l : tagListLookups_)
+            if (l.stamp != 0 && l.length == tag.size() && std::memcmp(l.tag, tag.data(), tag.size()) == 0)
+                hit = &l;
+        if (!hit) {
+            hit = &tagListLookups_[nextTagListLookup_];
+            nextTagListLookup_ = (nextTagListLookup_ + 1) % std::size(tagListLookups_);
+            std::memcpy(hit->tag, tag.data(), tag.size());
+            hit->length = tag.size();
+            hit->stamp = 0;
+        }
+        if (hit->stamp != now) {
+            hit->found.clear();
+            for (auto& o : objects_)
+                if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) hit->found.push_back(o.get());
+            hit->stamp = now;
+        }
+        out.assign(hit->found.begin(), hit->found.end());
+        return;
+    }
     out.clear();
     for (auto& o : objects_)
         if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());

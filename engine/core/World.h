@@ -64,7 +64,8 @@ public:
     /// First active object with this tag, or nullptr. The answer is kept until the scene
     /// changes (see SceneStamp): behaviours ask for the same few tags every frame.
     GameObject* findWithTag(std::string_view tag) const;
-    /// Every active object with this tag, appended to `out` (cleared first).
+    /// Every active object with this tag, appended to `out` (cleared first). Kept like
+    /// findWithTag's answer.
     void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
@@ -155,10 +156,18 @@ private:
         uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
     };
     GameObject* scanForTag(std::string_view tag) const;
+    struct TagListLookup {
+        char tag[32];
+        size_t length = 0;
+        std::vector<GameObject*> found;
+        uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+    };
 
     static inline World* current_ = nullptr;
     mutable TagLookup tagLookups_[8];
     mutable size_t nextTagLookup_ = 0;
+    mutable TagListLookup tagListLookups_[4];
+    mutable size_t nextTagListLookup_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
     // Behaviours that may override update, lateUpdate, fixedUpdate and onGUI, each in
