@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -82,6 +83,7 @@ struct Quat {
     static Quat axisAngle(Vec3 axis, float degrees);
     /// Degrees, composed as yaw(y) * pitch(x) * bank(z).
     static inline Quat euler(float x, float y, float z);
+    static inline Quat eulerUncached(float x, float y, float z);
     static Quat euler(Vec3 e) { return euler(e.x, e.y, e.z); }
     /// Rotation whose forward (+z) looks along `forward`, keeping `up` as close as possible.
     static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
@@ -109,6 +111,18 @@ struct Quat {
 // axis (a heading change, a spinning prop), which needs one sine and one cosine, not six;
 // the result is the same as the full product with the other two angles zero.
 inline Quat Quat::euler(float x, float y, float z) {
+    // Many objects turn by the same angle in a frame (a rate times the frame time): the
+    // last answer is kept. Compared bit for bit, so a -0 is not taken for a 0.
+    thread_local float lastIn[3] = {0, 0, 0};
+    thread_local Quat lastOut{};
+    const float in[3] = {x, y, z};
+    if (std::memcmp(in, lastIn, sizeof in) == 0) return lastOut;
+    std::memcpy(lastIn, in, sizeof in);
+    lastOut = eulerUncached(x, y, z);
+    return lastOut;
+}
+
+inline Quat Quat::eulerUncached(float x, float y, float z) {
     if (y == 0 && z == 0) {
         const float h = x * kDeg2Rad * 0.5f;
         return {std::sin(h), 0, 0, std::cos(h)};

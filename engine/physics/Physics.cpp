@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -121,20 +122,25 @@ struct ColliderRec : Owner {
     /// object and of every parent. While none of it changes, the pose cannot have moved.
     struct Link {
         const Transform* t;
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-        bool operator==(const Link&) const = default;
+        unsigned char local[sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3)];
     };
     Vec3 centreAtPose{};
     std::vector<Link> poseChain;
+    // Compared bit for bit: the same bits give the same pose; a -0 for a 0 only costs one
+    // more composition.
+    static void localOf(const Transform& t, unsigned char* out) {
+        std::memcpy(out, &t.localPosition, sizeof(Vec3));
+        std::memcpy(out + sizeof(Vec3), &t.localRotation, sizeof(Quat));
+        std::memcpy(out + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3));
+    }
     bool chainCurrent() const {
-        if (!(c->center == centreAtPose)) return false;
+        if (std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
         const Transform* t = &c->transform();
         for (const Link& l : poseChain) {
-            if (t != l.t || !(t->localPosition == l.position) || !(t->localRotation == l.rotation) ||
-                !(t->localScale == l.scale))
-                return false;
+            if (t != l.t) return false;
+            unsigned char now[sizeof l.local];
+            localOf(*t, now);
+            if (std::memcmp(now, l.local, sizeof now) != 0) return false;
             t = t->parent();
         }
         return t == nullptr;
@@ -142,8 +148,10 @@ struct ColliderRec : Owner {
     void recordChain() {
         centreAtPose = c->center;
         poseChain.clear();
-        for (const Transform* t = &c->transform(); t; t = t->parent())
-            poseChain.push_back({t, t->localPosition, t->localRotation, t->localScale});
+        for (const Transform* t = &c->transform(); t; t = t->parent()) {
+            poseChain.push_back({t, {}});
+            localOf(*t, poseChain.back().local);
+        }
     }
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
