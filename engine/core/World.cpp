@@ -31,6 +31,11 @@ World::World() {
 World::~World() {
     SceneStamp::bump();
     clear();
+    for (auto& s : systems_) {
+        ++systemsChanges_;
+        s.reset();
+    }
+    ++systemsChanges_;
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }

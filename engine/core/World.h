@@ -77,13 +77,23 @@ public:
 
     // ---- systems ----
     template <class T> T* system() const {
+        // Asked many times a frame (every sound source, every ray): the answer is kept per
+        // type, for this world until its list of systems changes.
+        thread_local uint64_t cachedWorld = 0;
+        thread_local uint64_t cachedList = 0;
+        thread_local T* cached = nullptr;
+        if (cachedWorld == serial_ && cachedList == systemsChanges_) return cached;
+        cachedWorld = serial_;
+        cachedList = systemsChanges_;
+        cached = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) return cached = t;
         return nullptr;
     }
     template <class T> T& addSystem(std::unique_ptr<T> s) {
         T& r = *s;
         systems_.push_back(std::move(s));
+        ++systemsChanges_;
         return r;
     }
 
@@ -164,6 +174,9 @@ private:
     };
 
     static inline World* current_ = nullptr;
+    static inline uint64_t nextSerial_ = 1;
+    const uint64_t serial_ = nextSerial_++; ///< never reused, unlike an address
+    uint64_t systemsChanges_ = 0;
     mutable TagLookup tagLookups_[8];
     mutable size_t nextTagLookup_ = 0;
     mutable TagListLookup tagListLookups_[4];
