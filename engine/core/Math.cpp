@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -161,29 +162,87 @@ std::string toString(Vec3 v) {
     return buf;
 }
 
+namespace {
+
+/// printf's "%g" of a float (as a double), written at `p`; returns the end. The digits come
+/// from the shortest round-trip form, rounded to six; that is exact except when the seventh
+/// digit is a lone 5, where the rounding needs the exact value and printf decides.
+char* writeG(char* p, float f) {
+    const double d = static_cast<double>(f);
+    if (!std::isfinite(d) || d == 0) return p + std::snprintf(p, 32, "%g", d);
+    char sci[40];
+    char* const e = std::to_chars(sci, sci + sizeof sci - 1, d, std::chars_format::scientific).ptr;
+    *e = '\0';
+    // sci: [-]d[.ddd]e[+-]XX
+    const char* s = sci;
+    const bool negative = *s == '-';
+    if (negative) ++s;
+    char digits[24];
+    int n = 0;
+    const char* q = s;
+    for (; q < e && *q != 'e'; ++q)
+        if (*q != '.') digits[n++] = *q;
+    int exponent = std::atoi(q + 1);
+    if (n > 6) {
+        const bool lonelyFive = digits[6] == '5' && n == 7;
+        if (lonelyFive) return p + std::snprintf(p, 32, "%g", d);
+        const bool up = digits[6] > '5' || (digits[6] == '5' && n > 7);
+        n = 6;
+        if (up) {
+            int i = 5;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                for (int k = 1; k < 6; ++k) digits[k] = '0';
+                ++exponent;
+            }
+        }
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (negative) *p++ = '-';
+    if (exponent < -4 || exponent >= 6) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            for (int i = 1; i < n; ++i) *p++ = digits[i];
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a >= 100) *p++ = static_cast<char>('0' + a / 100);
+        *p++ = static_cast<char>('0' + a / 10 % 10);
+        *p++ = static_cast<char>('0' + a % 10);
+        return p;
+    }
+    if (exponent < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i) *p++ = '0';
+        for (int i = 0; i < n; ++i) *p++ = digits[i];
+        return p;
+    }
+    for (int i = 0; i <= exponent; ++i) *p++ = i < n ? digits[i] : '0';
+    if (n > exponent + 1) {
+        *p++ = '.';
+        for (int i = exponent + 1; i < n; ++i) *p++ = digits[i];
+    }
+    return p;
+}
+
+} // namespace
+
 size_t toChars(Vec3 v, char* out, size_t size) {
     if (!out || size == 0) return 0;
-    // The text of "%g %g %g"; std::to_chars writes the same digits as printf's %g (six
-    // significant ones) at a fraction of the cost, and these go out every frame.
-    char buf[96];
+    // The text of "%g %g %g", written without printf: these go out every frame.
+    char buf[3 * 32 + 2];
     char* p = buf;
-    char* const end = buf + sizeof buf;
-    const float parts[3] = {v.x, v.y, v.z};
-    for (int i = 0; i < 3; ++i) {
-        if (i > 0) *p++ = ' ';
-        const float f = parts[i];
-        if (std::isnan(f)) {
-            const char* t = std::signbit(f) ? "-nan" : "nan";
-            for (; *t; ++t) *p++ = *t;
-            continue;
-        }
-        if (std::isinf(f)) {
-            const char* t = f < 0 ? "-inf" : "inf";
-            for (; *t; ++t) *p++ = *t;
-            continue;
-        }
-        p = std::to_chars(p, end, static_cast<double>(f), std::chars_format::general, 6).ptr;
-    }
+    p = writeG(p, v.x);
+    *p++ = ' ';
+    p = writeG(p, v.y);
+    *p++ = ' ';
+    p = writeG(p, v.z);
     const size_t n = std::min(static_cast<size_t>(p - buf), size - 1);
     std::memcpy(out, buf, n);
     out[n] = '\0';
