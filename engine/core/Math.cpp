@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -165,13 +164,21 @@ std::string toString(Vec3 v) {
 namespace {
 
 /// printf's "%g" of a float (as a double), written at `p`; returns the end. The digits come
-/// from the shortest round-trip form, rounded to six; that is exact except when the seventh
+/// from the float's shortest round-trip form, rounded to six; that is exact except when the seventh
 /// digit is a lone 5, where the rounding needs the exact value and printf decides.
 char* writeG(char* p, float f) {
     const double d = static_cast<double>(f);
-    if (!std::isfinite(d) || d == 0) return p + std::snprintf(p, 32, "%g", d);
+    if (f == 0) {
+        if (std::signbit(f)) *p++ = '-';
+        *p++ = '0';
+        return p;
+    }
+    // Subnormals have fewer digits of their own than printf shows: printf writes them.
+    if (!std::isnormal(f)) return p + std::snprintf(p, 32, "%g", d);
     char sci[40];
-    char* const e = std::to_chars(sci, sci + sizeof sci - 1, d, std::chars_format::scientific).ptr;
+    // The float's own shortest form: no six-digit rounding boundary can lie between it and
+    // the exact value unless it is that boundary (the lone 5 below).
+    char* const e = std::to_chars(sci, sci + sizeof sci - 1, f, std::chars_format::scientific).ptr;
     *e = '\0';
     // sci: [-]d[.ddd]e[+-]XX
     const char* s = sci;
@@ -182,7 +189,10 @@ char* writeG(char* p, float f) {
     const char* q = s;
     for (; q < e && *q != 'e'; ++q)
         if (*q != '.') digits[n++] = *q;
-    int exponent = std::atoi(q + 1);
+    int exponent = 0;
+    const bool below = q[1] == '-';
+    for (const char* x = q + 2; x < e; ++x) exponent = exponent * 10 + (*x - '0');
+    if (below) exponent = -exponent;
     if (n > 6) {
         const bool lonelyFive = digits[6] == '5' && n == 7;
         if (lonelyFive) return p + std::snprintf(p, 32, "%g", d);
