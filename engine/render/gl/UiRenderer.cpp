@@ -178,6 +178,12 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
     return true;
 }
 
+void UiRenderer::setAntiAliasedLines(bool on) {
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetStyle().AntiAliasedLines = on;
+}
+
 ImFont* UiRenderer::font(float sizePx, bool bold) const {
     const auto& set = bold ? bold_ : regular_;
     for (const auto& f : set)
