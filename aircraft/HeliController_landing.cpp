@@ -3,6 +3,7 @@
 // volumes run.
 #include "aircraft/HeliController.h"
 
+#include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
 #include "audio/PlaySound.h"
 #include "engine/core/Time.h"
@@ -177,7 +178,10 @@ void HeliController::play_Gear_anim() {
 
 void HeliController::stopAnim() {
     gear_anim = true;
-    show(landingGear, true);
+    // A button that slid away during the change stays away: showing it now would leave it
+    // parked below the screen, and the height sample would take it for one already out.
+    // It comes out again, sliding, once the aircraft is back between 3 and 40.
+    if (landing_Gear_btn_anim) show(landingGear, true);
 }
 
 // ---- the brake button -------------------------------------------------------------------------
@@ -199,6 +203,8 @@ void HeliController::brake_btn_down() {
 }
 
 void HeliController::brakeObj_false() {
+    // Back on the ground before the slide ended (a bounce): the button is up again and stays.
+    if (!brake_btn_up_check) return;
     show(brakeObj, false);
 }
 
@@ -249,6 +255,13 @@ void HeliController::leadToLandingCode() {
     if (PlaySound* s = sound()) s->PlayLandedSuccessfullySound();
     if (mCameraObj) mCameraObj->setEnabled(false);
     if (cockpitCamera) cockpitCamera->setEnabled(false);
+    // The view the player cycled to (chase, lead) would draw over the landing shot: the
+    // shot is the only camera left on, and the view button rests until the next scene.
+    if (plane_activator* roster = plane_activator::instance.get()) roster->isCam_switch = false;
+    std::vector<engine::Camera*> live;
+    engine::Camera::allLive(live);
+    for (engine::Camera* c : live)
+        if (c != missionCompleteCamera.get()) c->setEnabled(false);
     if (engine::Camera* done = missionCompleteCamera.get()) {
         done->setEnabled(true);
         // It watches the aircraft stand still from where it was, not from its tail.

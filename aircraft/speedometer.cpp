@@ -25,15 +25,20 @@ float speedometer::needleAngle() const {
 }
 
 void speedometer::onGUI() {
-    const float W = static_cast<float>(engine::Screen::width);
+    // The dial is measured against the screen's height and kept in the top left corner,
+    // under the energy meter and right of the pitch meter. Measured against the width at
+    // (0.45 W, 0.75 H), as it first was, it ran off the bottom of every screen wider than
+    // 5:3 and sat over the route line in the middle; this way it keeps its shape, face,
+    // pivot and needle at every screen shape, with the needle 0.4 of the face's side long.
     const float H = static_cast<float>(engine::Screen::height);
-    const float side = 0.15f * W;
-    const engine::Vec2 pivot{0.45f * W + 0.075f * W, 0.75f * H + 0.075f * W};
-    if (dialTex) engine::Gui::drawTexture({0.45f * W, 0.75f * H, side, side}, dialTex->name);
+    const float side = 0.25f * H;
+    const engine::Vec2 corner{0.111f * H, 0.125f * H};
+    const engine::Vec2 pivot{corner.x + 0.5f * side, corner.y + 0.5f * side};
+    if (dialTex) engine::Gui::drawTexture({corner.x, corner.y, side, side}, dialTex->name);
     engine::Gui::rotateAroundPivot(needleAngle(), pivot);
     if (needleTex) {
         const float half = static_cast<float>(needleTex->height) * 0.5f;
-        engine::Gui::drawTexture({std::round(pivot.x), std::round(pivot.y - half), 0.06f * W, half},
+        engine::Gui::drawTexture({std::round(pivot.x), std::round(pivot.y - half), 0.4f * side, half},
                                  needleTex->name);
     }
     engine::Gui::resetMatrix();

@@ -10,9 +10,13 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/prefs/SaveNotice.h"
 #include "engine/scenes/Scenes.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -48,13 +52,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
         return &args[++i];
     };
+    // Checked as text before converting: nothing out of range, NaN or infinite gets in.
     auto toNumber = [&](const std::string& s, const std::string& name, double& out) {
         char* end = nullptr;
+        errno = 0;
         out = std::strtod(s.c_str(), &end);
-        if (s.empty() || end != s.c_str() + s.size()) {
+        if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(out)) {
             error = name + " needs a number, got '" + s + "'";
             return false;
         }
+        return true;
+    };
+    auto toWhole = [&](const std::string& s, const std::string& name, uint64_t max, uint64_t& out) {
+        errno = 0;
+        char* end = nullptr;
+        bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+        unsigned long long v = digits ? std::strtoull(s.c_str(), &end, 10) : 0;
+        if (!digits || errno == ERANGE || end != s.c_str() + s.size() || v > max) {
+            error = name + " needs a whole number from " + (name == "--frames" ? "1" : "0") + " to " +
+                    std::to_string(max) + ", got '" + s + "'";
+            return false;
+        }
+        out = v;
         return true;
     };
     for (size_t i = 1; i < args.size(); ++i) {
@@ -82,37 +101,38 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
             o.prefs = *v;
         } else if (a == "--seed") {
-            if (!(v = value(i, a)) || !toNumber(*v, a, d)) return false;
-            if (d < 0 || d != static_cast<double>(static_cast<uint64_t>(d))) {
-                error = "--seed needs a whole number, 0 or more";
-                return false;
-            }
-            o.seed = static_cast<uint64_t>(d);
+            if (!(v = value(i, a)) || !toWhole(*v, a, UINT64_MAX, o.seed)) return false;
             o.seedSet = true;
         } else if (a == "--screenshot") {
             if (!(v = value(i, a))) return false;
             o.screenshot = *v;
         } else if (a == "--at") {
             if (!(v = value(i, a)) || !toNumber(*v, a, d)) return false;
-            if (d < 0) {
-                error = "--at needs a time of 0 or more seconds";
+            if (d < 0 || d > 1e7) {
+                error = "--at needs a time from 0 to 10000000 seconds";
                 return false;
             }
             o.screenshotAt = static_cast<float>(d);
         } else if (a == "--frames") {
-            if (!(v = value(i, a)) || !toNumber(*v, a, d)) return false;
-            o.frames = static_cast<int>(d);
+            uint64_t n = 0;
+            if (!(v = value(i, a)) || !toWhole(*v, a, INT32_MAX, n)) return false;
+            if (n == 0) {
+                error = "--frames needs a whole number from 1 to 2147483647, got '" + *v + "'";
+                return false;
+            }
+            o.frames = static_cast<int>(n);
         } else if (a == "--size") {
             if (!(v = value(i, a))) return false;
-            int w = 0, h = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
-                w < 160 || h < 120 || w > 16384 || h > 16384) {
+            size_t x = v->find_first_of("xX");
+            uint64_t w = 0, h = 0;
+            bool parsed = x != std::string::npos && toWhole(v->substr(0, x), a, 16384, w) &&
+                          toWhole(v->substr(x + 1), a, 16384, h);
+            if (!parsed || w < 160 || h < 120) {
                 error = "--size needs WIDTHxHEIGHT, for example 1280x720";
                 return false;
             }
-            o.width = w;
-            o.height = h;
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -137,6 +157,12 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
     scenes_ = &world_->addSystem(
         std::make_unique<engine::SceneManager>(scenes.empty() ? buildList() : std::move(scenes)));
 
+    // A scene load already costs a frame: the moment to fold the log in and keep a copy.
+    scenes_->onLoaded = [](int) { engine::Prefs::sceneLoaded(); };
+
+    // Created once, before any scene, and kept across loads: it is shown in every scene.
+    engine::SaveNotice::create(*world_);
+
     if (options.prefs == ":memory:")
         engine::Prefs::openMemory();
     else
@@ -155,6 +181,8 @@ Game::~Game() {
 }
 
 void Game::frame(float realDt) {
+    // Pending saves are retried between frames, at a gentle rate and never for long.
+    engine::Prefs::poll();
     world_->frame(realDt);
 }
 

@@ -7,10 +7,13 @@
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
 #include "audio/PlaySound.h"
+#include "cameras/SmoothMouseLook.h"
 #include "cameras/pointer.h"
+#include "cameras/rotate_cam.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
@@ -67,6 +70,9 @@ void registerGameClasses() {
     ClassRegistry::add("sliderMgr", &sliderMgr::staticFields);
     ClassRegistry::add("gamePlayPurcheHandler", &gamePlayPurcheHandler::staticFields);
     ClassRegistry::add("pointer", &pointer::staticFields);
+    ClassRegistry::add("SmoothMouseLook", &SmoothMouseLook::staticFields);
+    ClassRegistry::add("rotate_cam", nullptr);
+    ClassRegistry::add("ScrollRectSnap", nullptr);
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
@@ -96,6 +102,7 @@ void resetClassState() {
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();
     Follow_Checkpoints::Chk_instance.reset();
+    SmoothMouseLook::instance.reset();
     engine::AudioListener::volume = 1;
 }
 

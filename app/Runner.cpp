@@ -10,15 +10,19 @@
 #include "engine/ui/Ui.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <istream>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/stat.h>
 #include <variant>
 
 namespace app {
@@ -76,9 +80,35 @@ bool parseNumber(const std::string& t, double& out, bool& isInt) {
     errno = 0;
     out = std::strtod(t.c_str(), &end);
     if (end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(out)) return false;
-    isInt = t.find_first_of(".eE") == std::string::npos;
+    isInt = t.find_first_of(".eEpPxXnN") == std::string::npos;
     return true;
 }
+
+/// A whole number written with digits only (an optional sign first) inside [lo, hi];
+/// anything else (fractions, exponents, hex, out of range) is refused before converting.
+bool parseInteger(const std::string& t, long long lo, long long hi, long long& out) {
+    size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    if (i >= t.size() || t.find_first_not_of("0123456789", i) != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(t.c_str(), &end, 10);
+    if (errno == ERANGE || end != t.c_str() + t.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+/// A finite number inside [lo, hi].
+bool parseBounded(const std::string& t, double lo, double hi, double& out) {
+    bool isInt;
+    return parseNumber(t, out, isInt) && out >= lo && out <= hi;
+}
+
+constexpr double kFloatMax = static_cast<double>(std::numeric_limits<float>::max());
+// Longest run a single wait or clock move may ask for: about a century of seconds keeps
+// every frame count and the clock's whole seconds far from overflowing.
+constexpr double kMaxSeconds = 3.2e9;
+constexpr double kMaxPixels = 1e6;
+constexpr double kMaxTimeScale = 100.0;
 
 /// A value written in a script: true/false, a number, a "text" or three numbers.
 std::optional<Value> parseValue(const std::vector<std::string>& toks, const std::vector<bool>& quoted,
@@ -91,15 +121,18 @@ std::optional<Value> parseValue(const std::vector<std::string>& toks, const std:
         double d;
         bool isInt;
         if (!parseNumber(t, d, isInt)) return std::nullopt;
-        if (isInt && std::fabs(d) < 9.2e18) return Value::ofInt(std::llround(d));
+        long long n;
+        if (isInt &&
+            parseInteger(t, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max(), n))
+            return Value::ofInt(n);
         return Value::ofFloat(d);
     }
     if (count == 3) {
         float c[3];
         for (size_t k = 0; k < 3; ++k) {
             double d;
-            bool isInt;
-            if (quoted[from + k] || !parseNumber(toks[from + k], d, isInt)) return std::nullopt;
+            if (quoted[from + k] || !parseBounded(toks[from + k], -kFloatMax, kFloatMax, d))
+                return std::nullopt;
             c[k] = static_cast<float>(d);
         }
         return Value::ofVector({c[0], c[1], c[2]});
@@ -231,9 +264,13 @@ std::optional<std::string> writeRef(const FieldRef& r, const Value& v) {
                 *p = v.b;
             } else if constexpr (std::is_same_v<P, int32_t*>) {
                 if (v.kind != Value::Kind::Int) return "needs an integer";
+                if (v.i < INT32_MIN || v.i > INT32_MAX)
+                    return "needs an integer from -2147483648 to 2147483647";
                 *p = static_cast<int32_t>(v.i);
             } else if constexpr (std::is_same_v<P, float*> || std::is_same_v<P, double*>) {
                 if (!v.numeric()) return "needs a number";
+                if (std::is_same_v<P, float*> && std::fabs(v.number()) > kFloatMax)
+                    return "needs a number a float can hold";
                 *p = static_cast<std::remove_pointer_t<P>>(v.number());
             } else if constexpr (std::is_same_v<P, std::string*>) {
                 if (v.kind != Value::Kind::Text) return "needs a \"text\"";
@@ -360,6 +397,7 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
         if (sub) {
             Value cur = readRef(*ref);
             if (cur.kind != Value::Kind::Vector || !v.numeric()) return "needs a number";
+            if (std::fabs(v.number()) > kFloatMax) return "needs a number a float can hold";
             float f = static_cast<float>(v.number());
             (sub == 'x' ? cur.v.x : (sub == 'y' ? cur.v.y : cur.v.z)) = f;
             return writeRef(*ref, cur);
@@ -369,13 +407,16 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
     case TargetKind::Pref:
         if (v.kind == Value::Kind::Text)
             engine::Prefs::setString(t.a, v.s);
-        else if (v.kind == Value::Kind::Int)
+        else if (v.kind == Value::Kind::Int && v.i >= INT32_MIN && v.i <= INT32_MAX)
             engine::Prefs::setInt(t.a, static_cast<int32_t>(v.i));
+        else if (v.kind == Value::Kind::Int)
+            return "a saved integer runs from -2147483648 to 2147483647";
         else
             return "a saved value is an integer or a \"text\"";
         return std::nullopt;
     case TargetKind::TimeScale:
         if (!v.numeric()) return "needs a number";
+        if (!(v.number() >= 0 && v.number() <= kMaxTimeScale)) return "needs a number from 0 to 100";
         engine::Time::timeScale = static_cast<float>(v.number());
         return std::nullopt;
     case TargetKind::Scene:
@@ -524,20 +565,39 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
                    ", got " + std::to_string(a.size());
         return std::nullopt;
     };
+    auto bounded = [&](size_t i, double lo, double hi,
+                       const std::string& what) -> std::optional<std::string> {
+        if (auto e = number(i, what.c_str())) return e;
+        double d;
+        if (!parseBounded(a[i], lo, hi, d)) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, " must be from %g to %g", lo, hi);
+            return what + buf;
+        }
+        return std::nullopt;
+    };
     const std::string& v = c.verb;
-    if (v == "scene") return count(1);
+    if (v == "scene") {
+        if (auto e = count(1)) return e;
+        double d;
+        bool isInt;
+        long long n;
+        if (!c.quoted[0] && parseNumber(a[0], d, isInt) &&
+            (!isInt || !parseInteger(a[0], INT_MIN, INT_MAX, n)))
+            return "a scene index must be a whole number that fits 32 bits";
+        return std::nullopt;
+    }
     if (v == "wait") {
         if (auto e = count(1)) return e;
         if (auto e = number(0, "the time")) return e;
         if (std::strtod(a[0].c_str(), nullptr) < 0) return "the time must not be negative";
-        return std::nullopt;
+        return bounded(0, 0, static_cast<double>(INT_MAX) / 60.0, "the time");
     }
     if (v == "frames") {
         if (auto e = count(1)) return e;
-        double d;
-        bool isInt;
-        if (!parseNumber(a[0], d, isInt) || !isInt || d < 0)
-            return "the frame count must be a whole number, 0 or more";
+        long long n;
+        if (c.quoted[0] || !parseInteger(a[0], 0, INT_MAX, n))
+            return "the frame count must be a whole number from 0 to 2147483647";
         return std::nullopt;
     }
     if (v == "tap" || v == "press" || v == "release") return count(1);
@@ -550,7 +610,7 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
     }
     if (v == "axis" || v == "slider") {
         if (auto e = count(2)) return e;
-        return number(1, "the value");
+        return bounded(1, -kFloatMax, kFloatMax, "the value");
     }
     if (v == "key down" || v == "key up") {
         if (auto e = count(1)) return e;
@@ -560,23 +620,24 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
     }
     if (v == "touch") {
         if (auto e = count(4)) return e;
-        if (auto e = number(0, "the touch id")) return e;
+        long long id;
+        if (c.quoted[0] || !parseInteger(a[0], 0, INT_MAX, id))
+            return "the touch id must be a whole number from 0 to 2147483647";
         engine::TouchPhase ph;
         if (!parsePhase(a[1], ph)) return "unknown touch phase '" + a[1] + "'";
-        if (auto e = number(2, "x")) return e;
-        return number(3, "y");
+        if (auto e = bounded(2, -kMaxPixels, kMaxPixels, "x")) return e;
+        return bounded(3, -kMaxPixels, kMaxPixels, "y");
     }
     if (v == "pref set") {
         if (auto e = count(2)) return e;
-        double d;
-        bool isInt;
-        if (!c.quoted[1] && !(parseNumber(a[1], d, isInt) && isInt))
-            return "a saved value is an integer or a \"text\"";
+        long long n;
+        if (!c.quoted[1] && !parseInteger(a[1], INT32_MIN, INT32_MAX, n))
+            return "a saved value is an integer or a \"text\" (integers run from -2147483648 to 2147483647)";
         return std::nullopt;
     }
     if (v == "clock advance") {
         if (auto e = count(1)) return e;
-        return number(0, "the time");
+        return bounded(0, -kMaxSeconds, kMaxSeconds, "the time");
     }
     if (v == "log clear") return count(0);
     if (v == "print" || v == "set" || v == "expect" || v == "expect near") {
@@ -591,8 +652,14 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             if (!parseValue(a, c.quoted, i, rest - 1)) return "the value is not a number or three numbers";
             return number(a.size() - 1, "the tolerance");
         }
-        if (!parseValue(a, c.quoted, i, rest))
-            return "the value must be true/false, a number, a \"text\" or three numbers";
+        auto value = parseValue(a, c.quoted, i, rest);
+        if (!value) return "the value must be true/false, a number, a \"text\" or three numbers";
+        if (v == "set" && t.kind == TargetKind::TimeScale &&
+            !(value->numeric() && value->number() >= 0 && value->number() <= kMaxTimeScale))
+            return "the time scale must be a number from 0 to 100";
+        if (v == "set" && t.kind == TargetKind::Pref && value->kind == Value::Kind::Int &&
+            (value->i < INT32_MIN || value->i > INT32_MAX))
+            return "a saved integer runs from -2147483648 to 2147483647";
         return std::nullopt;
     }
     return "unknown command '" + v + "'";
@@ -649,12 +716,26 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
 
 bool ScenarioRunner::loadFile(const std::string& path) {
     if (path == "-") return load(std::cin, "<stdin>");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        out_ << "vantorel: cannot read the script '" << path << "': " << std::strerror(errno) << "\n";
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out_ << "vantorel: the script '" << path << "' is a folder, not a file\n";
+        return false;
+    }
     std::ifstream f(path);
     if (!f) {
         out_ << "vantorel: cannot read the script '" << path << "'\n";
         return false;
     }
-    return load(f, path);
+    bool ok = load(f, path);
+    if (f.bad()) {
+        out_ << "vantorel: reading the script '" << path << "' failed\n";
+        return false;
+    }
+    return ok;
 }
 
 void ScenarioRunner::runFrames(int n) {
@@ -698,8 +779,9 @@ bool ScenarioRunner::execute(const Command& c) {
         int index = -1;
         double d;
         bool isInt;
-        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt)
-            index = static_cast<int>(d);
+        long long n;
+        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt && parseInteger(a[0], INT_MIN, INT_MAX, n))
+            index = static_cast<int>(n);
         else
             index = engine::SceneManager::indexOf(a[0]);
         if (index < 0 || index >= engine::SceneManager::sceneCount()) {
@@ -717,7 +799,7 @@ bool ScenarioRunner::execute(const Command& c) {
         return true;
     }
     if (v == "frames") {
-        runFrames(static_cast<int>(num(0)));
+        runFrames(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)));
         return true;
     }
     if (v == "tap" || v == "press" || v == "release") {
@@ -812,7 +894,7 @@ bool ScenarioRunner::execute(const Command& c) {
     if (v == "touch") {
         engine::TouchPhase ph = engine::TouchPhase::Began;
         parsePhase(a[1], ph);
-        engine::InputFeed::touch(static_cast<int>(num(0)), ph,
+        engine::InputFeed::touch(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)), ph,
                                  {static_cast<float>(num(2)), static_cast<float>(num(3))});
         return true;
     }

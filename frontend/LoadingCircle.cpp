@@ -13,7 +13,10 @@ void LoadingCircle::start() {
 void LoadingCircle::update() {
     engine::Text* label = circularSilder.get();
     if (!label || !label->enabled()) return;
-    loadingTime += engine::Time::deltaTime;
+    // Summed in double: 240 float frames of 1/60 s add up to 3.9999969, and the count
+    // would read 99 on the frame the four-second wait ends.
+    counted += engine::Time::deltaTime;
+    loadingTime = static_cast<float>(counted);
     temploadingtime = loadingTime * 0.125f;
     // Truncated toward zero; the count has no upper limit.
     temploadtime = static_cast<int32_t>(std::trunc(temploadingtime * 200));

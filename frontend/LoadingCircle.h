@@ -24,4 +24,7 @@ public:
     void update() override;
 
     void fields(engine::Fields& f) override;
+
+private:
+    double counted = 0; ///< loadingTime's running sum, exact over many frames
 };

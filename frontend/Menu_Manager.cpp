@@ -96,8 +96,12 @@ void Menu_Manager::start() {
     level1_Button();
     level_selection_pannel();
 
-    // The menu keeps its music paused; the saved switch is read again by the next scene.
-    MyAudioSettings::background = 0;
+    // The music switch is the player's saved choice: the menu plays its music unless that
+    // choice is off, and the toggle shows the choice rather than a silenced start.
+    if (Prefs::hasKey(keys::BackgroundSound))
+        MyAudioSettings::background = Prefs::getInt(keys::BackgroundSound);
+    show(musicOn, MyAudioSettings::musicOn());
+    show(musicOff, !MyAudioSettings::musicOn());
     if (MyAudioSettings::soundEffects == 1) {
         show(soundOff, false);
         show(soundOn, true);
@@ -139,11 +143,12 @@ void Menu_Manager::start() {
 // ---- the back key ---------------------------------------------------------------------------
 
 void Menu_Manager::update() {
-    // With one of the store's dialogs open over the main panel the release deals with it,
-    // so that the back key closes the dialog rather than bringing up the quit confirmation.
-    const bool dialogOverMenu = shown(inapp_cash_dialogue) || shown(ad_life_dialogue);
-    if (engine::TouchInput::backKeyDown() && shown(menu) && !dialogOverMenu) {
+    // The cash dialog open over the main panel is closed by the release alone; with the
+    // energy dialog open the confirmation comes up as on the bare panel, and takes the
+    // dialog's place so that the two do not stack.
+    if (engine::TouchInput::backKeyDown() && shown(menu) && !shown(inapp_cash_dialogue)) {
         if (GoogleAdMobController* ad = ads()) ad->ShowInterstitialAd();
+        show(ad_life_dialogue, false);
         play_click_anim_active();
     }
     if (engine::TouchInput::backKeyUp() && anim_played) {
@@ -186,6 +191,7 @@ void Menu_Manager::update() {
 void Menu_Manager::missionButton(int32_t n) {
     level_number = n;
     if (level_Number_Text) level_Number_Text->text = std::to_string(n);
+    showLocks();
     level_selection_pannel();
 
     auto startable = [this](bool yes) {
@@ -222,22 +228,25 @@ void Menu_Manager::level6_Button() {
     missionButton(6);
 }
 
+void Menu_Manager::showLocks() {
+    // The sixth entry is never flown, so its lock stays.
+    for (int i = 0; i < static_cast<int>(levels_locks.size()); ++i)
+        showAt(levels_locks, i, i + 1 > level_unlocked || i + 1 == kMissions);
+}
+
 void Menu_Manager::level_selection_pannel() {
     const int32_t m = level_number;
     if (m < 1 || m > kMissions) return;
+    // The selected look on the chosen button only, the sixth included, so the highlight
+    // never stays on a mission that is no longer chosen.
+    for (int i = 0; i < kMissions; ++i) {
+        showAt(levels_buttons, i, i == m - 1);
+        showAt(levels_disable_buttons, i, i != m - 1);
+    }
     if (m <= 5) {
-        // Missions 1..5: the selected look on its own button, the unselected look on the
-        // others; missions 4 and 5 also show the sixth button's look.
-        for (int i = 0; i < 5; ++i) {
-            showAt(levels_buttons, i, i == m - 1);
-            showAt(levels_disable_buttons, i, i != m - 1);
-        }
-        if (m >= 4) showAt(levels_disable_buttons, 5, true);
-        // Three pictures serve the five missions.
-        const int picture = (m - 1) % 3;
-        for (int i = 0; i < 3; ++i) showAt(plane_images, i, i == picture);
+        // Each mission has its own picture, painted with its weather.
+        for (int i = 0; i < 5; ++i) showAt(plane_images, i, i == m - 1);
     } else {
-        // The sixth keeps the buttons of the mission selected before.
         for (int i = 0; i < 5; ++i) showAt(plane_images, i, i == 2);
     }
     if (missions_Text) missions_Text->text = missionText(m);
@@ -488,6 +497,8 @@ void Menu_Manager::MenuSound_click(bool status) {
 }
 
 void Menu_Manager::MenuMusic_click(bool status) {
+    show(musicOff, !status);
+    show(musicOn, status);
     MyAudioSettings::background = status ? 0 : 1;
     MyAudioSettings::background = MyAudioSettings::ToggleSaveBackgroundSoundSettings();
     if (PlaySound* s = PlaySound::instance.get()) s->BgMusicCheck();
@@ -548,6 +559,7 @@ void Menu_Manager::fields(engine::Fields& f) {
     f("levelsDialogue", levelsDialogue);
     f("levels_buttons", levels_buttons);
     f("levels_disable_buttons", levels_disable_buttons);
+    f("levels_locks", levels_locks);
     f("level_number", level_number);
     f("missions_Text", missions_Text);
     f("plane_images", plane_images);
@@ -555,6 +567,8 @@ void Menu_Manager::fields(engine::Fields& f) {
     f("privacyPanel", privacyPanel);
     f("soundOn", soundOn);
     f("soundOff", soundOff);
+    f("musicOn", musicOn);
+    f("musicOff", musicOff);
     f("store_obj", store_obj);
     f("bg_Menu_Sprite", bg_Menu_Sprite);
     f("bg_Store_Sprite", bg_Store_Sprite);

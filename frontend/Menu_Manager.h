@@ -39,10 +39,12 @@ public:
     engine::ObjectRef menu;           ///< clip "menu_anim"
     engine::ObjectRef quitDialogue;   ///< clip "quit_anim"
     engine::ObjectRef levelsDialogue; ///< clip "levels_anim"
-    /// Selected look of the mission buttons 1 to 5.
+    /// Selected look of the mission buttons 1 to 5, and of the sixth when the scene has one.
     std::vector<engine::ObjectRef> levels_buttons;
     /// Unselected look of the mission buttons 1 to 6.
     std::vector<engine::ObjectRef> levels_disable_buttons;
+    /// A lock over each mission's button, 1 to 6: shown while the mission is not unlocked.
+    std::vector<engine::ObjectRef> levels_locks;
     /// The selected mission, 1..6.
     int32_t level_number = 1;
     engine::Handle<engine::Text> missions_Text;
@@ -51,6 +53,8 @@ public:
     engine::ObjectRef settingDialogue; ///< clip "setting_anim 1"
     engine::ObjectRef privacyPanel;
     engine::ObjectRef soundOn, soundOff;
+    /// The two looks of the music toggle; the one shown is the player's saved choice.
+    engine::ObjectRef musicOn, musicOff;
     engine::ObjectRef store_obj; ///< clip "store_anim"
     engine::ObjectRef bg_Menu_Sprite, bg_Store_Sprite;
     /// The store screen is open on the way to a mission (the store shows its Select button).
@@ -121,6 +125,8 @@ public:
 private:
     void missionButton(int32_t n);
     void level_selection_pannel();
+    /// Shows the lock over every mission above the unlocked one.
+    void showLocks();
     void delay_play();
     void level_2_menu();
     void storeToMenu_anim_play();

@@ -98,7 +98,9 @@ void Store_Manager::awake() {
 void Store_Manager::start() {
     plane_acessaries(plane_number);
     showAt(players, plane_number, true);
-    show(previous, false);
+    // The arrows wrap round, so both stay up whichever aircraft is shown.
+    show(previous, true);
+    show(next, true);
     plane_prices(plane_number);
     const std::string text = std::to_string(cash);
     for (auto& label : cash_Menu)
@@ -116,9 +118,6 @@ void Store_Manager::update() {
     if (!anyShows)
         for (auto& label : cash_Menu)
             if (label) label->text = text;
-
-    if (const ObjectRef* p = at(players, 0); p && shown(*p)) show(previous, false);
-    if (const ObjectRef* p = at(players, 4); p && shown(*p)) show(next, false);
 
     // A low meter is topped up for the next mission; the pictures follow at the next grant.
     if (Prefs::getInt(keys::health_Index) <= 5) Prefs::setInt(keys::health_Index, kMaxBars);
@@ -155,25 +154,25 @@ void Store_Manager::plane6_click() {
 }
 
 void Store_Manager::Next_player() {
-    // The direct buttons can leave the last aircraft shown with `next` still up: there is
-    // nothing beyond it.
-    if (plane_number < 0 || static_cast<size_t>(plane_number) + 1 >= players.size()) return;
+    const auto count = static_cast<int32_t>(players.size());
+    if (count == 0 || plane_number < 0 || plane_number >= count) return;
     if (PlaySound* s = sound()) s->storebtnClickSoundftn();
     showAt(players, plane_number, false);
-    show(next, plane_number < static_cast<int32_t>(players.size()) - 2);
+    show(next, true);
     show(previous, true);
-    plane_number += 1;
+    plane_number = (plane_number + 1) % count;
     showAt(players, plane_number, true);
     plane_selection();
 }
 
 void Store_Manager::Previous_player() {
-    if (plane_number <= 0 || static_cast<size_t>(plane_number) > players.size()) return;
+    const auto count = static_cast<int32_t>(players.size());
+    if (count == 0 || plane_number < 0 || plane_number >= count) return;
     if (PlaySound* s = sound()) s->storebtnClickSoundftn();
     showAt(players, plane_number, false);
-    show(previous, plane_number > 1);
+    show(previous, true);
     show(next, true);
-    plane_number -= 1;
+    plane_number = (plane_number + count - 1) % count;
     showAt(players, plane_number, true);
     plane_selection();
 }
@@ -200,6 +199,9 @@ void Store_Manager::plane_prices(int32_t n) {
         if (plane_Price && static_cast<size_t>(i) < prices_Val.size())
             plane_Price->text = std::to_string(prices_Val[static_cast<size_t>(i)]) + " $";
     };
+    // The name belongs to the aircraft whose price panel this is.
+    if (plane_Name && static_cast<size_t>(n) < plane_Names.size())
+        plane_Name->text = plane_Names[static_cast<size_t>(n)];
     if (n == 0) {
         priceText(0);
         show(owned, true);
@@ -256,10 +258,13 @@ void Store_Manager::enable_plane_OnBack() {
         showAt(players, n, true);
         deactive_players(n);
     } else {
-        // Only an owned aircraft may stay selected for the missions.
+        // Only an owned aircraft may stay selected for the missions; the stand, its name,
+        // ratings and price panel all go over to it.
         deactive_players(0);
         showAt(players, 0, true);
         plane_number = 0;
+        plane_prices(0);
+        plane_acessaries(0);
     }
 }
 
@@ -466,6 +471,7 @@ void Store_Manager::fields(engine::Fields& f) {
     f("notEnfText", notEnfText);
     f("next", next);
     f("previous", previous);
+    f("plane_Name", plane_Name);
     f("ad_life_dialogue", ad_life_dialogue);
     f("adlifeDlgData", adlifeDlgData);
     f("proceed1EnergyBar", proceed1EnergyBar);

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Store_Manager : public engine::Behaviour {
@@ -63,7 +64,11 @@ public:
     /// Its text is switched on when the cash dialog opens for want of cash.
     engine::ObjectRef notEnfText;
     static inline engine::Handle<Store_Manager> instance;
+    /// The browse arrows; they wrap round at the ends, so both are always up.
     engine::ObjectRef next, previous;
+    /// The name of the aircraft on the stand, and the names by aircraft number.
+    engine::Handle<engine::Text> plane_Name;
+    std::vector<std::string> plane_Names;
 
     // energy
     engine::ObjectRef ad_life_dialogue;
@@ -95,7 +100,9 @@ public:
     void plane4_click();
     void plane5_click();
     void plane6_click();
+    /// The next aircraft on the stand, from the last round to the first.
     void Next_player();
+    /// The previous one, from the first round to the last.
     void Previous_player();
     void plane_price_refresh();
     void active_plane_acessaries();

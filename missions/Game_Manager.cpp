@@ -203,6 +203,12 @@ void Game_Manager::update() {
 
 void Game_Manager::pausing() {
     Time::timeScale = 0;
+    // One dialogue at a time: the revive offer waits out the pause, or declining it under
+    // the pause dialogue would leave the failure to show on the resume.
+    if (shown(reviveDlg)) {
+        reviveUnderPause_ = true;
+        show(reviveDlg, false);
+    }
     show(pauseDialogue, true);
     show(gamePlay, false);
     show(completeDialogue, false);
@@ -223,6 +229,15 @@ void Game_Manager::unpausing() {
     show(gamePlay, true);
     show(completeDialogue, false);
     show(failedDialogue, false);
+    bringBackRevive();
+}
+
+void Game_Manager::bringBackRevive() {
+    if (!reviveUnderPause_) return;
+    reviveUnderPause_ = false;
+    // Only while its countdown still runs: the ring stood still (scaled time) meanwhile.
+    const getPosition* revive = getPosition::instance1.get();
+    if (revive && revive->isCounter && !isFailed) show(reviveDlg, true);
 }
 
 void Game_Manager::handleCompletion() {
@@ -389,6 +404,7 @@ void Game_Manager::onResumeClick() {
     show(completeDialogue, false);
     show(failedDialogue, false);
     show(joyStick, true);
+    bringBackRevive();
 }
 
 void Game_Manager::onRestartClick() {

@@ -140,9 +140,13 @@ private:
     void handleCompletion();
     void showCompletion();
     void handleFailure();
+    /// The revive offer, put away under the pause dialogue, comes back with the resume.
+    void bringBackRevive();
 
     /// The race rival of "Level5", found once.
     engine::Handle<engine::WaypointMover> rival_;
     /// The complete dialogue has been shown and the reward saved in this scene.
     bool completionShown_ = false;
+    /// The pause put the revive offer away; its ring holds with the scaled time.
+    bool reviveUnderPause_ = false;
 };

@@ -8,13 +8,17 @@
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
+#include "cameras/SmoothMouseLook.h"
+#include "cameras/rotate_cam.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/Ui.h"
 #include "frontend/LoadingCircle.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace app {
@@ -43,12 +47,25 @@ static_assert(kit::kAircraftModels == Store_Manager::kAircraft, "one look per st
 
 constexpr const char* kRatingNames[4] = {"SPEED", "HANDLING", "STABILITY", "BRAKES"};
 
-// World places of the two aircraft displays, in view of the menu camera.
-constexpr Vec3 kShowcaseAt{7, 1.5f, 0};
+// World places of the two aircraft displays. The showcase has a hangar front of its own,
+// well away from the stand, where its camera pans: the touch look camera only moves
+// while its start x plus its offset lies between 282 and 308, so it stands at 295, the
+// middle of that window, and can swing 13 units either way.
+constexpr Vec3 kShowcaseCameraAt{295, 5, -24};
+constexpr Vec3 kShowcaseLookAt{295, 2.5f, 0}; // left of the aircraft: it shows right of centre
+constexpr Vec3 kShowcaseAt{302, 1.5f, 0};
 constexpr Vec3 kStandAt{-4.5f, 0.5f, 0};
+// The stand camera, relative to the rig at the stand that its orbit clips turn.
+constexpr Vec3 kStandCameraOffset{4.5f, 4.5f, -24};
 // Where the stand shows on the canvas, from its centre: the view's height is fixed, so
 // the offset holds at every aspect ratio. The store's arrows sit either side of it.
 constexpr float kStandScreenX = -145;
+constexpr float kArrowReach = 210;
+// The main panel's title, under the top bar so that the energy meter clears it at 4:3.
+constexpr float kTitleY = -108; // the arrows' distance from it, clear of the panel at 4:3
+// The store's panel on the right edge, and the strip that runs from the left edge up to it.
+constexpr float kInfoWidth = 380, kInfoX = -(kInfoWidth * 0.5f + 20);
+constexpr float kStripRightGap = kInfoWidth + 60;
 
 struct Scene {
     World& w;
@@ -56,6 +73,7 @@ struct Scene {
     Store_Manager& store;
     GameObject* canvas = nullptr;
     GameObject* dialogs = nullptr;
+    rotate_cam* views = nullptr;
 };
 
 template <class T> engine::Button& bound(engine::Button& b, T& target, void (T::*fn)()) {
@@ -132,17 +150,25 @@ void addTopBar(Scene& s, GameObject& screen, int slot, std::vector<ObjectRef>& b
 void buildWorld(Scene& s, GameObject& keeper) {
     World& w = s.w;
     kit::addMesh(w, {.name = "floor",
-                     .position = {0, -0.5f, 40},
+                     .position = {150, -0.5f, 40},
                      .mesh = engine::MeshKind::Plane,
-                     .size = {400, 1, 400},
+                     .size = {800, 1, 400},
                      .color = kit::kGrass});
     kit::addMesh(
         w, {.name = "apron", .position = {0, -0.45f, 20}, .size = {60, 0.1f, 60}, .color = kit::kRunway});
-    for (int i = 0; i < 3; ++i)
-        kit::addMesh(w, {.name = "hangar",
-                         .position = {-40.0f + i * 40.0f, 8, 90},
-                         .size = {30, 17, 24},
-                         .color = Color::rgb(150, 160, 170)});
+    // Hangars behind the stand and behind the showcase.
+    for (float baseX : {0.0f, kShowcaseLookAt.x}) {
+        if (baseX != 0)
+            kit::addMesh(w, {.name = "apron",
+                             .position = {baseX, -0.45f, 20},
+                             .size = {80, 0.1f, 60},
+                             .color = kit::kRunway});
+        for (int i = 0; i < 3; ++i)
+            kit::addMesh(w, {.name = "hangar",
+                             .position = {baseX - 40.0f + i * 40.0f, 8, 90},
+                             .size = {30, 17, 24},
+                             .color = Color::rgb(150, 160, 170)});
+    }
 
     // The showcase of the main panel: only while the main panel is up.
     GameObject& showcase = kit::addObject(w, {.name = "showcase", .position = kShowcaseAt});
@@ -173,9 +199,21 @@ void buildWorld(Scene& s, GameObject& keeper) {
         s.store.players.emplace_back(&model);
     }
 
+    // The showcase camera: drags pan it round the showcase, and it drifts on its own.
+    // It draws over the stand camera while the main panel is up.
+    GameObject& look = kit::addObject(w, {.name = "Look_At", .position = kShowcaseLookAt});
+    engine::Camera& showcaseCamera = kit::addCamera(
+        w, {.name = "showcase camera", .position = kShowcaseCameraAt, .fieldOfView = 55, .depth = 1});
+    auto& pan = showcaseCamera.gameObject().add<SmoothMouseLook>();
+    pan.Look_At = &look;
+    showcaseCamera.gameObject().transform().lookAt(kShowcaseLookAt);
+
     auto& a = keeper.add<kit::ShowWhile>();
     a.target = &showcase;
     a.watched = s.menu.menu;
+    auto& c = keeper.add<kit::ShowWhile>();
+    c.target = &showcaseCamera.gameObject();
+    c.watched = s.menu.menu;
     auto& b = keeper.add<kit::ShowWhile>();
     b.target = &stand;
     b.watched = s.menu.store_obj;
@@ -185,21 +223,21 @@ void buildWorld(Scene& s, GameObject& keeper) {
 
 void buildMain(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& menu = kit::addUi(w, {.name = "menu", .parent = s.canvas, .size = {cw, ch}, .image = false});
+    GameObject& menu = kit::addUi(
+        w, {.name = "menu", .parent = s.canvas, .size = {0, 0}, .stretch = {1, 1}, .image = false});
     s.menu.menu = &menu;
     addOpening(menu, kit::makeClip("menu_anim", 0.5f,
                                    {{"", AnimProperty::Scale, {{0, 0.94f}, {0.5f, 1}}},
                                     {"buttons", AnimProperty::PositionX, {{0, -260}, {0.5f, 210}}},
-                                    {"title", AnimProperty::PositionY, {{0, 120}, {0.5f, -80}}}}));
+                                    {"title", AnimProperty::PositionY, {{0, 120}, {0.5f, kTitleY}}}}));
 
     kit::addText(w, {.name = "title",
                      .parent = &menu,
                      .anchor = {0, 1},
-                     .position = {290, -80},
-                     .size = {520, 90},
+                     .position = {290, kTitleY},
+                     .size = {520, 80},
                      .text = "VANTOREL",
-                     .fontSize = 76,
+                     .fontSize = 66,
                      .color = kit::kAccent,
                      .alignment = engine::TextAnchor::MiddleLeft,
                      .bold = true});
@@ -239,14 +277,17 @@ void buildMain(Scene& s) {
 
 void buildStore(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
-    GameObject& store = kit::addUi(
-        w, {.name = "store_obj", .parent = s.canvas, .size = {cw, ch}, .image = false, .active = false});
+    GameObject& store = kit::addUi(w, {.name = "store_obj",
+                                       .parent = s.canvas,
+                                       .size = {0, 0},
+                                       .stretch = {1, 1},
+                                       .image = false,
+                                       .active = false});
     s.menu.store_obj = &store;
     s.store.store_dialogue = &store;
     addOpening(store,
                kit::makeClip("store_anim", 0.5f,
-                             {{"info", AnimProperty::PositionX, {{0, 300}, {0.5f, -230}}},
+                             {{"info", AnimProperty::PositionX, {{0, 300}, {0.5f, kInfoX}}},
                               {"container_Slider", AnimProperty::PositionY, {{0, -160}, {0.5f, 80}}}}));
 
     menuButton(s,
@@ -261,7 +302,7 @@ void buildStore(Scene& s) {
                                     {.name = "previous",
                                      .parent = &store,
                                      .anchor = {0.5f, 0.5f},
-                                     .position = {kStandScreenX - 290, 40},
+                                     .position = {kStandScreenX - kArrowReach, 40},
                                      .size = {80, 80},
                                      .sprite = "circle",
                                      .label = "<",
@@ -272,7 +313,7 @@ void buildStore(Scene& s) {
                                 {.name = "next",
                                  .parent = &store,
                                  .anchor = {0.5f, 0.5f},
-                                 .position = {kStandScreenX + 290, 40},
+                                 .position = {kStandScreenX + kArrowReach, 40},
                                  .size = {80, 80},
                                  .sprite = "circle",
                                  .label = ">",
@@ -280,17 +321,56 @@ void buildStore(Scene& s) {
                                 &Store_Manager::Next_player)
                         .gameObject();
 
+    // The stand camera's four views, also on buttons above the stand.
+    if (s.views) {
+        const struct {
+            const char* name;
+            const char* icon;
+            float x;
+            void (rotate_cam::*fn)();
+        } views[] = {
+            {"call_left", "icon:left", -96, &rotate_cam::call_left},
+            {"call_up", "icon:up", -32, &rotate_cam::call_up},
+            {"call_down", "icon:down", 32, &rotate_cam::call_down},
+            {"call_right", "icon:right", 96, &rotate_cam::call_right},
+        };
+        for (const auto& v : views) {
+            engine::Button& b = bound(kit::addButton(w, {.name = v.name,
+                                                         .parent = &store,
+                                                         .anchor = {0.5f, 1},
+                                                         .position = {kStandScreenX + v.x, -120},
+                                                         .size = {52, 52},
+                                                         .sprite = "circle"}),
+                                      *s.views, v.fn);
+            kit::addUi(w, {.name = std::string(v.name) + " icon",
+                           .parent = &b.gameObject(),
+                           .size = {30, 30},
+                           .color = Color::white(),
+                           .sprite = v.icon});
+        }
+    }
+
     // The panel on the right: ratings, price, buy or select, the boost.
     GameObject& info = kit::addUi(w, {.name = "info",
                                       .parent = &store,
                                       .anchor = {1, 0.5f},
-                                      .position = {-230, -10},
-                                      .size = {420, 520},
+                                      .position = {kInfoX, 0},
+                                      .size = {kInfoWidth, 500},
                                       .color = kit::kPanel,
                                       .sprite = "rounded",
                                       .raycastTarget = true});
+    s.store.plane_Name = &kit::addText(w, {.name = "plane_Name",
+                                           .parent = &info,
+                                           .anchor = {0.5f, 1},
+                                           .position = {0, -30},
+                                           .size = {380, 40},
+                                           .text = kAircraftNames[0],
+                                           .fontSize = 30,
+                                           .color = kit::kAccent,
+                                           .bold = true});
+    s.store.plane_Names.assign(std::begin(kAircraftNames), std::end(kAircraftNames));
     for (int k = 0; k < 4; ++k) {
-        const float ry = 200 - k * 62.0f;
+        const float ry = 180 - k * 56.0f;
         kit::addText(w, {.name = kRatingNames[k],
                          .parent = &info,
                          .anchor = {0, 0.5f},
@@ -302,14 +382,16 @@ void buildStore(Scene& s) {
         GameObject& bar = kit::addUi(w, {.name = numbered("Accessories_slider", k),
                                          .parent = &info,
                                          .anchor = {0, 0.5f},
-                                         .position = {250, ry},
-                                         .size = {130, 16},
+                                         .position = {232, ry},
+                                         .size = {110, 16},
                                          .color = Color{1, 1, 1, 0.15f},
                                          .sprite = "rounded"});
+        // A read-out, not a control: no handle to grab.
         auto& slider = bar.add<engine::Slider>();
         slider.minValue = 0;
         slider.maxValue = 100;
         slider.interactable = false;
+        slider.showHandle = false;
         s.store.Accessories_slider.emplace_back(&bar);
         GameObject& pct = kit::addText(w, {.name = numbered("Accessories_percent", k),
                                            .parent = &info,
@@ -395,42 +477,67 @@ void buildStore(Scene& s) {
                      .bold = true});
     s.store.alert_cash = &alert;
 
-    // The strip of all seven aircraft, scrolled sideways.
+    // The strip of all seven aircraft, a carousel with a stop per card: the card in focus
+    // is the aircraft on the stand and grows, the others shrink.
+    // The strip runs from the left edge to the panel at any window width.
+    constexpr float kCardPitch = 160;
     GameObject& strip = kit::addUi(w, {.name = "container_Slider",
                                        .parent = &store,
                                        .anchor = {0, 0},
-                                       .position = {380, 80},
-                                       .size = {700, 120},
+                                       .position = {20, 80},
+                                       .size = {-kStripRightGap, 120},
+                                       .pivot = {0, 0.5f},
+                                       .stretch = {1, 0},
                                        .color = kit::kPanel,
                                        .sprite = "rounded",
                                        .raycastTarget = true,
                                        .active = false});
     s.menu.container_Slider = &strip;
+    // The content is the view's width plus a pitch per step, the cards spaced round its
+    // middle: so each stop puts its card in the middle of the view, whatever its width.
+    const float half = (Store_Manager::kAircraft - 1) * 0.5f;
     GameObject& content = kit::addUi(w, {.name = "content",
                                          .parent = &strip,
                                          .anchor = {0, 0.5f},
                                          .position = {0, 0},
-                                         .size = {7 * 160.0f + 20, 110},
+                                         .size = {(Store_Manager::kAircraft - 1) * kCardPitch, 110},
                                          .pivot = {0, 0.5f},
+                                         .stretch = {1, 0},
                                          .image = false});
     auto& scroll = strip.add<engine::ScrollRect>();
     scroll.content = content.get<engine::RectTransform>();
+    auto& snap = strip.add<ScrollRectSnap>();
+    snap.screens = Store_Manager::kAircraft;
+    engine::Handle<ScrollRectSnap> snapRef(&snap);
+    scroll.onBeginDrag = [snapRef] {
+        if (ScrollRectSnap* c = snapRef.get()) c->OnDrag();
+    };
+    scroll.onEndDrag = [snapRef] {
+        if (ScrollRectSnap* c = snapRef.get()) c->DragEnd();
+    };
     void (Store_Manager::*const picks[Store_Manager::kAircraft])() = {
         &Store_Manager::plane0_click, &Store_Manager::plane1_click, &Store_Manager::plane2_click,
         &Store_Manager::plane3_click, &Store_Manager::plane4_click, &Store_Manager::plane5_click,
         &Store_Manager::plane6_click,
     };
+    std::vector<engine::Handle<engine::RectTransform>> cards;
     for (int i = 0; i < Store_Manager::kAircraft; ++i)
-        storeButton(s,
-                    {.name = numbered("plane", i) + "_click",
-                     .parent = &content,
-                     .anchor = {0, 0.5f},
-                     .position = {90 + i * 160.0f, 0},
-                     .size = {150, 96},
-                     .color = kit::kPanelLight,
-                     .label = kAircraftNames[i],
-                     .labelSize = 16},
-                    picks[i]);
+        cards.emplace_back(storeButton(s,
+                                       {.name = numbered("plane", i) + "_click",
+                                        .parent = &content,
+                                        .position = {(i - half) * kCardPitch, 0},
+                                        .size = {150, 96},
+                                        .color = kit::kPanelLight,
+                                        .label = kAircraftNames[i],
+                                        .labelSize = 18},
+                                       picks[i])
+                               .gameObject()
+                               .get<engine::RectTransform>());
+    // The carousel counts its items from the right end: item 0 is in focus at position 1.
+    snap.items.assign(cards.rbegin(), cards.rend());
+    auto& follow = strip.add<kit::StoreCarousel>();
+    follow.snap = &snap;
+    follow.store = &s.store;
 
     addTopBar(s, store, 1, s.store.health_bars_Store);
 }
@@ -483,10 +590,10 @@ void drawWeather(World& w, GameObject& picture, int look, const char* caption) {
 
 void buildLevels(Scene& s) {
     World& w = s.w;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
     GameObject& levels = kit::addUi(w, {.name = "levelsDialogue",
                                         .parent = s.canvas,
-                                        .size = {cw, ch},
+                                        .size = {0, 0},
+                                        .stretch = {1, 1},
                                         .color = Color::rgb(14, 22, 40, 0.97f),
                                         .raycastTarget = true,
                                         .active = false});
@@ -495,14 +602,14 @@ void buildLevels(Scene& s) {
     addOpening(levels,
                kit::makeClip("levels_anim", 0.4f, {{"", AnimProperty::Scale, {{0, 0.85f}, {0.4f, 1}}}}));
 
-    // Left of centre, clear of the energy and cash bar on the right.
+    // Under the top bar, so that the energy and cash bar never covers it, even at 4:3.
     kit::addText(w, {.name = "levels title",
                      .parent = &levels,
-                     .anchor = {0, 1},
-                     .position = {420, -40},
-                     .size = {420, 60},
+                     .anchor = {0.5f, 1},
+                     .position = {0, -98},
+                     .size = {420, 40},
                      .text = "SELECT MISSION",
-                     .fontSize = 38,
+                     .fontSize = 30,
                      .bold = true});
     menuButton(s,
                {.name = "levelToMenu",
@@ -520,7 +627,7 @@ void buildLevels(Scene& s) {
     GameObject& row = kit::addUi(w, {.name = "mission buttons",
                                      .parent = &levels,
                                      .anchor = {0.5f, 1},
-                                     .position = {0, -140},
+                                     .position = {0, -172},
                                      .size = {6 * 120.0f, 100},
                                      .image = false});
     for (int i = 0; i < Menu_Manager::kMissions; ++i) {
@@ -537,7 +644,7 @@ void buildLevels(Scene& s) {
                                      missions[i])
                               .gameObject();
         s.menu.levels_disable_buttons.emplace_back(&off);
-        if (i < 5) {
+        {
             GameObject& on = menuButton(s,
                                         {.name = numbered("levels_buttons", i),
                                          .parent = &row,
@@ -551,6 +658,23 @@ void buildLevels(Scene& s) {
                                  .gameObject();
             s.menu.levels_buttons.emplace_back(&on);
         }
+    }
+    // A lock on each tile the player cannot fly yet, over both looks; taps pass through,
+    // so a locked mission can still be chosen to read about it.
+    for (int i = 0; i < Menu_Manager::kMissions; ++i) {
+        GameObject& lock = kit::addUi(w, {.name = numbered("levels_locks", i),
+                                          .parent = &row,
+                                          .position = {-300 + i * 120.0f, 0},
+                                          .size = {96, 84},
+                                          .color = Color{0.05f, 0.07f, 0.12f, 0.6f},
+                                          .sprite = "rounded"});
+        kit::addUi(w, {.name = numbered("levels_locks", i) + " icon",
+                       .parent = &lock,
+                       .position = {26, 22},
+                       .size = {34, 34},
+                       .color = kit::kAccent,
+                       .sprite = "icon:lock"});
+        s.menu.levels_locks.emplace_back(&lock);
     }
     // Missions 4 to 6 sit under a lock until mission 3 has been flown.
     GameObject& lock = kit::addUi(w, {.name = "locked_levels",
@@ -569,14 +693,17 @@ void buildLevels(Scene& s) {
                      .bold = true});
     s.menu.locked_levels = &lock;
 
-    // The selected mission: its picture, number and description.
+    // The selected mission: its picture, painted with the weather its description gives,
+    // its number and the description.
+    constexpr Color kNoon = Color::rgb(110, 170, 230), kNight = Color::rgb(30, 40, 80),
+                    kEvening = Color::rgb(220, 130, 70);
     const struct {
         const char* caption;
         Color color;
+        int look; // 0 clear noon, 1 cloudy night, 2 cloudy evening
     } pictures[5] = {
-        {"CLEAR NOON", Color::rgb(110, 170, 230)},      {"CLOUDY NIGHT", Color::rgb(30, 40, 80)},
-        {"CLOUDY EVENING", Color::rgb(220, 130, 70)},   {"PASSENGER FLIGHT", Color::rgb(60, 90, 130)},
-        {"AGAINST THE CLOCK", Color::rgb(120, 60, 90)},
+        {"CLEAR NOON", kNoon, 0},    {"CLOUDY NIGHT", kNight, 1}, {"CLOUDY EVENING", kEvening, 2},
+        {"CLOUDY NIGHT", kNight, 1}, {"CLOUDY NIGHT", kNight, 1},
     };
     for (int i = 0; i < 5; ++i) {
         GameObject& picture = kit::addPicture(w, {.name = numbered("plane_images", i),
@@ -586,7 +713,7 @@ void buildLevels(Scene& s) {
                                                   .size = {360, 230},
                                                   .color = pictures[i].color,
                                                   .active = i == 0});
-        drawWeather(w, picture, i, pictures[i].caption);
+        drawWeather(w, picture, pictures[i].look, pictures[i].caption);
         s.menu.plane_images.emplace_back(&picture);
     }
     s.menu.level_Number_Text = &kit::addText(w, {.name = "level_Number_Text",
@@ -606,13 +733,14 @@ void buildLevels(Scene& s) {
                                              .fontSize = 22,
                                              .alignment = engine::TextAnchor::UpperLeft});
 
-    // The chosen aircraft's ratings.
+    // The chosen aircraft's ratings, two by two under the picture, clear of the
+    // description and of START at any width.
     for (int k = 0; k < 4; ++k) {
-        const float ry = 20 - k * 44.0f;
+        const float rx = 40 + (k % 2) * 270.0f, ry = 140 - (k / 2) * 44.0f;
         kit::addText(w, {.name = std::string(kRatingNames[k]) + " level",
                          .parent = &levels,
-                         .anchor = {1, 0.5f},
-                         .position = {-230, ry},
+                         .anchor = {0, 0},
+                         .position = {rx + 75, ry},
                          .size = {150, 30},
                          .text = kRatingNames[k],
                          .fontSize = 20,
@@ -620,8 +748,8 @@ void buildLevels(Scene& s) {
         s.store.level_Accessories_percent.emplace_back(
             &kit::addText(w, {.name = numbered("level_Accessories_percent", k),
                               .parent = &levels,
-                              .anchor = {1, 0.5f},
-                              .position = {-90, ry},
+                              .anchor = {0, 0},
+                              .position = {rx + 195, ry},
                               .size = {90, 30},
                               .text = "0 %",
                               .fontSize = 20,
@@ -696,22 +824,17 @@ void buildSettings(Scene& s) {
     s.menu.soundOn = on;
     s.menu.soundOff = off;
 
-    // The music switch keeps its own looks; the menu opens with its music paused.
-    GameObject* musicOn = toggle("musicOn", "MUSIC: ON", false, {});
-    GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", true, {});
+    // The music switch: the menu shows the saved choice when it starts.
+    GameObject* musicOn = toggle("musicOn", "MUSIC: ON", true, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(false);
+    });
+    GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", false, [mm] {
+        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
+    });
     musicOn->transform().localPosition = {0, 10, 0};
     musicOff->transform().localPosition = {0, 10, 0};
-    engine::ObjectRef onRef(musicOn), offRef(musicOff);
-    musicOn->get<engine::Button>()->onClick = [mm, onRef, offRef] {
-        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(false);
-        if (onRef) onRef->setActive(false);
-        if (offRef) offRef->setActive(true);
-    };
-    musicOff->get<engine::Button>()->onClick = [mm, onRef, offRef] {
-        if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
-        if (offRef) offRef->setActive(false);
-        if (onRef) onRef->setActive(true);
-    };
+    s.menu.musicOn = musicOn;
+    s.menu.musicOff = musicOff;
 
     menuButton(s,
                {.name = "showPrivacy",
@@ -964,11 +1087,27 @@ void buildMenu(World& w) {
     const kit::SoundPlayer player = kit::addSoundPlayer(w);
     PlaySound& sound = *player.player;
 
+    // The stand camera sits on a rig at the stand; the orbit clips turn the rig, so the
+    // stand stays where it is on the screen while the view swings round it.
+    GameObject& rig = kit::addObject(w, {.name = "camera_obj", .position = kStandAt});
+    const float swing = 2.0f; // each clip well inside the 2.5 s before the next one starts
+    auto& orbit = rig.add<engine::Animation>();
+    orbit.addClip(
+        kit::makeClip("camera_rot_left", swing, {{"", AnimProperty::RotationY, {{0, 0}, {swing, 55}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_right", swing, {{"", AnimProperty::RotationY, {{0, 0}, {swing, -55}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_up", swing, {{"", AnimProperty::RotationX, {{0, 0}, {swing, 28}}}}));
+    orbit.addClip(
+        kit::makeClip("camera_rot_down", swing, {{"", AnimProperty::RotationX, {{0, 0}, {swing, -8}}}}));
     engine::Camera& camera = kit::addCamera(w, {.name = "Main Camera",
-                                                .position = {0, 5, -24},
+                                                .parent = &rig,
+                                                .position = kStandCameraOffset,
                                                 .rotation = {6, 0, 0},
                                                 .fieldOfView = 55,
                                                 .tag = "MainCamera"});
+    auto& views = camera.gameObject().add<rotate_cam>();
+    views.camera_obj = &rig;
 
     GameObject& storeObj = w.create("Store_Manager");
     auto& store = storeObj.add<Store_Manager>();
@@ -980,21 +1119,22 @@ void buildMenu(World& w) {
     store.prices_Val.assign(kPrices.begin(), kPrices.end());
 
     Scene s{w, menu, store};
+    s.views = &views;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
-    const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
     // Backgrounds behind the panels; the sky and the aircraft show through them.
     GameObject& bgMenu = kit::addUi(w, {.name = "bg_Menu_Sprite",
                                         .parent = &canvas,
                                         .anchor = {0, 0.5f},
                                         .position = {210, 0},
-                                        .size = {420, ch},
+                                        .size = {420, engine::Screen::kCanvasHeight},
                                         .color = Color{0, 0, 0, 0.25f}});
     GameObject& bgStore = kit::addUi(w, {.name = "bg_Store_Sprite",
                                          .parent = &canvas,
-                                         .anchor = {0, 0},
-                                         .position = {cw * 0.5f, 70},
-                                         .size = {cw, 140},
+                                         .anchor = {0.5f, 0},
+                                         .position = {0, 70},
+                                         .size = {0, 140},
+                                         .stretch = {1, 0},
                                          .color = Color{0, 0, 0, 0.3f},
                                          .active = false});
     menu.bg_Menu_Sprite = &bgMenu;
@@ -1009,6 +1149,10 @@ void buildMenu(World& w) {
     s.dialogs = &dialogs;
     buildStoreDialogs(s);
     buildWorld(s, menuObj);
+    // Swipes swing the stand camera only while the store is up.
+    auto& storeViews = menuObj.add<kit::EnableWhile>();
+    storeViews.target = &views;
+    storeViews.watched = menu.store_obj;
 
     sound.camera = &camera.gameObject();
     sound.awakeAudioSources = {player.music};

@@ -2,6 +2,8 @@
 
 #include "engine/core/Time.h"
 
+#include <iterator>
+
 namespace app::kit {
 
 void ShowWhile::follow() {
@@ -31,6 +33,61 @@ void EnableWhile::fields(engine::Fields& f) {
     f("target", target);
     f("watched", watched);
     f("blockers", blockers);
+}
+
+void StoreCarousel::lateUpdate() {
+    ScrollRectSnap* c = snap.get();
+    Store_Manager* s = store.get();
+    if (!c || !s || c->points.empty()) return;
+    engine::ScrollRect* view = c->scroll.get();
+    const auto stops = static_cast<int32_t>(c->points.size());
+    const int32_t shown = Store_Manager::plane_number;
+    if (shown < 0 || shown >= stops) return;
+    const auto stopOf = [c](int32_t k) { return c->points[static_cast<size_t>(k)]; };
+    if (!aligned) {
+        // Coming up: straight onto the stand's aircraft, whatever the carousel's own
+        // first step asked for.
+        c->targetH = stopOf(shown);
+        c->LerpH = false;
+        c->scrollSpeedLst = 1;
+        if (view) view->setHorizontalNormalizedPosition(c->targetH);
+        aligned = true;
+        last = shown;
+        return;
+    }
+    const int32_t heading = ScrollRectSnap::FindNearest(c->targetH, c->points);
+    if (shown != last) {
+        // The store stepped: one stop either way (wrapping at the ends) goes through the
+        // carousel's own steps, anything else glides straight to the card.
+        if (shown != heading) {
+            if (shown == (heading + 1) % stops) {
+                c->NextItem();
+            } else if (shown == (heading + stops - 1) % stops) {
+                c->PreviousItem();
+            } else {
+                c->scrollSpeedLst = 1;
+                c->targetH = stopOf(shown);
+                c->LerpH = true;
+            }
+        }
+        last = shown;
+        return;
+    }
+    if (heading != shown && !(view && view->dragging())) {
+        // The strip was dragged to another stop: that aircraft goes on the stand.
+        void (Store_Manager::*const picks[])() = {
+            &Store_Manager::plane0_click, &Store_Manager::plane1_click, &Store_Manager::plane2_click,
+            &Store_Manager::plane3_click, &Store_Manager::plane4_click, &Store_Manager::plane5_click,
+            &Store_Manager::plane6_click,
+        };
+        if (heading < static_cast<int32_t>(std::size(picks))) (s->*picks[heading])();
+        last = Store_Manager::plane_number;
+    }
+}
+
+void StoreCarousel::fields(engine::Fields& f) {
+    f("snap", snap);
+    f("store", store);
 }
 
 void Spin::update() {

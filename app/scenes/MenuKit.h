@@ -6,6 +6,8 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "frontend/ScrollRectSnap.h"
+#include "frontend/Store_Manager.h"
 
 #include <functional>
 #include <string>
@@ -48,6 +50,26 @@ public:
 
 private:
     void follow();
+};
+
+/// Keeps the store's aircraft strip and the stand on the same aircraft: a step of the
+/// store (an arrow, a card, the fallback on leaving) glides the strip to that card, the
+/// wrap-round included; a drag of the strip puts the aircraft it stops on on the stand.
+/// Stop k of the strip is aircraft k. Sits on the strip's object, after its carousel; when
+/// the strip comes up it jumps straight to the aircraft on the stand.
+class StoreCarousel : public engine::Behaviour {
+    ENGINE_COMPONENT(StoreCarousel)
+public:
+    engine::Handle<ScrollRectSnap> snap;
+    engine::Handle<Store_Manager> store;
+
+    void onEnable() override { aligned = false; }
+    void lateUpdate() override;
+    void fields(engine::Fields& f) override;
+
+private:
+    bool aligned = false;
+    int32_t last = -1; ///< the aircraft on the stand at the last look
 };
 
 /// Turns its object about the world's up axis, in scaled time.

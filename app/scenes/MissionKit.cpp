@@ -423,18 +423,21 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
     Screens s;
     GameObject& canvas = kit::addCanvas(w, "UI", 0);
     s.canvas = &canvas;
-    const float cw = engine::Screen::canvasWidth();
-    const float ch = engine::Screen::kCanvasHeight;
 
-    // The flight screen, brought in by its "game_play" clip 0.5 s after the start.
-    GameObject& gp = kit::addUi(
-        w, {.name = "gamePlay", .parent = &canvas, .size = {cw, ch}, .image = false, .active = false});
+    // The flight screen, brought in by its "game_play" clip 0.5 s after the start and on
+    // each resume. The clip only settles the screen by a few per cent: the throttle and the
+    // stick stand where the finger expects them from the first frame they are seen, as a
+    // new player reaches for the throttle at once (sliding them in from the edges left them
+    // out of reach for half a second, long enough to stall).
+    GameObject& gp = kit::addUi(w, {.name = "gamePlay",
+                                    .parent = &canvas,
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
+                                    .image = false,
+                                    .active = false});
     s.gamePlay = &gp;
     auto& anim = gp.add<engine::Animation>();
-    anim.addClip(kit::makeClip("game_play", 0.5f,
-                               {{"", AnimProperty::Scale, {{0, 1.12f}, {0.5f, 1}}},
-                                {"Throttle", AnimProperty::PositionX, {{0, 160}, {0.5f, -90}}},
-                                {"joyStick", AnimProperty::PositionX, {{0, -200}, {0.5f, 190}}}}));
+    anim.addClip(kit::makeClip("game_play", 0.5f, {{"", AnimProperty::Scale, {{0, 1.03f}, {0.5f, 1}}}}));
     anim.addClip(kit::makeClip(
         "joystick_hand", 1.6f,
         {{"joyStick/Hand_joystick", AnimProperty::Active, {{0, 1}}},
@@ -879,16 +882,18 @@ void addBoostPanel(World& w, Screens& sc) {
 void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slot, bool shown) {
     GameObject& cv = kit::addUi(w, {.name = numbered("conves", slot),
                                     .parent = sc.gamePlay,
-                                    .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                                    .size = {0, 0},
+                                    .stretch = {1, 1},
                                     .image = false,
                                     .active = shown});
 
-    // Speed read-out with its needle, bottom centre.
-    // Left of centre: the GUI speed dial takes the bottom centre.
+    // Speed read-out with its needle, left of centre, clear of the route line up the middle.
+    // Measured from the left edge, just right of the stick, so that on a narrow 4:3 screen
+    // it does not slide over the stick and on a wide one it stays by the left thumb.
     GameObject& dial = kit::addUi(w, {.name = "speedDial",
                                       .parent = &cv,
-                                      .anchor = {0.5f, 0},
-                                      .position = {-230, 100},
+                                      .anchor = {0, 0},
+                                      .position = {420, 100},
                                       .size = {180, 180},
                                       .color = kit::kPanel,
                                       .sprite = "circle"});
@@ -1000,7 +1005,7 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     h.brakeObj = &brakeObj;
 
     // Landing gear: out between heights 3 and 40, so it shares its place with the brake,
-    // which shows only on the ground; the GUI speed dial holds the bottom centre.
+    // which shows only on the ground.
     GameObject& gearBtn = kit::addUi(w, {.name = "landingGear",
                                          .parent = &cv,
                                          .anchor = {1, 0},

@@ -106,7 +106,7 @@ GameObject& addCanvas(engine::World& w, const std::string& name, int sortOrder) 
 
 GameObject& addUi(engine::World& w, const UiDef& d) {
     GameObject& o = w.create(d.name, d.parent);
-    o.add<engine::RectTransform>(d.anchor, d.size, d.pivot);
+    o.add<engine::RectTransform>(d.anchor, d.size, d.pivot).stretch = d.stretch;
     o.transform().localPosition = {d.position.x, d.position.y, 0};
     if (d.image) {
         auto& img = o.add<engine::Image>(d.color, d.sprite);
@@ -151,7 +151,8 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
     // A dim full-screen backing that also keeps taps off the flight controls below.
     GameObject& o = addUi(w, {.name = d.name,
                               .parent = d.parent,
-                              .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                              .size = {0, 0},
+                              .stretch = {1, 1},
                               .color = Color{0, 0, 0, 0.45f},
                               .raycastTarget = true});
     GameObject& panel = addUi(
@@ -179,7 +180,8 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
 GameObject& addLoading(engine::World& w, const LoadingDef& d) {
     GameObject& o = addUi(w, {.name = "loading",
                               .parent = d.parent,
-                              .size = {engine::Screen::canvasWidth(), engine::Screen::kCanvasHeight},
+                              .size = {0, 0},
+                              .stretch = {1, 1},
                               .color = Color::rgb(12, 18, 32),
                               .raycastTarget = true,
                               .active = false});

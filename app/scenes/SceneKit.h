@@ -139,6 +139,8 @@ struct UiDef {
     Vec2 position{};
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
+    /// Fractions of the parent's size added to `size` (RectTransform::stretch).
+    Vec2 stretch{0, 0};
     /// Colour of the image; Color::clear() with `image` false makes a bare rectangle.
     Color color = kPanel;
     std::string sprite{};

@@ -854,34 +854,163 @@ struct PhysicsWorld::Impl {
 
     // ---- ray casts ----
 
+    // Bullet finds a ray's hit on a convex shape by iterating towards it, and against boxes
+    // hundreds of units wide that lands centimetres off, or on the box underneath a thin one.
+    // So Bullet only picks the candidates (the broadphase walk along the ray) and every box
+    // and capsule is then met exactly, in double precision in the shape's own frame.
     struct RayCallback : btCollisionWorld::RayResultCallback {
         bool hitTriggers = false;
         const GameObject* ignore = nullptr;
-        ColliderRec* best = nullptr;
-        btVector3 normal;
+        double origin[3] = {0, 0, 0};
+        double dir[3] = {0, 0, 0}; // unit
+        double length = 0;
+        mutable ColliderRec* best = nullptr;
+        mutable double bestT = 0;
+        mutable btVector3 normal{0, 1, 0};
+        mutable bool bulletFound = false; // a shape Bullet had to test itself
 
         bool wanted(const ColliderRec* r) const {
             if (!r || (r->trigger && !hitTriggers)) return false;
             return !ignore || !hasAncestor(r->c->gameObject(), ignore);
         }
+        bool closer(double t) const { return t >= 0 && t <= length && (!best || t < bestT); }
+        void take(ColliderRec* rec, double t, const btVector3& n) const {
+            best = rec;
+            bestT = t;
+            normal = n;
+        }
+        /// The ray in the frame of `xf`: its start and (unit) direction.
+        void toLocal(const btTransform& xf, double p[3], double v[3]) const {
+            const btMatrix3x3& b = xf.getBasis();
+            const btVector3& c = xf.getOrigin();
+            const double rel[3] = {origin[0] - double(c.x()), origin[1] - double(c.y()),
+                                   origin[2] - double(c.z())};
+            for (int a = 0; a < 3; ++a) { // the transpose: world to local
+                p[a] = double(b[0][a]) * rel[0] + double(b[1][a]) * rel[1] + double(b[2][a]) * rel[2];
+                v[a] = double(b[0][a]) * dir[0] + double(b[1][a]) * dir[1] + double(b[2][a]) * dir[2];
+            }
+        }
+        static btVector3 toWorld(const btTransform& xf, const double n[3]) {
+            return xf.getBasis() * btVector3(btScalar(n[0]), btScalar(n[1]), btScalar(n[2]));
+        }
+        /// Slab test; a ray that starts inside the box does not see it.
+        void box(ColliderRec* rec, const btBoxShape& shape, const btTransform& xf) const {
+            double p[3], v[3];
+            toLocal(xf, p, v);
+            const btVector3 h = shape.getHalfExtentsWithMargin();
+            double tIn = -std::numeric_limits<double>::infinity(),
+                   tOut = std::numeric_limits<double>::infinity();
+            int axis = -1;
+            for (int a = 0; a < 3; ++a) {
+                const double e = double(h[a]);
+                if (std::fabs(v[a]) < 1e-15) {
+                    if (p[a] < -e || p[a] > e) return;
+                    continue;
+                }
+                double ta = (-e - p[a]) / v[a], tb = (e - p[a]) / v[a];
+                if (ta > tb) std::swap(ta, tb);
+                if (ta > tIn) {
+                    tIn = ta;
+                    axis = a;
+                }
+                tOut = std::min(tOut, tb);
+                if (tIn > tOut) return;
+            }
+            if (axis < 0 || !closer(tIn)) return;
+            double n[3] = {0, 0, 0};
+            n[axis] = v[axis] > 0 ? -1 : 1;
+            take(rec, tIn, toWorld(xf, n));
+        }
+        /// Round-ended cylinder along its up axis; a ray that starts inside does not see it.
+        void capsule(ColliderRec* rec, const btCapsuleShape& shape, const btTransform& xf) const {
+            double p[3], v[3];
+            toLocal(xf, p, v);
+            const int up = shape.getUpAxis();
+            const double r = double(shape.getRadius()), hh = double(shape.getHalfHeight());
+            auto inside = [&](const double q[3]) {
+                double d[3] = {q[0], q[1], q[2]};
+                d[up] -= std::clamp(q[up], -hh, hh);
+                return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < r * r;
+            };
+            if (inside(p)) return;
+            double bestHere = std::numeric_limits<double>::infinity();
+            double n[3] = {0, 0, 0};
+            // The side: the ray against the infinite cylinder, kept between the end caps.
+            const int a1 = (up + 1) % 3, a2 = (up + 2) % 3;
+            const double qa = v[a1] * v[a1] + v[a2] * v[a2];
+            if (qa > 1e-15) {
+                const double qb = p[a1] * v[a1] + p[a2] * v[a2];
+                const double qc = p[a1] * p[a1] + p[a2] * p[a2] - r * r;
+                const double disc = qb * qb - qa * qc;
+                if (disc >= 0) {
+                    const double t = (-qb - std::sqrt(disc)) / qa;
+                    const double along = p[up] + t * v[up];
+                    if (t >= 0 && along >= -hh && along <= hh) {
+                        bestHere = t;
+                        n[a1] = (p[a1] + t * v[a1]) / r;
+                        n[a2] = (p[a2] + t * v[a2]) / r;
+                        n[up] = 0;
+                    }
+                }
+            }
+            // The two hemispheres.
+            for (double end : {-hh, hh}) {
+                double m[3] = {p[0], p[1], p[2]};
+                m[up] -= end;
+                const double b = m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+                const double c = m[0] * m[0] + m[1] * m[1] + m[2] * m[2] - r * r;
+                const double disc = b * b - c;
+                if (disc < 0) continue;
+                const double t = -b - std::sqrt(disc);
+                if (t < 0 || t >= bestHere) continue;
+                bestHere = t;
+                for (int a = 0; a < 3; ++a) n[a] = (m[a] + t * v[a]) / r;
+            }
+            if (!closer(bestHere)) return;
+            take(rec, bestHere, toWorld(xf, n));
+        }
+        /// Meets one shape exactly; false for a shape left to Bullet.
+        bool shape(ColliderRec* rec, const btCollisionShape* s, const btTransform& xf) const {
+            if (!wanted(rec)) return true;
+            if (s->getShapeType() == BOX_SHAPE_PROXYTYPE)
+                box(rec, *static_cast<const btBoxShape*>(s), xf);
+            else if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+                capsule(rec, *static_cast<const btCapsuleShape*>(s), xf);
+            else
+                return false;
+            return true;
+        }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!RayResultCallback::needsCollision(proxy)) return false;
-            Owner* o = ownerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            Owner* o = ownerOf(obj);
             if (!o) return false;
-            if (o->isBody) return !o->body->children.empty();
-            return wanted(static_cast<ColliderRec*>(o));
+            const btCollisionShape* s = obj->getCollisionShape();
+            if (o->isBody) {
+                if (o->body->children.empty()) return false;
+                if (s->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return true;
+                const auto* compound = static_cast<const btCompoundShape*>(s);
+                bool leftToBullet = false;
+                for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                    if (!shape(resolve(o, i), compound->getChildShape(i),
+                               obj->getWorldTransform() * compound->getChildTransform(i)))
+                        leftToBullet = true;
+                return leftToBullet;
+            }
+            return !shape(static_cast<ColliderRec*>(o), s, obj->getWorldTransform());
         }
+        // Only shapes the exact tests do not know reach here.
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             ColliderRec* rec = resolve(ownerOf(r.m_collisionObject), index);
-            if (!wanted(rec) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-            best = rec;
-            normal = normalInWorldSpace
-                         ? r.m_hitNormalLocal
-                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-            return r.m_hitFraction;
+            if (!wanted(rec)) return 1;
+            const double t = double(r.m_hitFraction) * length;
+            if (!closer(t)) return 1;
+            take(rec, t,
+                 normalInWorldSpace
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+            return 1;
         }
     };
 
@@ -1014,11 +1143,19 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     Impl::RayCallback cb;
     cb.hitTriggers = hitTriggers;
     cb.ignore = ignore;
+    const double dd[3] = {double(direction.x), double(direction.y), double(direction.z)};
+    const double dlen = std::sqrt(dd[0] * dd[0] + dd[1] * dd[1] + dd[2] * dd[2]);
+    for (int a = 0; a < 3; ++a) {
+        cb.origin[a] = double(o[a]);
+        cb.dir[a] = dd[a] / dlen;
+    }
+    cb.length = double(t1);
     m.dynamics.rayTest(from, to, cb);
     if (!cb.best) return false;
     hit.collider = cb.best->c;
-    hit.distance = cb.m_closestHitFraction * t1;
-    hit.point = origin + dir * hit.distance;
+    hit.distance = float(cb.bestT);
+    hit.point = {float(cb.origin[0] + cb.dir[0] * cb.bestT), float(cb.origin[1] + cb.dir[1] * cb.bestT),
+                 float(cb.origin[2] + cb.dir[2] * cb.bestT)};
     hit.normal = vec(cb.normal.normalized());
     return true;
 }

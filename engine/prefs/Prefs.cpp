@@ -4,16 +4,27 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace engine {
 
@@ -22,9 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMemoryPath = ":memory:";
-// A second instance of the game may hold the write lock for a moment; waiting a little
-// beats dropping a write.
-constexpr int kBusyTimeoutMs = 1000;
 
 class MemoryBackend final : public PrefsBackend {
 public:
@@ -80,11 +88,45 @@ public:
         return sqlite3_bind_text(s_, index, p, static_cast<int>(text.size()), SQLITE_STATIC) == SQLITE_OK;
     }
     bool bindInt(int index, int32_t v) { return sqlite3_bind_int(s_, index, v) == SQLITE_OK; }
+    bool bindInt64(int index, int64_t v) { return sqlite3_bind_int64(s_, index, v) == SQLITE_OK; }
     int step() { return sqlite3_step(s_); }
 
 private:
     sqlite3_stmt* s_;
 };
+
+// Each record carries a sum of its key and value, so a bit flipped on the disk inside a
+// record is found instead of read as a value. An earlier build writing the file would leave
+// a stale sum behind: the triggers clear the sum of any value changed without one, making
+// the record a legacy (unchecked) one rather than a damaged one.
+const char* const kSumTriggers =
+    "CREATE TRIGGER IF NOT EXISTS ints_unsummed AFTER UPDATE OF value ON ints WHEN NEW.sum IS OLD.sum "
+    "BEGIN UPDATE ints SET sum = NULL WHERE key = NEW.key; END;"
+    "CREATE TRIGGER IF NOT EXISTS texts_unsummed AFTER UPDATE OF value ON texts WHEN NEW.sum IS OLD.sum "
+    "BEGIN UPDATE texts SET sum = NULL WHERE key = NEW.key; END;";
+
+/// 64-bit FNV-1a over a type tag, the key, a separator and the value's bytes.
+int64_t sumBytes(uint64_t h, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return static_cast<int64_t>(h);
+}
+int64_t recordSum(std::string_view key, int64_t value) {
+    uint64_t h = static_cast<uint64_t>(sumBytes(14695981039346656037ull, "i"));
+    h = static_cast<uint64_t>(sumBytes(h, key));
+    h = static_cast<uint64_t>(sumBytes(h, std::string_view("\0", 1)));
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return sumBytes(h, std::string_view(digits, static_cast<size_t>(end - digits)));
+}
+int64_t recordSum(std::string_view key, std::string_view value) {
+    uint64_t h = static_cast<uint64_t>(sumBytes(14695981039346656037ull, "t"));
+    h = static_cast<uint64_t>(sumBytes(h, key));
+    h = static_cast<uint64_t>(sumBytes(h, std::string_view("\0", 1)));
+    return sumBytes(h, value);
+}
 
 enum class Outcome { Ok, Damaged, ReadOnly, Failed };
 
@@ -93,17 +135,43 @@ bool isDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
 }
 
-class SqliteBackend final : public PrefsBackend {
-public:
-    ~SqliteBackend() override { closeAll(); }
+PrefsProblem problemOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_READONLY:
+        return PrefsProblem::ReadOnlyFile;
+    case SQLITE_FULL:
+        return PrefsProblem::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return PrefsProblem::Locked;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return PrefsProblem::Damaged;
+    default:
+        return PrefsProblem::Unavailable;
+    }
+}
 
-    /// Open and check the file. On anything but Ok the connection is closed again and
-    /// `why` says what went wrong.
-    Outcome open(const std::string& path, std::string& why) {
-        int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+using IntMap = std::map<std::string, int32_t, std::less<>>;
+using TextMap = std::map<std::string, std::string, std::less<>>;
+using KeySet = std::set<std::string, std::less<>>;
+
+/// One connection to the file, with its prepared statements.
+class SqliteFile {
+public:
+    ~SqliteFile() { close(); }
+
+    /// Open and check the file. On anything but Ok (and ReadOnly, which stays open so what
+    /// is there can be read) the connection is closed again and `why` says what went wrong.
+    Outcome open(const std::string& path, std::string& why,
+                 int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        close();
+        int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) return fail(Outcome::Failed, why);
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        // Start-up may wait a little for a lock; the frame never does (see below).
+        sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
 
         // Reading the header happens here: a file that is not a database fails at once.
         std::string check;
@@ -111,7 +179,7 @@ public:
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         if (check != "ok") {
             why = "integrity check failed: " + check;
-            closeAll();
+            close();
             return Outcome::Damaged;
         }
         if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -126,32 +194,57 @@ public:
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         if (names.empty()) {
             // A new file (or one made by something else that left our names free).
-            rc = sqlite3_exec(db_,
-                              "BEGIN;"
-                              "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
-                              "WITHOUT ROWID;"
-                              "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) "
-                              "WITHOUT ROWID;"
-                              "COMMIT;",
-                              nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(
+                db_,
+                (std::string("BEGIN;"
+                             "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT "
+                             "NULL, sum INTEGER) WITHOUT ROWID;"
+                             "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT "
+                             "NULL, sum INTEGER) WITHOUT ROWID;") +
+                 kSumTriggers + "COMMIT;")
+                    .c_str(),
+                nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         }
 
         // Tables of another shape (missing columns, no unique key, a view in their place)
         // fail to prepare: that is a damaged store, not one to write into.
-        if (!prepare(getInt_, "SELECT value FROM ints WHERE key = ?1") ||
-            !prepare(getText_, "SELECT value FROM texts WHERE key = ?1") ||
-            !prepare(setInt_, "INSERT INTO ints(key, value) VALUES(?1, ?2) "
+        if (!prepare(setInt_, "INSERT INTO ints(key, value) VALUES(?1, ?2) "
                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
             !prepare(setText_, "INSERT INTO texts(key, value) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value") ||
-            !prepare(has_,
-                     "SELECT 1 FROM ints WHERE key = ?1 UNION ALL SELECT 1 FROM texts WHERE key = ?1")) {
+            !prepare(allInts_, "SELECT key, value FROM ints") ||
+            !prepare(allTexts_, "SELECT key, value FROM texts")) {
             rc = sqlite3_extended_errcode(db_);
             bool damaged = isDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR;
             why = "unexpected layout: " + std::string(sqlite3_errmsg(db_));
-            closeAll();
+            close();
             return damaged ? Outcome::Damaged : Outcome::Failed;
+        }
+        finalizeAll();
+
+        // Files of earlier builds have no record sums: they get the column in place, and
+        // their rows (sum NULL) stay valid as they are.
+        if (!hasSums()) {
+            rc = sqlite3_exec(db_,
+                              (std::string("BEGIN;"
+                                           "ALTER TABLE ints ADD COLUMN sum INTEGER;"
+                                           "ALTER TABLE texts ADD COLUMN sum INTEGER;") +
+                               kSumTriggers + "COMMIT;")
+                                  .c_str(),
+                              nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+            }
+        }
+        if (!prepare(setInt_, "INSERT INTO ints(key, value, sum) VALUES(?1, ?2, ?3) "
+                              "ON CONFLICT(key) DO UPDATE SET value = excluded.value, sum = excluded.sum") ||
+            !prepare(setText_, "INSERT INTO texts(key, value, sum) VALUES(?1, ?2, ?3) "
+                               "ON CONFLICT(key) DO UPDATE SET value = excluded.value, sum = excluded.sum")) {
+            why = "unexpected layout: " + std::string(sqlite3_errmsg(db_));
+            close();
+            return Outcome::Damaged;
         }
 
         std::string mode;
@@ -166,85 +259,111 @@ public:
         rc = sqlite3_exec(db_, wal_ ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr,
                           nullptr, nullptr);
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+        // No checkpoint inside a commit: SQLite's automatic one makes every thousandth
+        // write wait for the log to be copied and synced. The hook counts the log instead,
+        // and the store has it folded in where no frame waits (see FileStore).
+        if (wal_) sqlite3_wal_hook(db_, &SqliteFile::countLog, this);
+        // A write on the frame path gives up after a moment and stays pending instead of
+        // holding the frame while another program has the file locked.
+        sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
         return Outcome::Ok;
     }
 
-    /// Copy whatever the tables hold (used when the file can only be read).
-    void copyInto(PrefsBackend& into) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM ints", -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW) into.setInt(columnText(s, 0), columnInt(s, 1));
-        }
-        sqlite3_finalize(s);
-        s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM texts", -1, &s, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(s) == SQLITE_ROW) into.setString(columnText(s, 0), columnText(s, 1));
-        }
-        sqlite3_finalize(s);
-    }
+    bool isOpen() const { return db_ != nullptr; }
+    const char* error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
 
-    bool hasKey(std::string_view key) override {
-        StatementUse u(has_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
+    void close() {
+        finalizeAll();
+        if (db_) sqlite3_close_v2(db_);
+        db_ = nullptr;
     }
-
-    bool getInt(std::string_view key, int32_t& out) override {
-        if (auto it = ints_.find(key); it != ints_.end()) {
-            if (!it->second) return false;
-            out = *it->second;
-            return true;
-        }
-        StatementUse u(getInt_);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = columnInt(getInt_, 0);
-            ints_.emplace(std::string(key), out);
-            return true;
-        }
-        if (rc == SQLITE_DONE)
-            ints_.emplace(std::string(key), std::nullopt);
-        else
-            reportRead(key); // not kept: the next read asks the file again
-        return false;
+    sqlite3* handle() const { return db_; }
+    /// Records the last loadAll() found without a sum (written by an earlier build).
+    int unsummed() const { return unsummed_; }
+    /// Give those records their sums, so that from now on a flipped bit in them is found
+    /// too; their values were taken as they are.
+    void sealLegacy(const IntMap& ints, const TextMap& texts) {
+        if (unsummed_ == 0 || exec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+        bool ok = true;
+        for (auto& [k, v] : ints) ok = ok && writeInt(k, v) == SQLITE_DONE;
+        for (auto& [k, v] : texts) ok = ok && writeText(k, v) == SQLITE_DONE;
+        exec(ok ? "COMMIT" : "ROLLBACK");
+        if (ok) unsummed_ = 0;
     }
+    /// Frames in the write-ahead log after the last commit.
+    int logFrames() const { return logFrames_; }
 
-    bool getString(std::string_view key, std::string& out) override {
-        return readValue(getText_, key, out, columnText);
-    }
+    enum class Load { Ok, Failed, Damaged };
 
-    void setInt(std::string_view key, int32_t v) override {
-        // A failed write leaves the file's value, so the next read asks the file.
-        auto keep = [&](bool written) {
-            auto it = ints_.find(key);
-            if (!written) {
-                if (it != ints_.end()) ints_.erase(it);
-            } else if (it != ints_.end()) {
-                it->second = v;
-            } else {
-                ints_.emplace(std::string(key), v);
+    /// Everything the tables hold. A record whose sum does not match its key and value
+    /// is damage (a flipped bit is not a value); a record without a sum is an older
+    /// build's and taken as it is.
+    Load loadAll(IntMap& ints, TextMap& texts, std::string& why) {
+        Load result = Load::Ok;
+        unsummed_ = 0;
+        const bool sums = hasSums();
+        for (int table = 0; table < 2 && result == Load::Ok; ++table) {
+            const bool isInt = table == 0;
+            const char* sql =
+                isInt ? (sums ? "SELECT key, value, sum FROM ints" : "SELECT key, value, NULL FROM ints")
+                      : (sums ? "SELECT key, value, sum FROM texts" : "SELECT key, value, NULL FROM texts");
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+                why = sqlite3_errmsg(db_);
+                result = isDamageCode(sqlite3_extended_errcode(db_)) ? Load::Damaged : Load::Failed;
+                break;
             }
-        };
-        StatementUse u(setInt_);
-        if (!u.bindText(1, key) || !u.bindInt(2, v)) {
-            keep(false);
-            return reportWrite(key, "key too long");
+            int rc;
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+                std::string key = columnText(s, 0);
+                const bool summed = sqlite3_column_type(s, 2) != SQLITE_NULL;
+                if (!summed) ++unsummed_;
+                const int64_t sum = sqlite3_column_int64(s, 2);
+                if (isInt) {
+                    const int64_t raw = sqlite3_column_int64(s, 1);
+                    if (summed && sum != recordSum(key, raw)) {
+                        why = "the saved integer \"" + key + "\" does not match its sum";
+                        result = Load::Damaged;
+                        break;
+                    }
+                    ints[std::move(key)] = columnInt(s, 1);
+                } else {
+                    std::string value = columnText(s, 1);
+                    if (summed && sum != recordSum(key, value)) {
+                        why = "the saved text \"" + key + "\" does not match its sum";
+                        result = Load::Damaged;
+                        break;
+                    }
+                    texts[std::move(key)] = std::move(value);
+                }
+            }
+            if (result == Load::Ok && rc != SQLITE_DONE) {
+                why = sqlite3_errmsg(db_);
+                result = isDamageCode(rc) ? Load::Damaged : Load::Failed;
+            }
+            sqlite3_finalize(s);
         }
-        keep(finishWrite(key, u.step()));
+        return result;
     }
 
-    void setString(std::string_view key, std::string_view v) override {
+    /// SQLITE_DONE when written.
+    int writeInt(std::string_view key, int32_t v) {
+        StatementUse u(setInt_);
+        if (!u.bindText(1, key) || !u.bindInt(2, v) || !u.bindInt64(3, recordSum(key, v)))
+            return SQLITE_TOOBIG;
+        return u.step();
+    }
+    int writeText(std::string_view key, std::string_view v) {
         StatementUse u(setText_);
-        if (!u.bindText(1, key) || !u.bindText(2, v)) return reportWrite(key, "value too long");
-        finishWrite(key, u.step());
+        if (!u.bindText(1, key) || !u.bindText(2, v) || !u.bindInt64(3, recordSum(key, v)))
+            return SQLITE_TOOBIG;
+        return u.step();
     }
+    int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    int extendedError() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN; }
 
-    void flush() override {
-        if (!wal_) return; // every commit was synced already
+    void checkpoint() {
+        if (!db_ || !wal_) return; // every commit was synced already
         // A complete checkpoint syncs the log and then the database file.
         int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -252,34 +371,34 @@ public:
     }
 
 private:
-    /// One keyed lookup: false (and `out` untouched) when the key is missing or the read fails.
-    template <class T, class Column>
-    bool readValue(sqlite3_stmt* st, std::string_view key, T& out, Column column) {
-        StatementUse u(st);
-        if (!u.bindText(1, key)) return false;
-        int rc = u.step();
-        if (rc == SQLITE_ROW) {
-            out = column(st, 0);
-            return true;
-        }
-        if (rc != SQLITE_DONE) reportRead(key);
-        return false;
-    }
+    // Start-up may wait for another program a little; a frame may not.
+    static constexpr int kOpenBusyTimeoutMs = 250;
+    static constexpr int kFrameBusyTimeoutMs = 2;
 
     Outcome fail(Outcome o, std::string& why) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        closeAll();
+        close();
         return o;
     }
 
-    void closeAll() {
-        ints_.clear();
-        for (sqlite3_stmt** s : {&getInt_, &getText_, &setInt_, &setText_, &has_}) {
+    static int countLog(void* self, sqlite3*, const char*, int frames) {
+        static_cast<SqliteFile*>(self)->logFrames_ = frames;
+        return SQLITE_OK;
+    }
+
+    void finalizeAll() {
+        for (sqlite3_stmt** s : {&setInt_, &setText_, &allInts_, &allTexts_}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
-        if (db_) sqlite3_close_v2(db_);
-        db_ = nullptr;
+    }
+
+    bool hasSums() {
+        sqlite3_stmt* s = nullptr;
+        bool ok = sqlite3_prepare_v2(db_, "SELECT a.sum, b.sum FROM ints a, texts b LIMIT 0", -1, &s,
+                                     nullptr) == SQLITE_OK;
+        sqlite3_finalize(s);
+        return ok;
     }
 
     bool prepare(sqlite3_stmt*& s, const char* sql) {
@@ -314,40 +433,14 @@ private:
         return static_cast<int32_t>(v);
     }
 
-    bool finishWrite(std::string_view key, int rc) {
-        if (rc == SQLITE_DONE) {
-            writeFailing_ = false;
-            return true;
-        }
-        reportWrite(key, sqlite3_errmsg(db_));
-        return false;
-    }
-
-    // One line per run of failures, so a full disk does not flood the log every frame.
-    void reportWrite(std::string_view key, std::string_view what) {
-        if (writeFailing_) return;
-        writeFailing_ = true;
-        Log::error("Saved progress: could not write \"" + std::string(key) + "\": " + std::string(what));
-    }
-    void reportRead(std::string_view key) {
-        if (readFailing_) return;
-        readFailing_ = true;
-        Log::error("Saved progress: could not read \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-    }
-
-    // Behaviours read some integers every frame; a statement step costs microseconds and a
-    // heap allocation inside SQLite, so each integer is read from the file once and kept
-    // (a missing one as missing). Every write still goes to the file at once.
-    std::map<std::string, std::optional<int32_t>, std::less<>> ints_;
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* getInt_ = nullptr;
-    sqlite3_stmt* getText_ = nullptr;
     sqlite3_stmt* setInt_ = nullptr;
     sqlite3_stmt* setText_ = nullptr;
-    sqlite3_stmt* has_ = nullptr;
+    sqlite3_stmt* allInts_ = nullptr;
+    sqlite3_stmt* allTexts_ = nullptr;
     bool wal_ = false;
-    bool writeFailing_ = false;
-    bool readFailing_ = false;
+    int logFrames_ = 0;
+    int unsummed_ = 0;
 };
 
 /// "<path>.damaged-<unix time>", with a counter when that name is taken already.
@@ -357,6 +450,68 @@ std::string damagedName(const std::string& path) {
     std::error_code ec;
     for (int n = 2; fs::exists(name, ec) && n < 1000; ++n) name = base + "-" + std::to_string(n);
     return name;
+}
+
+/// SQLite replays its write-ahead log up to the first frame whose checksum fails and
+/// silently drops the rest. A torn last frame is how a crash looks; a bad frame with good
+/// frames of the same log after it is damage, and so is a log whose header is unreadable.
+bool walIsSound(const std::string& walPath, std::string& why) {
+    std::error_code ec;
+    const auto size = fs::file_size(walPath, ec);
+    if (ec || size <= 32) return true; // no log, or nothing in it
+    std::ifstream f(walPath, std::ios::binary);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return true;
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
+    };
+    const uint32_t magic = be32(0);
+    if (magic != 0x377f0682u && magic != 0x377f0683u) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const bool bigEndian = magic & 1;
+    auto word = [&](size_t at) {
+        return bigEndian ? be32(at)
+                         : (uint32_t(bytes[at + 3]) << 24) | (uint32_t(bytes[at + 2]) << 16) |
+                               (uint32_t(bytes[at + 1]) << 8) | uint32_t(bytes[at]);
+    };
+    auto checksum = [&](size_t from, size_t n, uint32_t& s0, uint32_t& s1) {
+        for (size_t i = from; i + 8 <= from + n; i += 8) {
+            s0 += word(i) + s1;
+            s1 += word(i + 4) + s0;
+        }
+    };
+    uint32_t s0 = 0, s1 = 0;
+    checksum(0, 24, s0, s1);
+    if (s0 != be32(24) || s1 != be32(28)) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const uint32_t pageSize = be32(8);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        why = "the write-ahead log's header is damaged";
+        return false;
+    }
+    const uint32_t salt1 = be32(16), salt2 = be32(20);
+    const size_t frame = 24 + size_t(pageSize);
+    bool broken = false;
+    for (size_t at = 32; at + frame <= bytes.size(); at += frame) {
+        const bool ours = be32(at + 8) == salt1 && be32(at + 12) == salt2;
+        if (broken) {
+            if (ours) {
+                why = "a damaged frame in the write-ahead log hides later commits";
+                return false;
+            }
+            continue;
+        }
+        if (!ours) return true; // the rest is left over from before the log restarted
+        checksum(at, 8, s0, s1);
+        checksum(at + 24, pageSize, s0, s1);
+        if (s0 != be32(at + 16) || s1 != be32(at + 20)) broken = true;
+    }
+    return true;
 }
 
 /// Move the damaged file and its log aside; the shared-memory index is rebuilt from them.
@@ -376,6 +531,489 @@ bool moveAside(const std::string& path, std::string& to, std::string& why) {
     fs::remove(path + "-shm", ec);
     return true;
 }
+
+const char* problemText(PrefsProblem p) {
+    switch (p) {
+    case PrefsProblem::None:
+        return "";
+    case PrefsProblem::ReadOnlyFile:
+        return "the save file is read-only";
+    case PrefsProblem::ReadOnlyFolder:
+        return "the save folder is read-only";
+    case PrefsProblem::DiskFull:
+        return "the disk is full";
+    case PrefsProblem::Locked:
+        return "another program is holding the save file";
+    case PrefsProblem::OtherCopy:
+        return "another copy of the game is running";
+    case PrefsProblem::Damaged:
+        return "the save file is damaged";
+    case PrefsProblem::Unavailable:
+        return "the save file can't be opened";
+    }
+    return "";
+}
+
+/// SQLite reports some writes on a full disk as plain I/O errors (making the log's index,
+/// growing the log): the free space tells them apart.
+bool diskNearlyFull(const std::string& folder) {
+    struct statvfs v {};
+    if (::statvfs(folder.c_str(), &v) != 0) return false;
+    return static_cast<unsigned long long>(v.f_bavail) * v.f_frsize < 64ull * 1024;
+}
+
+bool writableNow(const std::string& p) {
+    return ::access(p.c_str(), W_OK) == 0;
+}
+
+/// The file store: everything in memory, every change written through at once while the
+/// file takes it, pending (and retried) while it does not.
+class FileStore final : public PrefsBackend {
+public:
+    explicit FileStore(std::string path) : path_(std::move(path)) {
+        fs::path parent = fs::path(path_).parent_path();
+        folder_ = parent.empty() ? "." : parent.string();
+    }
+    ~FileStore() override {
+        if (checkpointer_.joinable()) checkpointer_.join();
+        file_.close();
+        if (lockFd_ >= 0) ::close(lockFd_);
+    }
+
+    /// True when the file is open for writing.
+    bool start() {
+        std::error_code ec;
+        fs::create_directories(folder_, ec); // a failure shows up below
+        if (!takeLock()) {
+            readOnlyCopy();
+            setProblem(PrefsProblem::OtherCopy, "another copy of the game has it open");
+            return false;
+        }
+        std::string why;
+        if (!openWritable(why, true)) {
+            if (problem_ == PrefsProblem::None) setProblem(PrefsProblem::Unavailable, why);
+            return false;
+        }
+        return true;
+    }
+
+    PrefsProblem problem() const override { return problem_; }
+    bool pending() const override { return !dirtyInts_.empty() || !dirtyTexts_.empty(); }
+    bool writing() const { return file_.isOpen() && problem_ == PrefsProblem::None; }
+
+    bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
+    bool getInt(std::string_view key, int32_t& out) override {
+        auto it = ints_.find(key);
+        if (it == ints_.end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool getString(std::string_view key, std::string& out) override {
+        auto it = texts_.find(key);
+        if (it == texts_.end()) return false;
+        out = it->second;
+        return true;
+    }
+
+    void setInt(std::string_view key, int32_t v) override {
+        auto it = ints_.find(key);
+        if (it != ints_.end() && it->second == v) return; // written already, or pending
+        if (it != ints_.end())
+            it->second = v;
+        else
+            ints_.emplace(std::string(key), v);
+        if (!writing() || pending()) return markDirty(dirtyInts_, key);
+        int rc = file_.writeInt(key, v);
+        if (rc != SQLITE_DONE) {
+            markDirty(dirtyInts_, key);
+            failed(key, rc);
+        }
+        foldLogAside();
+    }
+
+    void setString(std::string_view key, std::string_view v) override {
+        auto it = texts_.find(key);
+        if (it != texts_.end() && it->second == v) return;
+        if (it != texts_.end())
+            it->second.assign(v);
+        else
+            texts_.emplace(std::string(key), std::string(v));
+        if (!writing() || pending()) return markDirty(dirtyTexts_, key);
+        int rc = file_.writeText(key, v);
+        if (rc != SQLITE_DONE) {
+            markDirty(dirtyTexts_, key);
+            failed(key, rc);
+        }
+        foldLogAside();
+    }
+
+    void flush() override {
+        if (checkpointer_.joinable()) checkpointer_.join();
+        if (pending() || problem_ != PrefsProblem::None) retry(true);
+        if (writing()) file_.checkpoint();
+    }
+
+    void retry(bool now) override {
+        if (problem_ == PrefsProblem::None && !pending()) return;
+        // The other copy of the game keeps its own values: writing ours later would undo its.
+        if (problem_ == PrefsProblem::OtherCopy) return;
+        auto t = std::chrono::steady_clock::now();
+        if (!now && t < nextTry_) return;
+        nextTry_ = t + std::chrono::milliseconds(static_cast<int>(Prefs::kRetrySeconds * 1000));
+        if (!file_.isOpen()) {
+            std::string why;
+            if (!openWritable(why, false)) return;
+        }
+        writePending();
+    }
+
+private:
+    /// The log is folded into the file at scene loads, flushes and the close. A long
+    /// stretch of play without any grows it; past a bound it is folded by a thread with its
+    /// own connection, which a writer in WAL mode does not wait for, at most every few
+    /// seconds. The log starts over at the first commit after it caught up.
+    void foldLogAside() {
+        if (file_.logFrames() < kLogFramesToFold || folding_.load(std::memory_order_acquire)) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < nextFold_) return;
+        nextFold_ = now + std::chrono::seconds(10);
+        if (checkpointer_.joinable()) checkpointer_.join(); // the last one is done
+        folding_.store(true, std::memory_order_release);
+        checkpointer_ = std::thread([this, p = path_] {
+            sqlite3* db = nullptr;
+            if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 100);
+                int log = 0, done = -1;
+                for (int pass = 0; pass < 8 && done != log; ++pass)
+                    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &done) !=
+                        SQLITE_OK)
+                        break;
+            }
+            sqlite3_close_v2(db);
+            folding_.store(false, std::memory_order_release);
+        });
+    }
+
+    void markDirty(KeySet& set, std::string_view key) {
+        if (set.find(key) == set.end()) set.emplace(key);
+    }
+
+    void setProblem(PrefsProblem p, const std::string& detail) {
+        if (p == problem_) return;
+        problem_ = p;
+        if (p != PrefsProblem::None)
+            Log::error("Saved progress at " + path_ + " can't be saved (" + detail + "): " + problemText(p) +
+                       "; play goes on from memory and saving is retried");
+    }
+
+    void failed(std::string_view key, int rc) {
+        nextTry_ = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(Prefs::kRetrySeconds * 1000));
+        PrefsProblem p = problemOf(rc);
+        if (p == PrefsProblem::Unavailable && diskNearlyFull(folder_)) p = PrefsProblem::DiskFull;
+        setProblem(p, "could not write \"" + std::string(key) + "\": " + file_.error());
+    }
+
+    /// One game per save file: a lock beside it, held while the game runs. When the lock
+    /// file cannot even be made (a read-only folder), nobody can write there anyway.
+    bool takeLock() {
+        if (lockFd_ >= 0) return true;
+        const std::string lockPath = path_ + ".lock";
+        int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return true;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return errno != EWOULDBLOCK;
+        }
+        lockFd_ = fd;
+        return true;
+    }
+
+    /// A run on a read-only file leaves its shared-memory index (and log) read-only too;
+    /// once the file is writable again they would make every write fail. The index is
+    /// rebuilt from the log, so it may go when it cannot be made writable; the log is kept.
+    void repairSideFiles() {
+        if (lockFd_ < 0) return; // someone else may be using them
+        struct stat db {};
+        if (::stat(path_.c_str(), &db) != 0) return;
+        for (const char* side : {"-wal", "-shm"}) {
+            const std::string p = path_ + side;
+            if (::access(p.c_str(), F_OK) != 0 || writableNow(p)) continue;
+            ::chmod(p.c_str(), (db.st_mode & 0777) | S_IRUSR | S_IWUSR);
+            if (writableNow(p)) {
+                Log::info("Saved progress: made the stale " + p + " writable again");
+            } else if (std::string(side) == "-shm") {
+                std::error_code ec;
+                if (fs::remove(p, ec)) Log::info("Saved progress: removed the stale read-only " + p);
+            }
+        }
+    }
+
+    /// Open the file for writing and take its values (keeping what is pending here).
+    bool openWritable(std::string& why, bool first) {
+        if (!takeLock()) {
+            problem_ = PrefsProblem::OtherCopy;
+            return false;
+        }
+        const bool exists = ::access(path_.c_str(), F_OK) == 0;
+        if (exists && (!writableNow(path_) || !writableNow(folder_))) {
+            // Nothing to try: read what is there without leaving anything beside it.
+            if (first) readOnlyCopy();
+            const bool folder = !writableNow(folder_);
+            setProblem(folder ? PrefsProblem::ReadOnlyFolder : PrefsProblem::ReadOnlyFile,
+                       folder ? "the folder is read-only" : "the file is read-only");
+            return false;
+        }
+        repairSideFiles();
+        IntMap ints;
+        TextMap texts;
+        Outcome o = openAndLoad(ints, texts, why);
+        if (o == Outcome::Damaged && first) o = recover(ints, texts, why);
+        switch (o) {
+        case Outcome::Ok:
+            // What changed here while the file could not be written wins over the file.
+            for (auto& k : dirtyInts_) ints[k] = ints_[k];
+            for (auto& k : dirtyTexts_) texts[k] = texts_[k];
+            ints_.swap(ints);
+            texts_.swap(texts);
+            return true;
+        case Outcome::ReadOnly:
+            if (first) {
+                ints_.swap(ints);
+                texts_.swap(texts);
+                Log::warning("Saved progress at " + path_ +
+                             " is read-only: progress is read from it but changes are kept in memory only");
+            }
+            setProblem(PrefsProblem::ReadOnlyFile, why);
+            return false;
+        case Outcome::Damaged:
+            setProblem(PrefsProblem::Damaged, why);
+            return false;
+        case Outcome::Failed:
+            if (first) {
+                if (exists) readOnlyCopy();
+                Log::error("Saved progress at " + path_ + " could not be opened (" + why +
+                           "); progress is kept in memory only for now");
+            }
+            setProblem(exists && !writableNow(folder_) ? PrefsProblem::ReadOnlyFolder
+                       : diskNearlyFull(folder_)       ? PrefsProblem::DiskFull
+                                                       : PrefsProblem::Unavailable,
+                       why);
+            return false;
+        }
+        return false;
+    }
+
+    /// Open the file and read every record, checking the log and the record sums. The
+    /// connection stays open only on Ok.
+    Outcome openAndLoad(IntMap& ints, TextMap& texts, std::string& why) {
+        if (lockFd_ >= 0 && !walIsSound(path_ + "-wal", why)) return Outcome::Damaged;
+        Outcome o = file_.open(path_, why);
+        if (o != Outcome::Ok && o != Outcome::ReadOnly) return o;
+        std::string loadWhy;
+        SqliteFile::Load l = file_.loadAll(ints, texts, loadWhy);
+        if (o == Outcome::ReadOnly) {
+            file_.close();
+            return o;
+        }
+        if (l == SqliteFile::Load::Ok) {
+            file_.sealLegacy(ints, texts);
+            return Outcome::Ok;
+        }
+        file_.close();
+        why = l == SqliteFile::Load::Damaged ? loadWhy : "could not read it: " + loadWhy;
+        return l == SqliteFile::Load::Damaged ? Outcome::Damaged : Outcome::Failed;
+    }
+
+    /// The file is damaged: keep it aside, then go on from the last good copy when there
+    /// is one, else from a fresh store; the player is told which.
+    Outcome recover(IntMap& ints, TextMap& texts, std::string& why) {
+        file_.close();
+        std::string aside, moveWhy;
+        if (!moveAside(path_, aside, moveWhy)) {
+            why += "; could not move it aside: " + moveWhy;
+            return Outcome::Damaged;
+        }
+        const std::string backup = path_ + ".backup";
+        std::error_code ec;
+        if (fs::exists(backup, ec)) {
+            fs::copy_file(backup, path_, fs::copy_options::overwrite_existing, ec);
+            std::string backupWhy;
+            ints.clear();
+            texts.clear();
+            if (!ec && openAndLoad(ints, texts, backupWhy) == Outcome::Ok) {
+                Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " +
+                             aside + " and restored the last good copy");
+                inform("Saved progress was damaged: the last good copy was restored");
+                return Outcome::Ok;
+            }
+            file_.close();
+            fs::remove(path_, ec);
+            for (const char* side : {"-wal", "-shm"}) fs::remove(path_ + side, ec);
+            why += "; the last good copy was no good either (" + (ec ? ec.message() : backupWhy) + ")";
+        }
+        ints.clear();
+        texts.clear();
+        std::string freshWhy;
+        Outcome o = openAndLoad(ints, texts, freshWhy);
+        if (o == Outcome::Ok) {
+            Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " + aside +
+                         " and started a fresh store");
+            inform("Saved progress was damaged and could not be restored: a new one was started");
+        } else {
+            why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
+        }
+        return o;
+    }
+
+    void inform(std::string text) {
+        info_ = std::move(text);
+        infoUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kInformSeconds);
+    }
+
+public:
+    /// What the player is told: why saving fails, or for a while what was restored.
+    const std::string& notice() override {
+        static const std::string none;
+        if (problem_ != PrefsProblem::None) {
+            if (problemNotice_.first != problem_)
+                problemNotice_ = {problem_, std::string("Progress can't be saved: ") + problemText(problem_)};
+            return problemNotice_.second;
+        }
+        if (!info_.empty() && std::chrono::steady_clock::now() < infoUntil_) return info_;
+        return none;
+    }
+
+    /// A copy of the store as it is now, made only when it is all on the file and sound;
+    /// written beside and then renamed over the last one, so there always is one whole copy.
+    void backup() override {
+        if (!writing() || pending()) return;
+        const std::string target = path_ + ".backup", fresh = path_ + ".backup-new";
+        std::error_code ec;
+        fs::remove(fresh, ec);
+        sqlite3* dst = nullptr;
+        bool ok = sqlite3_open_v2(fresh.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                  SQLITE_OK;
+        if (ok) {
+            sqlite3_backup* b = sqlite3_backup_init(dst, "main", file_.handle(), "main");
+            ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+            ok = (b ? sqlite3_backup_finish(b) == SQLITE_OK : false) && ok;
+        }
+        // The copy stands alone: no log beside it.
+        ok = ok && sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(dst);
+        if (ok) {
+            // Checked like the store itself before it may replace the last good copy.
+            SqliteFile check;
+            std::string why;
+            IntMap ints;
+            TextMap texts;
+            Outcome o = check.open(fresh, why);
+            ok = o == Outcome::Ok && check.loadAll(ints, texts, why) == SqliteFile::Load::Ok &&
+                 ints == ints_ && texts == texts_;
+            check.close();
+            fs::remove(fresh + "-wal", ec);
+            fs::remove(fresh + "-shm", ec);
+        }
+        if (ok) {
+            int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ok = ::fsync(fd) == 0;
+                ::close(fd);
+            }
+            fs::rename(fresh, target, ec);
+            ok = ok && !ec;
+        }
+        if (!ok) {
+            fs::remove(fresh, ec);
+            Log::warning("Saved progress: could not make a backup copy at " + target);
+        }
+    }
+
+private:
+    /// Read a file that cannot be written (or is another copy's) from a private copy of it
+    /// and its log, so nothing is made or changed beside it.
+    void readOnlyCopy() {
+        std::error_code ec;
+        std::string tmpl = (fs::temp_directory_path(ec) / "vantorel-read-XXXXXX").string();
+        if (!ec && ::mkdtemp(tmpl.data())) {
+            const fs::path copy = fs::path(tmpl) / "progress.db";
+            bool copied = fs::copy_file(path_, copy, ec);
+            if (copied && ::access((path_ + "-wal").c_str(), F_OK) == 0)
+                fs::copy_file(path_ + "-wal", copy.string() + "-wal", ec);
+            if (copied) {
+                SqliteFile f;
+                std::string why;
+                Outcome o = f.open(copy.string(), why);
+                if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_, why);
+                f.close();
+            }
+            fs::remove_all(tmpl, ec);
+            if (copied) return;
+        }
+        // No room for a copy: read the file in place, promising SQLite it will not change.
+        SqliteFile f;
+        std::string why;
+        Outcome o = f.open("file:" + path_ + "?immutable=1", why, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        if (o == Outcome::Ok || o == Outcome::ReadOnly) f.loadAll(ints_, texts_, why);
+    }
+
+    /// Everything pending in one transaction.
+    void writePending() {
+        if (!pending()) {
+            problem_ = PrefsProblem::None;
+            return;
+        }
+        int rc = file_.exec("BEGIN IMMEDIATE");
+        std::string failedKey;
+        if (rc == SQLITE_OK) {
+            for (auto& k : dirtyInts_)
+                if ((rc = file_.writeInt(k, ints_[k])) != SQLITE_DONE) {
+                    failedKey = k;
+                    break;
+                }
+            if (failedKey.empty())
+                for (auto& k : dirtyTexts_)
+                    if ((rc = file_.writeText(k, texts_[k])) != SQLITE_DONE) {
+                        failedKey = k;
+                        break;
+                    }
+            if (failedKey.empty()) rc = file_.exec("COMMIT");
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            int code = file_.extendedError();
+            file_.exec("ROLLBACK");
+            failed(failedKey.empty() ? std::string_view("pending changes") : std::string_view(failedKey),
+                   code);
+            return;
+        }
+        const size_t n = dirtyInts_.size() + dirtyTexts_.size();
+        dirtyInts_.clear();
+        dirtyTexts_.clear();
+        if (problem_ != PrefsProblem::None)
+            Log::info("Saved progress: saving works again; " + std::to_string(n) + " pending change" +
+                      (n == 1 ? "" : "s") + " written");
+        problem_ = PrefsProblem::None;
+    }
+
+    std::string path_, folder_;
+    SqliteFile file_;
+    IntMap ints_;
+    TextMap texts_;
+    KeySet dirtyInts_, dirtyTexts_;
+    PrefsProblem problem_ = PrefsProblem::None;
+    std::chrono::steady_clock::time_point nextTry_{};
+    int lockFd_ = -1;
+    std::pair<PrefsProblem, std::string> problemNotice_{PrefsProblem::None, ""};
+    std::string info_;
+    std::chrono::steady_clock::time_point infoUntil_{};
+    std::thread checkpointer_;
+    std::atomic<bool> folding_{false};
+    static constexpr int kLogFramesToFold = 8192;
+    std::chrono::steady_clock::time_point nextFold_{};
+    static constexpr int kInformSeconds = 10;
+};
 
 } // namespace
 
@@ -421,6 +1059,7 @@ void Prefs::close() {
     if (backend_) backend_->flush();
     backend_.reset();
     path_.clear();
+    openedPath_.clear();
 }
 
 bool Prefs::open(const std::string& path) {
@@ -429,55 +1068,45 @@ bool Prefs::open(const std::string& path) {
         openMemory();
         return true;
     }
+    auto store = std::make_unique<FileStore>(path);
+    bool writing = store->start();
+    backend_ = std::move(store);
+    openedPath_ = path;
+    path_ = writing ? path : kMemoryPath;
+    return writing;
+}
 
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec); // a failure shows up in the open below
+void Prefs::poll() {
+    if (!backend_) return;
+    backend_->retry(false);
+    if (!openedPath_.empty() && backend_->problem() == PrefsProblem::None) path_ = openedPath_;
+}
 
-    std::string why;
-    auto db = std::make_unique<SqliteBackend>();
-    Outcome o = db->open(path, why);
+void Prefs::retryNow() {
+    if (!backend_) return;
+    backend_->retry(true);
+    if (!openedPath_.empty() && backend_->problem() == PrefsProblem::None) path_ = openedPath_;
+}
 
-    if (o == Outcome::Damaged) {
-        std::string aside, moveWhy;
-        if (moveAside(path, aside, moveWhy)) {
-            std::string freshWhy;
-            o = db->open(path, freshWhy);
-            if (o == Outcome::Ok)
-                Log::warning("Saved progress at " + path + " was damaged (" + why + "); kept it as " + aside +
-                             " and started a fresh store");
-            else
-                why += "; kept it as " + aside + ", but a fresh store failed too: " + freshWhy;
-        } else {
-            why += "; could not move it aside: " + moveWhy;
-        }
-    }
+PrefsProblem Prefs::problem() {
+    return backend_ ? backend_->problem() : PrefsProblem::None;
+}
 
-    switch (o) {
-    case Outcome::Ok:
-        backend_ = std::move(db);
-        path_ = path;
-        return true;
-    case Outcome::ReadOnly: {
-        auto mem = std::make_unique<MemoryBackend>();
-        db->copyInto(*mem);
-        db.reset();
-        backend_ = std::move(mem);
-        path_ = kMemoryPath;
-        Log::warning("Saved progress at " + path +
-                     " is read-only: progress is read from it but changes are " + "kept in memory only");
-        return false;
-    }
-    case Outcome::Damaged:
-    case Outcome::Failed:
-        break;
-    }
-    db.reset();
-    backend_ = std::make_unique<MemoryBackend>();
-    path_ = kMemoryPath;
-    Log::error("Saved progress at " + path + " could not be opened (" + why +
-               "); progress is kept in memory only for this run");
-    return false;
+bool Prefs::pending() {
+    return backend_ && backend_->pending();
+}
+
+const std::string& Prefs::notice() {
+    static const std::string none;
+    return backend_ ? backend_->notice() : none;
+}
+
+void Prefs::sceneLoaded() {
+    if (!backend_) return;
+    retryNow();
+    if (backend_->pending() || backend_->problem() != PrefsProblem::None) return;
+    backend_->flush();
+    backend_->backup();
 }
 
 std::string Prefs::defaultPath() {

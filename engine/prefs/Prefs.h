@@ -8,6 +8,13 @@
 // The back end is chosen at start-up: open(path) for the SQLite file, openMemory() for
 // none. A damaged file is moved aside (its name gets ".damaged-<time>"), reported in one
 // log line, and play goes on with a fresh store.
+//
+// The whole store is tiny, so it is read once and kept in memory: reads never touch the
+// disk and play goes on from memory when the file cannot take a write (read-only, full
+// disk, locked by another program, a second copy of the game). Such writes stay pending
+// and are retried at a gentle rate from poll(); notice() is then the short text the
+// player sees, until the file is written again. A write of the value already held is
+// not sent again.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +24,31 @@
 
 namespace engine {
 
+/// Why progress cannot be saved right now.
+enum class PrefsProblem {
+    None,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    DiskFull,
+    Locked,
+    OtherCopy,
+    Damaged,
+    Unavailable
+};
+
 class PrefsBackend {
 public:
     virtual ~PrefsBackend() = default;
+    virtual PrefsProblem problem() const { return PrefsProblem::None; }
+    /// Try pending writes again; `now` false: only when the retry pause has passed.
+    virtual void retry(bool /*now*/) {}
+    virtual bool pending() const { return false; }
+    virtual const std::string& notice() {
+        static const std::string none;
+        return none;
+    }
+    /// Keep a last good copy of the store (at moments no frame waits for).
+    virtual void backup() {}
     virtual bool hasKey(std::string_view key) = 0;
     virtual bool getInt(std::string_view key, int32_t& out) = 0;
     virtual bool getString(std::string_view key, std::string& out) = 0;
@@ -42,6 +71,23 @@ public:
     /// holding a copy of what a read-only file had.
     static bool open(const std::string& path);
     static void openMemory();
+
+    /// Once a frame: retries pending writes, at most every kRetrySeconds, never blocking
+    /// for more than a few milliseconds.
+    static void poll();
+    /// Retry pending writes at once (tests; the scene loads).
+    static void retryNow();
+    static PrefsProblem problem();
+    /// "" while saving works, else "Progress can't be saved: <why>"; for a few seconds
+    /// after a damaged file was found, what was done about it.
+    static const std::string& notice();
+    /// Are there changes that did not reach the file yet?
+    static bool pending();
+    /// A scene was loaded: a moment no frame waits for, so pending writes are retried,
+    /// the log is folded into the file and a last good copy is kept (beside the file, with
+    /// ".backup"). A damaged file is restored from that copy when it is opened.
+    static void sceneLoaded();
+    static constexpr double kRetrySeconds = 2.0;
     static void close();
     /// The default location: $XDG_DATA_HOME/vantorel/progress.db or ~/.local/share/vantorel/progress.db.
     static std::string defaultPath();
@@ -51,6 +97,7 @@ private:
     static PrefsBackend& backend();
     static inline std::unique_ptr<PrefsBackend> backend_;
     static inline std::string path_;
+    static inline std::string openedPath_;
 };
 
 } // namespace engine

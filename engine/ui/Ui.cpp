@@ -77,9 +77,11 @@ Rect RectTransform::canvasRect() const {
     const Vec2 s = mul(ps, ownScale(*this));
     const Vec2 at{pr.x + anchor.x * pr.w, pr.y + anchor.y * pr.h};
     const Vec2 pivotPoint = at + mul(localPosition(), ps);
+    // The parent's size in this rectangle's own units, for the stretched part.
+    const Vec2 own{ps.x != 0 ? pr.w / ps.x : 0, ps.y != 0 ? pr.h / ps.y : 0};
     Rect r;
-    r.w = size.x * s.x;
-    r.h = size.y * s.y;
+    r.w = (size.x + stretch.x * own.x) * s.x;
+    r.h = (size.y + stretch.y * own.y) * s.y;
     r.x = pivotPoint.x - pivot.x * r.w;
     r.y = pivotPoint.y - pivot.y * r.h;
     // A mirrored rectangle (negative scale) still covers the same area.
@@ -133,6 +135,7 @@ void Slider::fields(Fields& f) {
     f("maxValue", maxValue);
     f("vertical", vertical);
     f("interactable", interactable);
+    f("showHandle", showHandle);
 }
 
 void Button::click() {
@@ -243,6 +246,7 @@ void ScrollRect::beginDrag(Vec2 p) {
     dragging_ = true;
     pointerStart_ = p;
     contentStart_ = {c.x, c.y};
+    if (onBeginDrag) onBeginDrag();
 }
 
 void ScrollRect::dragTo(Vec2 p) {
@@ -262,7 +266,9 @@ void ScrollRect::dragTo(Vec2 p) {
 }
 
 void ScrollRect::endDrag() {
+    const bool was = dragging_;
     dragging_ = false;
+    if (was && onEndDrag) onEndDrag();
 }
 
 void ScrollRect::lateUpdate() {
@@ -541,6 +547,19 @@ void UiInput::pointerUp(int id, Vec2 p) {
     ptr->drag.reset();
     ptr->dragging = false;
     ptr->eligibleForClick = false;
+}
+
+void EventTrigger::onLiveChanged(bool live) {
+    if (live || !hasObject()) return;
+    for (auto& ptr : pointers) {
+        if (!ptr.used || !ptr.down || ptr.press.get() != &gameObject()) continue;
+        // The press is over: no release, click or drag follows when the finger lifts.
+        const bool held = ptr.eligibleForClick;
+        ptr.eligibleForClick = false;
+        if (ptr.drag.get() == &gameObject()) ptr.drag.reset();
+        ptr.press.reset();
+        if (held) pointerUp(EventTrigger::PointerEvent{ptr.lastPoint, {0, 0}, ptr.id});
+    }
 }
 
 bool UiInput::overWidget(int id) {

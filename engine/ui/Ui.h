@@ -48,10 +48,12 @@ struct Screen {
     static Vec2 toPixels(Vec2 canvas) { return canvas * canvasScale(); }
 };
 
-/// Root of a UI tree; its rectangle is the whole canvas. Higher sortOrder draws on top.
+/// Root of a UI tree; its rectangle is the whole canvas. Higher sortOrder draws on top;
+/// from kOverlayOrder on, even over what behaviours draw in onGUI.
 class Canvas : public Component {
     ENGINE_COMPONENT(Canvas)
 public:
+    static constexpr int kOverlayOrder = 30000;
     int sortOrder = 0;
 };
 
@@ -64,6 +66,11 @@ public:
     Vec2 anchor{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
     Vec2 size{100, 100};
+    /// Fractions of the parent's size added to `size`, per axis, worked out again at every
+    /// layout: {1, 1} with a size of {0, 0} covers the parent whatever the window's shape,
+    /// {1, 0} takes its width only. Full-screen panels use it so that a window resized
+    /// while running is covered edge to edge.
+    Vec2 stretch{0, 0};
     /// This rectangle and everything under it measure in screen pixels rather than canvas
     /// units (its size, its children's positions and sizes), at any window size: for
     /// layouts computed from pixel positions, such as marks placed over projected points.
@@ -137,6 +144,9 @@ public:
     float maxValue = 1;
     bool vertical = false;
     bool interactable = true;
+    /// False draws a read-out: the filled bar over the whole length and no handle, so a
+    /// value bar does not look like something to drag (leave interactable false too).
+    bool showHandle = true;
     std::function<void(float)> onValueChanged;
     void setValueFromUser(float v);
     /// Normalised 0..1 position of the handle.
@@ -185,6 +195,11 @@ public:
         if (onDrag) onDrag(e);
     }
 
+protected:
+    /// Hidden or switched off under a held pointer: the release comes now, as the finger
+    /// that pressed it can no longer be seen to lift.
+    void onLiveChanged(bool live) override;
+
 private:
     template <class T> static std::function<void(const PointerEvent&)> wrap(T& target, void (T::*fn)()) {
         Handle<T> h(&target);
@@ -206,6 +221,10 @@ public:
     float decelerationRate = 0.135f; ///< fraction of the speed kept per second
     float elasticity = 0.1f;         ///< seconds to spring back from beyond an edge
     Vec2 velocity{};                 ///< canvas units per second
+    /// Called when a drag begins (before the content moves) and when it ends, for
+    /// behaviours that snap or page the view.
+    std::function<void()> onBeginDrag;
+    std::function<void()> onEndDrag;
 
     float horizontalNormalizedPosition() const;
     void setHorizontalNormalizedPosition(float v);

@@ -573,3 +573,152 @@ TEST_F(PhysicsTest, BadTransformsAndSizesDoNotBreakTheWorld) {
 }
 
 } // namespace
+
+// ---- ray precision against colliders of any size ----------------------------------------
+
+struct SlabCase {
+    const char* name;
+    Vec3 slabSize;   // the thin box lying on the ground, centred over the origin
+    float slabTop;   // its top face
+    Vec3 groundSize; // the box under it, top face at y = 0
+};
+void PrintTo(const SlabCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RayPrecision : public PhysicsTest, public ::testing::WithParamInterface<SlabCase> {};
+
+// A lake is a thin slab on a ground box thousands of units wide: a ray straight down from
+// any height over any point of the slab must stop on the slab's top, to the millimetre.
+TEST_P(RayPrecision, DownwardRaysStopOnTheThinSlabOverAHugeGround) {
+    const SlabCase& c = GetParam();
+    box("ground", {0, -c.groundSize.y * 0.5f, 0}, c.groundSize, false);
+    box("slab", {0, c.slabTop - c.slabSize.y * 0.5f, 0}, c.slabSize, false, "Water");
+    frame();
+    const float heights[] = {0.5f, 1.0f, 2.0f, 2.1f, 3.0f, 10.0f, 40.0f, 300.0f, 5000.0f};
+    int misses = 0;
+    for (float h : heights)
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k) {
+                // Points spread over the slab, short of its edges.
+                const Vec3 from{c.slabSize.x * (0.45f * (float(i) / 2.0f - 1.0f)) + 0.013f, c.slabTop + h,
+                                c.slabSize.z * (0.45f * (float(k) / 2.0f - 1.0f)) - 0.007f};
+                RaycastHit hit;
+                bool got = phys.raycast(from, {0, -1, 0}, hit);
+                bool good = got && hit.gameObject()->name == "slab" && std::fabs(hit.distance - h) <= 1e-3f &&
+                            std::fabs(hit.point.y - c.slabTop) <= 1e-3f && hit.normal.y > 0.999f;
+                if (!good) {
+                    ++misses;
+                    ADD_FAILURE() << "height " << h << " at (" << from.x << ", " << from.z
+                                  << "): " << (got ? hit.gameObject()->name : std::string("no hit"))
+                                  << " at distance " << (got ? hit.distance : 0.0f);
+                }
+                if (misses > 5) return;
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RayPrecision,
+    ::testing::Values(SlabCase{"Level1Lake", {200, 0.05f, 360}, 0.075f, {6000, 100, 6000}},
+                      SlabCase{"PaperThinPond", {20, 0.002f, 20}, 0.002f, {6000, 100, 6000}},
+                      SlabCase{"SmallPuddle", {2, 0.05f, 2}, 0.05f, {200, 10, 200}},
+                      SlabCase{"WideSea", {8000, 0.1f, 8000}, 0.1f, {20000, 100, 20000}},
+                      SlabCase{"DeepLakeOnAHugeIsland", {500, 20, 500}, 0.2f, {90000, 1000, 90000}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BoxRayCase {
+    const char* name;
+    Vec3 size;
+    Vec3 centre;
+    Quat rotation;
+    Vec3 origin;
+    Vec3 direction;
+    float distance; // along the unit direction
+    Vec3 normal;
+};
+void PrintTo(const BoxRayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BoxRay : public PhysicsTest, public ::testing::WithParamInterface<BoxRayCase> {};
+
+// One box, hit from a side or at a slant; small and huge ones alike, also near their
+// edges where a rounded margin would show.
+TEST_P(BoxRay, HitsTheFaceExactly) {
+    const BoxRayCase& c = GetParam();
+    GameObject& b = box("b", c.centre, c.size, false);
+    b.transform().localRotation = c.rotation;
+    frame();
+    RaycastHit hit;
+    ASSERT_TRUE(phys.raycast(c.origin, c.direction, hit));
+    EXPECT_EQ(hit.gameObject(), &b);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(distance(hit.point, c.origin + c.direction.normalized() * c.distance), 0.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-3f);
+    EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BoxRay,
+    ::testing::Values(
+        BoxRayCase{
+            "TinyCube", {0.01f, 0.01f, 0.01f}, {0, 0, 0}, {}, {0, 1, 0}, {0, -1, 0}, 0.995f, {0, 1, 0}},
+        BoxRayCase{"HugeSlabNearItsEdge",
+                   {10000, 1, 10000},
+                   {0, -0.5f, 0},
+                   {},
+                   {4999.9995f, 3, 0},
+                   {0, -1, 0},
+                   3.0f,
+                   {0, 1, 0}},
+        BoxRayCase{"HugeSlabFromTheSide",
+                   {10000, 0.05f, 10000},
+                   {0, 0.025f, 0},
+                   {},
+                   {-6000, 0.04f, 12},
+                   {1, 0, 0},
+                   1000.0f,
+                   {-1, 0, 0}},
+        BoxRayCase{"HugeSlabAtASlant",
+                   {6000, 100, 6000},
+                   {0, -50, 300},
+                   {},
+                   {100, 30, 100},
+                   {0.6f, -0.8f, 0},
+                   37.5f,
+                   {0, 1, 0}},
+        BoxRayCase{"TurnedLongBox",
+                   {1000, 2, 2},
+                   {0, 0, 0},
+                   Quat::euler(0, 90, 0),
+                   {0.5f, 10, 450},
+                   {0, -1, 0},
+                   9.0f,
+                   {0, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A long capsule along z (a fuselage 400 long): its side, its rounded end, and a ray that
+// starts inside it.
+TEST_F(PhysicsTest, RaysMeetACapsuleExactly) {
+    GameObject& c = w.create("tube");
+    c.transform().localPosition = {0, 5, 0};
+    auto& cap = c.add<CapsuleCollider>();
+    cap.radius = 2;
+    cap.height = 400;
+    cap.direction = 2;
+    box("ground", {0, -50, 0}, {6000, 100, 6000}, false);
+    frame();
+    RaycastHit hit;
+    ASSERT_TRUE(phys.raycast({1, 20, 150}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), &c);
+    EXPECT_NEAR(hit.distance, 15 - std::sqrt(3.0f), 1e-3f);
+    EXPECT_NEAR(hit.normal.x, 0.5f, 1e-3f);
+    ASSERT_TRUE(phys.raycast({0, 5, 300}, {0, 0, -1}, hit)); // onto the end cap's tip at z = 200
+    EXPECT_EQ(hit.gameObject(), &c);
+    EXPECT_NEAR(hit.distance, 100, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, 1, 1e-3f);
+    ASSERT_TRUE(phys.raycast({0, 5, 0}, {0, -1, 0}, hit)); // from inside: the ground
+    EXPECT_EQ(hit.gameObject()->name, "ground");
+    EXPECT_NEAR(hit.distance, 5, 1e-3f);
+}

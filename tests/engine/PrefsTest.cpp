@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -180,16 +181,24 @@ TEST_F(PrefsDir, ReadsGiveWhatTheFileHolds) {
     EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
     EXPECT_EQ(intInFile(path, "p_Cash"), 250);
 
-    // Another instance holds the write lock past the wait: the write fails, and the value
-    // read afterwards is the one saved, not the one that was lost.
+    // Another program holds the write lock: the write cannot land yet, so play goes on
+    // with the new value, the file keeps the saved one, and the change lands once the
+    // lock is gone.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     Prefs::setInt("p_Cash", 999);
     EXPECT_TRUE(Log::contains("could not write \"p_Cash\""));
-    EXPECT_EQ(Prefs::getInt("p_Cash"), 250);
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 999);
+    EXPECT_TRUE(Prefs::pending());
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another program is holding the save file");
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
+    EXPECT_EQ(intInFile(path, "p_Cash"), 250);
+    Prefs::retryNow();
+    EXPECT_FALSE(Prefs::pending());
+    EXPECT_EQ(Prefs::notice(), "");
+    EXPECT_EQ(intInFile(path, "p_Cash"), 999);
 
     Prefs::setInt("p_Cash", 300);
     EXPECT_EQ(Prefs::getInt("p_Cash"), 300);
@@ -235,6 +244,16 @@ TEST_F(PrefsDir, KillInTheMiddleOfWritesLosesNothingFlushed) {
             }
         }
         close(fds[1]);
+        // Half the rounds kill at any moment from the start (the open and the first writes
+        // included); the other half first wait for a flush to be told, however slow the
+        // machine is, so a loaded machine cannot leave every round without one.
+        if (round % 2 == 1) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            int32_t v = 0;
+            ASSERT_EQ(poll(&pfd, 1, 60000), 1) << "round " << round << ": no flush within a minute";
+            ASSERT_EQ(read(fds[0], &v, sizeof v), static_cast<ssize_t>(sizeof v)) << "round " << round;
+            lastFlushed = std::max(lastFlushed, v);
+        }
         usleep(static_cast<useconds_t>(killAfterUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;

@@ -508,3 +508,45 @@ TEST(ParticleSystem, PlayCountsAndStops) {
     EXPECT_TRUE(p.isPlaying());
     EXPECT_EQ(p.playCount(), 2);
 }
+
+// A hold-to-act control (the brake) hidden or switched off under the finger gets its
+// release at once, and only once: it must not stay held until it is shown again.
+TEST_F(UiFixture, EventTriggerHiddenOrDisabledUnderAHeldPointerGetsItsRelease) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& panel, GameObject& brake, EventTrigger& t)> hide;
+    };
+    const Case cases[] = {
+        {"its object hidden", [](GameObject&, GameObject& b, EventTrigger&) { b.setActive(false); }},
+        {"its parent hidden", [](GameObject& p, GameObject&, EventTrigger&) { p.setActive(false); }},
+        {"the trigger disabled", [](GameObject&, GameObject&, EventTrigger& t) { t.setEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& panel = widget("flight", *canvas, {0.5f, 0.5f}, {400, 400});
+        GameObject& o = widget("brake", panel, {0.5f, 0.5f}, {100, 100});
+        auto& t = o.add<EventTrigger>();
+        std::string log;
+        t.onPointerDown = [&](const EventTrigger::PointerEvent& e) {
+            log += "down(" + std::to_string(e.pointerId) + ")";
+        };
+        t.onPointerUp = [&](const EventTrigger::PointerEvent& e) {
+            log += "up(" + std::to_string(e.pointerId) + ")";
+        };
+        UiInput::pointerDown(3, {640, 360});
+        c.hide(panel, o, t);
+        EXPECT_EQ(log, "down(3)up(3)");
+        // Shown again while the finger is still down, then lifted: no second release.
+        panel.setActive(true);
+        o.setActive(true);
+        t.setEnabled(true);
+        UiInput::pointerMove(3, {650, 360});
+        UiInput::pointerUp(3, {650, 360});
+        EXPECT_EQ(log, "down(3)up(3)");
+        // A trigger not held is hidden without a word.
+        o.setActive(false);
+        EXPECT_EQ(log, "down(3)up(3)");
+        world.destroy(panel);
+        run(kFrame);
+    }
+}

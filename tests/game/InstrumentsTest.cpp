@@ -86,7 +86,7 @@ TEST_F(FieldTest, SpeedDialReadsItsBodyAndTurnsItsNeedleInTheGuiPass) {
     EXPECT_NEAR(dial.speedMov, 6, 1e-3);
     EXPECT_NEAR(dial.needleAngle(), 18, 1e-2); // Lerp(-90, 90, 6 / 10)
 
-    const float W = static_cast<float>(engine::Screen::width), H = static_cast<float>(engine::Screen::height);
+    const float H = static_cast<float>(engine::Screen::height);
     const engine::Gui::Command* face = nullptr;
     const engine::Gui::Command* needle = nullptr;
     for (const auto& c : engine::Gui::commands()) {
@@ -95,17 +95,19 @@ TEST_F(FieldTest, SpeedDialReadsItsBodyAndTurnsItsNeedleInTheGuiPass) {
     }
     ASSERT_NE(face, nullptr);
     ASSERT_NE(needle, nullptr);
-    EXPECT_FLOAT_EQ(face->rect.x, 0.45f * W);
-    EXPECT_FLOAT_EQ(face->rect.y, 0.75f * H);
-    EXPECT_FLOAT_EQ(face->rect.w, 0.15f * W);
+    // A square a quarter of the screen's height, in the top left corner.
+    EXPECT_FLOAT_EQ(face->rect.x, 0.111f * H);
+    EXPECT_FLOAT_EQ(face->rect.y, 0.125f * H);
+    EXPECT_FLOAT_EQ(face->rect.w, 0.25f * H);
+    EXPECT_FLOAT_EQ(face->rect.h, 0.25f * H);
     EXPECT_FLOAT_EQ(face->rotation, 0);
-    const engine::Vec2 pivot{0.525f * W, 0.75f * H + 0.075f * W};
+    const engine::Vec2 pivot{0.111f * H + 0.125f * H, 0.125f * H + 0.125f * H};
     EXPECT_NEAR(needle->rotation, 18, 1e-2);
     EXPECT_NEAR(needle->pivot.x, pivot.x, 1e-3);
     EXPECT_NEAR(needle->pivot.y, pivot.y, 1e-3);
     EXPECT_FLOAT_EQ(needle->rect.x, std::round(pivot.x));
     EXPECT_FLOAT_EQ(needle->rect.y, std::round(pivot.y - 50));
-    EXPECT_FLOAT_EQ(needle->rect.w, 0.06f * W);
+    EXPECT_FLOAT_EQ(needle->rect.w, 0.1f * H);
     EXPECT_FLOAT_EQ(needle->rect.h, 50);
     (void)text;
 }

@@ -4,6 +4,7 @@
 
 #include "aircraft/plane_activator.h"
 #include "cameras/SmoothFollow.h"
+#include "engine/input/Joystick.h"
 #include "engine/platform/Platform.h"
 #include "missions/level5handler.h"
 
@@ -517,3 +518,59 @@ TEST_F(RaceScene, RivalPastWaypoint46FailsTheRace) {
 }
 
 } // namespace
+
+// The brake held with a finger when the pause hides the flight screen: the brake lets go
+// then, instead of staying on under the pause dialogue and after the resume.
+TEST_F(LevelFlowTest, PausingWithTheBrakeHeldReleasesIt) {
+    load();
+    seconds(3);
+    engine::GameObject* pad = world().find("pressed");
+    ASSERT_TRUE(pad) << "the brake button is out on the ground";
+    const engine::Vec2 at = pad->get<engine::RectTransform>()->canvasRect().center();
+    engine::UiInput::pointerDown(7, at);
+    frames(2);
+    ASSERT_TRUE(fieldOf<bool>(heli(), "buttonHold"));
+    gm().onPauseClick();
+    EXPECT_FALSE(shown("pressed"));
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+    gm().onResumeClick();
+    seconds(2);
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+    engine::UiInput::pointerUp(7, at);
+    EXPECT_FALSE(fieldOf<bool>(heli(), "buttonHold"));
+}
+
+// The controls answer where they stand from the frame the flight screen shows, while its
+// "game_play" clip still runs: at the start and after each resume. A drag on the throttle
+// where it rests, and a press on the stick, take effect at once.
+TEST_F(LevelFlowTest, TheControlsAnswerWhileTheFlightScreenComesIn) {
+    load();
+    seconds(3);
+    const engine::Rect rest = throttle().gameObject().get<engine::RectTransform>()->canvasRect();
+    const engine::Rect stickRest = world().find("joyStick")->get<engine::RectTransform>()->canvasRect();
+    auto answers = [&](const char* when, int frame) {
+        engine::Slider& thr = throttle();
+        engine::Joystick* pad = world().find("joyStick")->getInChildren<engine::Joystick>();
+        ASSERT_TRUE(pad);
+        const engine::Vec2 a = rest.center();
+        setThrottle(0.1f);
+        engine::UiInput::pointerDown(1, a);
+        engine::UiInput::pointerMove(1, {a.x, a.y + rest.h * 0.3f});
+        engine::UiInput::pointerUp(1, {a.x, a.y + rest.h * 0.3f});
+        EXPECT_GT(thr.value, 0.75f) << "the throttle, frame " << frame << " " << when;
+        engine::UiInput::pointerDown(2, stickRest.center());
+        EXPECT_TRUE(pad->held()) << "the stick, frame " << frame << " " << when;
+        engine::UiInput::pointerUp(2, stickRest.center());
+    };
+    gm().onPauseClick();
+    frames(10);
+    gm().onResumeClick();
+    ASSERT_TRUE(gm().play_anim->isPlaying("game_play"));
+    for (int i = 0; i < 40; ++i, frames(1)) answers("after the resume", i);
+
+    load();
+    for (int frame = 0; frame < 60 && !shown("gamePlay"); ++frame) frames(1);
+    ASSERT_TRUE(shown("gamePlay"));
+    ASSERT_TRUE(gm().play_anim->isPlaying("game_play"));
+    for (int i = 0; i < 40; ++i, frames(1)) answers("at the start", i);
+}

@@ -5,6 +5,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/platform/Platform.h"
 #include "frontend/Menu_Manager.h"
+#include "frontend/ScrollRectSnap.h"
 #include "frontend/sliderMgr.h"
 
 #include <cmath>
@@ -225,25 +226,26 @@ TEST_F(MenuTest, PricesFollowTheLadderAndOwnedAircraftShowTheMarker) {
     EXPECT_FALSE(active("select_to_level"));
 }
 
-TEST_F(MenuTest, TheArrowsStopAtBothEndsOfTheStand) {
+TEST_F(MenuTest, TheArrowsWrapRoundBothEndsOfTheStand) {
     openMenu();
     menu().play();
     store().plane6_click();
-    // The direct buttons can leave the forward arrow up on the last aircraft.
-    object("next").setActive(true);
     store().Next_player();
-    EXPECT_EQ(Store_Manager::plane_number, 6);
-    EXPECT_TRUE(active("players6"));
-    store().plane0_click();
-    store().Previous_player();
     EXPECT_EQ(Store_Manager::plane_number, 0);
     EXPECT_TRUE(active("players0"));
-    // From 5 the arrow goes on to 6 and then hides.
-    store().plane5_click();
-    store().Next_player();
+    EXPECT_FALSE(active("players6"));
+    store().Previous_player();
     EXPECT_EQ(Store_Manager::plane_number, 6);
-    EXPECT_FALSE(active("next"));
-    EXPECT_TRUE(active("previous"));
+    EXPECT_TRUE(active("players6"));
+    EXPECT_FALSE(active("players0"));
+    // Every aircraft by the forward arrow alone, with both arrows up all the way.
+    for (int n = 0; n < Store_Manager::kAircraft; ++n) {
+        store().Next_player();
+        frames(1);
+        EXPECT_EQ(Store_Manager::plane_number, n);
+        EXPECT_TRUE(active("next")) << n;
+        EXPECT_TRUE(active("previous")) << n;
+    }
 }
 
 TEST_F(MenuTest, CashGiftAndTamperedCashDoNotWrap) {
@@ -322,9 +324,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MenuTest, BackToTheMainPanelByTheKeyPlaysTheMenuClipBackwards) {
     openMenu();
-    // With the energy dialog open the release handles the key: menu clip backwards first.
+    // With the energy dialog open the key going down brings up the confirmation at once,
+    // in the dialog's place.
     store().Show_ad_life_dialogue();
-    backKey();
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyDown(engine::Key::Escape);
+    game->frame(kFrame);
+    EXPECT_TRUE(active("quitDialogue"));
+    EXPECT_FALSE(active("menu"));
+    EXPECT_FALSE(active("ad_life_dialogue"));
+    menu().noButton();
+    seconds(2.05f);
+    ASSERT_TRUE(active("menu"));
+
+    // A release without its key going down on the panel (the key went down before the
+    // panel came up) closes the panel by its clip, then brings up the confirmation.
+    store().Show_ad_life_dialogue();
+    engine::InputFeed::beginFrame();
+    engine::InputFeed::keyUp(engine::Key::Escape);
+    game->frame(kFrame);
     engine::AnimationState* st = object("menu").get<engine::Animation>()->state("menu_anim");
     EXPECT_EQ(st->speed, -1);
     EXPECT_FALSE(active("ad_life_dialogue"));
@@ -404,11 +422,18 @@ TEST_F(MenuTest, SoundTogglesStoreTheWantedStateAndShowIt) {
             EXPECT_EQ(active("soundOff"), !s.status);
         }
     }
-    // The menu starts with its music off in memory, whatever is saved.
+    // The menu starts with the saved switches, and its toggles show them.
     openMenu();
     EXPECT_EQ(MyAudioSettings::background, 0);
     EXPECT_EQ(Prefs::getInt(keys::BackgroundSound), 0);
     EXPECT_TRUE(active("soundOff"));
+    EXPECT_TRUE(active("musicOff"));
+    EXPECT_FALSE(active("musicOn"));
+    menu().MenuMusic_click(true);
+    openMenu();
+    EXPECT_EQ(MyAudioSettings::background, 1);
+    EXPECT_TRUE(active("musicOn"));
+    EXPECT_FALSE(active("musicOff"));
 }
 
 TEST_F(MenuTest, ShareAndLinksUseTheSettingsThroughThePlatform) {
@@ -451,3 +476,124 @@ TEST_F(MenuTest, EveryThirdOnScreenBackButtonAsksForAnInterstitial) {
 }
 
 } // namespace
+
+// ---- layout at any window shape ----------------------------------------------------------------
+
+namespace {
+
+struct WindowSize {
+    int w, h;
+};
+
+/// Restores the screen size whatever a test leaves it at.
+struct ScreenGuard {
+    int w = engine::Screen::width, h = engine::Screen::height;
+    ~ScreenGuard() {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+    }
+};
+
+} // namespace
+
+class MenuLayout : public MenuTest {
+protected:
+    /// Every shown widget under `screen` lies wholly on the canvas; returns the first that
+    /// does not, by name, or "".
+    std::string offCanvas(const char* screen) {
+        engine::GameObject& root = object(screen);
+        const float cw = engine::Screen::canvasWidth(), ch = engine::Screen::kCanvasHeight;
+        for (const auto& o : world().objects()) {
+            if (!o->activeInHierarchy() || (!o->get<engine::Image>() && !o->get<engine::Text>())) continue;
+            bool under = false, scrolled = false; // a scroll view's content is clipped to the view
+            for (const engine::Transform* t = o->transform().parent(); t; t = t->parent()) {
+                if (&t->gameObject() == &root) under = true;
+                if (t->gameObject().get<engine::ScrollRect>()) scrolled = true;
+            }
+            if (o.get() == &root) under = true;
+            if (scrolled) continue;
+            auto* rt = o->get<engine::RectTransform>();
+            if (!under || !rt) continue;
+            const engine::Rect r = rt->canvasRect();
+            if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > cw + 0.5f || r.y + r.h > ch + 0.5f) return o->name;
+        }
+        return "";
+    }
+    void showOnly(const char* screen) {
+        for (const char* s : {"menu", "store_obj", "levelsDialogue", "settingDialogue", "quitDialogue"})
+            object(s).setActive(std::string(s) == screen);
+        seconds(0.6f); // past the screen's opening clip
+    }
+};
+
+// Launched wide, then resized: the screens follow the new shape at once.
+TEST_F(MenuLayout, AResizedWindowKeepsEveryControlOnScreen) {
+    ScreenGuard guard;
+    engine::Screen::width = 1600;
+    engine::Screen::height = 720;
+    openMenu();
+    menu().play();
+    menu().select_level_dialogue();
+    seconds(0.5f);
+    for (WindowSize size : {WindowSize{1280, 720}, WindowSize{900, 700}, WindowSize{1680, 720}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        frames(1);
+        for (const char* name : {"levelToMenu", "start", "cash_Menu2"}) {
+            const engine::Rect r = object(name).get<engine::RectTransform>()->canvasRect();
+            EXPECT_GE(r.x, 0) << name << " at " << size.w << "x" << size.h;
+            EXPECT_LE(r.x + r.w, engine::Screen::canvasWidth()) << name << " at " << size.w << "x" << size.h;
+        }
+        EXPECT_EQ(offCanvas("levelsDialogue"), "") << size.w << "x" << size.h;
+    }
+}
+
+// From 4:3 to 21:9 every screen of the menu fits on the canvas.
+TEST_F(MenuLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
+    ScreenGuard guard;
+    for (WindowSize size : {WindowSize{960, 720}, WindowSize{1280, 720}, WindowSize{1680, 720}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        openMenu();
+        menu().play();
+        seconds(2.2f);
+        for (const char* screen :
+             {"menu", "store_obj", "levelsDialogue", "settingDialogue", "quitDialogue"}) {
+            showOnly(screen);
+            EXPECT_EQ(offCanvas(screen), "") << screen << " at " << size.w << "x" << size.h;
+        }
+    }
+}
+
+// A finger dragged along the store's strip: a longer drag steps one card whatever its
+// length, and the card it stops on goes on the stand; a small one comes back.
+TEST_F(MenuTest, DraggingTheStripPutsTheCardItStopsOnOnTheStand) {
+    openMenu();
+    menu().play();
+    seconds(0.5f);
+    const engine::Rect strip = object("container_Slider").get<engine::RectTransform>()->canvasRect();
+    const engine::Vec2 mid = strip.center();
+    auto drag = [&](float dx) {
+        engine::UiInput::pointerDown(7, mid);
+        for (int i = 1; i <= 10; ++i) {
+            engine::UiInput::pointerMove(7, {mid.x + dx * static_cast<float>(i) / 10, mid.y});
+            frames(1);
+        }
+        engine::UiInput::pointerUp(7, {mid.x + dx, mid.y});
+        seconds(1.5f);
+    };
+    drag(-400); // content to the left: the position rises, the next card
+    EXPECT_EQ(Store_Manager::plane_number, 1);
+    EXPECT_TRUE(active("players1"));
+    EXPECT_EQ(object("plane_Name").get<engine::Text>()->text, "HIGHLANDER");
+    drag(-60);
+    EXPECT_EQ(Store_Manager::plane_number, 2);
+    drag(3); // too small to count: back to the same stop
+    EXPECT_EQ(Store_Manager::plane_number, 2);
+    drag(200);
+    EXPECT_EQ(Store_Manager::plane_number, 1);
+    auto* snap = object("container_Slider").get<ScrollRectSnap>();
+    ASSERT_NE(snap, nullptr);
+    EXPECT_FALSE(snap->LerpH);
+    EXPECT_EQ(snap->index, 5); // item 5 is aircraft 1, counted from the right end
+}

@@ -110,6 +110,28 @@ TEST_F(LoaderTest, TheCountingLabelGoesUpByTwentyFiveASecond) {
     EXPECT_EQ(label->text, "1250");
 }
 
+// The menu's overlay counts for the four seconds before the mission loads: the frame on
+// which the wait ends must read the whole count, however many small frame times it summed.
+TEST_F(LoaderTest, TheCountingLabelReachesTheExactCountOnTheLastFrame) {
+    buildStart = [this](engine::World& w) {
+        engine::GameObject& o = w.create("loading");
+        label = &o.add<engine::Text>("");
+        o.add<LoadingCircle>().circularSilder = label;
+    };
+    game->loadFirstScene(0);
+    frames(1); // the count's first frame
+    const struct {
+        int frames; // since the count began, at 60 a second
+        const char* text;
+    } cases[] = {{48, "20"}, {60, "25"}, {120, "50"}, {240, "100"}, {252, "105"}, {600, "250"}};
+    int done = 1;
+    for (const auto& c : cases) {
+        frames(c.frames - done);
+        done = c.frames;
+        EXPECT_EQ(label->text, c.text) << c.frames << " frames";
+    }
+}
+
 TEST_F(MissionTest, TheSplashLoadsTheMenuAfterItsTimerOrATap) {
     game->loadFirstScene(0);
     frames(1);

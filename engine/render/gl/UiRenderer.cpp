@@ -281,7 +281,8 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
     for (size_t i = 1; i < canvases_.size(); ++i)
         for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
             std::swap(canvases_[j - 1], canvases_[j]);
-    for (Canvas* c : canvases_) drawTree(c->gameObject());
+    for (Canvas* c : canvases_)
+        if (c->sortOrder < Canvas::kOverlayOrder) drawTree(c->gameObject());
 
     for (const Gui::Command& c : Gui::commands()) {
         const int start = dl_->VtxBuffer.Size;
@@ -292,6 +293,9 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
                      TextAnchor::UpperLeft, false, true);
         if (std::fabs(c.rotation) > 1e-3f) rotateVerts(dl_, start, ImVec2(c.pivot.x, c.pivot.y), c.rotation);
     }
+    // Engine overlays go over the immediate-mode instruments too.
+    for (Canvas* c : canvases_)
+        if (c->sortOrder >= Canvas::kOverlayOrder) drawTree(c->gameObject());
 
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
@@ -337,7 +341,7 @@ void UiRenderer::drawTree(GameObject& obj) {
             drawImage(*img, px, tint);
         else if (live(btn) && !live(sl))
             drawDefaultButton(px, tint);
-        if (live(sl)) drawSlider(*sl, px, live(img), sl->interactable ? 1.0f : 0.5f);
+        if (live(sl)) drawSlider(*sl, px, live(img), sl->interactable || !sl->showHandle ? 1.0f : 0.5f);
         if (live(txt))
             drawText(txt->text, px, static_cast<float>(txt->fontSize) * scale_, txt->color, txt->alignment,
                      txt->bold, true);
@@ -503,8 +507,8 @@ void UiRenderer::drawSlider(const Slider& s, const Rect& px, bool hasImage, floa
     const float v = clampf(s.normalizedValue());
     const float across = s.vertical ? px.w : px.h;
     const float along = s.vertical ? px.h : px.w;
-    const float handleLen = std::max(across * 0.42f, 12.0f);
-    const float trackThick = std::max(across * 0.34f, 6.0f);
+    const float handleLen = s.showHandle ? std::max(across * 0.42f, 12.0f) : 0.0f;
+    const float trackThick = std::max(across * (s.showHandle ? 0.34f : 0.7f), 6.0f);
     const float usable = std::max(0.0f, along - handleLen);
     Rect track, fill, handle;
     if (s.vertical) {
@@ -527,6 +531,7 @@ void UiRenderer::drawSlider(const Slider& s, const Rect& px, bool hasImage, floa
                            toU32({0.05f, 0.07f, 0.1f, 0.55f * alpha}), tr + 2);
     }
     if (fill.w > 0.5f && fill.h > 0.5f) panel(fill, withAlpha(kAccent, alpha), tr, false);
+    if (!s.showHandle) return;
     panel(handle, withAlpha(kHandle, alpha), std::min(handle.w, handle.h) * 0.3f, true);
     // Grip lines across the handle.
     const ImU32 grip = toU32({0.55f, 0.58f, 0.64f, alpha});

@@ -1,0 +1,122 @@
+// What the player sees when progress can't be saved, through the real program: the
+// notice in every scene, the saved values shown as they are, and nothing written.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+Result runScript(const std::string& prefs, const std::string& script) {
+    std::string cmd = "timeout 60 ";
+    cmd.append(VANTOREL_BINARY).append(" --headless --prefs '").append(prefs);
+    cmd.append("' --script '").append(script).append("' 2>&1 </dev/null");
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+void runSql(const std::string& p, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class SaveNoticeRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-notice-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = (dir / "progress.db").string();
+        script = (dir / "s.vtest").string();
+        // The file an earlier build made: the same two tables.
+        runSql(path, "PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE ints(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                     "CREATE TABLE texts(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID;"
+                     "INSERT INTO ints VALUES('p_Cash', 20000), ('level_Unlocked', 3), ('health_Index', 10);"
+                     "INSERT INTO texts VALUES('lastTime', '12/24/2026 04:00:00');");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+    std::string path, script;
+};
+
+TEST_F(SaveNoticeRun, SavingWorksAndNoNoticeShows) {
+    std::ofstream(script) << "scene 0\n"
+                             "expect shown SaveNoticeStrip false\n"
+                             "wait 3.2\n"
+                             "expect scene \"Menu\"\n"
+                             "expect text cash_Menu0 \"20000\"\n"
+                             "expect shown SaveNoticeStrip false\n"
+                             "pref set p_Cash 20500\n";
+    Result r = runScript(path, script);
+    EXPECT_EQ(r.code, 0) << r.out;
+    runSql(path, "SELECT 1"); // the file still opens
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM ints WHERE key = 'p_Cash'", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 20500);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+TEST_F(SaveNoticeRun, SecondCopyShowsTheSaveAndTheNoticeInEveryScene) {
+    // The first copy of the game holds its lock on the save.
+    int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    const char* notice = "\"Progress can't be saved: another copy of the game is running\"";
+    std::string text = "scene 0\n";
+    for (const char* scene : {"Menu", "Level1", "Level2", "Level3", "Level4", "Level5", "Menu"}) {
+        text += std::string("scene ") + scene + "\nframes 5\nexpect shown SaveNoticeStrip true\n";
+        text += std::string("expect text SaveNoticeText ") + notice + "\n";
+    }
+    text += "expect pref p_Cash 20000\nexpect pref level_Unlocked 3\n"
+            "pref set p_Cash 5\nexpect pref p_Cash 5\nframes 200\n";
+    std::ofstream(script) << text;
+    const auto before = fs::file_size(path);
+    Result r = runScript(path, script);
+    EXPECT_EQ(r.code, 0) << r.out;
+    ::close(fd);
+    EXPECT_EQ(fs::file_size(path), before);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM ints WHERE key = 'p_Cash'", -1, &s, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 0), 20000);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The GUI speed dial of a mission, at every screen shape from 4:3 to 21:9: wholly on
+// screen, its needle too over its whole sweep, clear of every control of the flight
+// screen and of the screen's centre column, where the route line runs ahead of the
+// aircraft.
+#include "Level1Fixture.h"
+
+#include "aircraft/speedometer.h"
+#include "cameras/pointer.h"
+#include "engine/input/Joystick.h"
+#include "engine/ui/Gui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+using namespace gametest;
+
+namespace {
+
+struct ScreenCase {
+    const char* name;
+    int width, height;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct Box {
+    float x0, y0, x1, y1; // pixels, top-left origin
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+class SpeedDialLayout : public MissionTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        savedW = engine::Screen::width;
+        savedH = engine::Screen::height;
+        engine::Screen::width = GetParam().width;
+        engine::Screen::height = GetParam().height;
+        MissionTest::SetUp();
+    }
+    void TearDown() override {
+        MissionTest::TearDown();
+        engine::Screen::width = savedW;
+        engine::Screen::height = savedH;
+    }
+    int savedW = 0, savedH = 0;
+};
+
+/// What a GUI texture command covers on screen, turned about its pivot.
+Box covered(const engine::Gui::Command& c) {
+    const float r = c.rotation * 3.14159265f / 180.0f;
+    const float cs = std::cos(r), sn = std::sin(r);
+    Box b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (int i = 0; i < 4; ++i) {
+        const float x = (i & 1) ? c.rect.x + c.rect.w : c.rect.x;
+        const float y = (i & 2) ? c.rect.y + c.rect.h : c.rect.y;
+        const float dx = x - c.pivot.x, dy = y - c.pivot.y;
+        const float px = c.pivot.x + dx * cs - dy * sn, py = c.pivot.y + dx * sn + dy * cs;
+        b = {std::min(b.x0, px), std::min(b.y0, py), std::max(b.x1, px), std::max(b.y1, py)};
+    }
+    return b;
+}
+
+Box pixels(const engine::RectTransform& rt) {
+    const engine::Rect c = rt.canvasRect();
+    const float k = engine::Screen::canvasScale(), H = static_cast<float>(engine::Screen::height);
+    return {c.x * k, H - (c.y + c.h) * k, (c.x + c.w) * k, H - c.y * k};
+}
+
+TEST_P(SpeedDialLayout, StaysOnScreenAndClearOfTheControls) {
+    const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
+    load();
+    seconds(3); // the flight screen is in and settled
+    speedometer* dial = world().findObjectOfType<speedometer>();
+    ASSERT_TRUE(dial);
+    ASSERT_TRUE(dial->dialTex && dial->needleTex);
+    // The markers' indicators draw in the same pass: only the dial is wanted here.
+    for (const auto& op : world().objects())
+        if (auto* p = op->get<pointer>()) p->setEnabled(false);
+
+    // The needle over its whole sweep, in steps, with the face.
+    Box all{1e9f, 1e9f, -1e9f, -1e9f};
+    for (int step = 0; step <= 24; ++step) {
+        dial->speedMov = dial->topSpeed * static_cast<float>(step) / 24.0f;
+        frames(1);
+        int drawn = 0;
+        for (const auto& c : engine::Gui::commands()) {
+            if (c.texture != dial->dialTex->name && c.texture != dial->needleTex->name) continue;
+            ++drawn;
+            const Box b = covered(c);
+            all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+                   std::max(all.y1, b.y1)};
+        }
+        ASSERT_EQ(drawn, 2) << "the face and the needle";
+    }
+    EXPECT_GE(all.x0, 0);
+    EXPECT_GE(all.y0, 0);
+    EXPECT_LE(all.x1, W) << "off the right edge by " << all.x1 - W;
+    EXPECT_LE(all.y1, H) << "off the bottom by " << all.y1 - H;
+    // The route line runs up the middle of the screen from its bottom to the aircraft.
+    EXPECT_FALSE(all.overlaps({W * 0.45f, H * 0.4f, W * 0.55f, H})) << "over the route line";
+
+    // Every control of the flight screen, the ones that come and go included.
+    for (const char* name : {"landingGear", "brakeObj"})
+        if (engine::GameObject* o = world().findAny(name)) o->setActive(true);
+    engine::GameObject* screen = world().find("gamePlay");
+    ASSERT_TRUE(screen);
+    int checked = 0;
+    for (const auto& op : world().objects()) {
+        engine::GameObject& o = *op;
+        if (!o.activeInHierarchy() || &o == screen) continue;
+        bool underScreen = false;
+        for (const engine::Transform* t = o.transform().parent(); t && !underScreen; t = t->parent())
+            underScreen = &t->gameObject() == screen;
+        if (!underScreen) continue;
+        const bool control = o.get<engine::Button>() || o.get<engine::Slider>() ||
+                             o.get<engine::EventTrigger>() || o.get<engine::Joystick>();
+        const auto* rt = o.get<engine::RectTransform>();
+        if (!control || !rt) continue;
+        ++checked;
+        EXPECT_FALSE(all.overlaps(pixels(*rt))) << "over " << o.name;
+    }
+    EXPECT_GE(checked, 8) << "the stick, the throttle and the buttons were all looked at";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SpeedDialLayout,
+    ::testing::Values(ScreenCase{"FourByThree", 1024, 768}, ScreenCase{"FourByThreeSmall", 960, 720},
+                      ScreenCase{"SixteenByNine", 1280, 720}, ScreenCase{"FullHd", 1920, 1080},
+                      ScreenCase{"Wide1600x720", 1600, 720}, ScreenCase{"Phone2340x1080", 2340, 1080},
+                      ScreenCase{"TwentyOneByNine", 2520, 1080}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+} // namespace
