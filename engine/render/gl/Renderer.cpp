@@ -91,8 +91,10 @@ void main() {
     vec3 c;
     if (h >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
     else c = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
+    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step,
+    // so most of the sky skips the two powers.
     float s = max(dot(dir, uSunDir), 0.0);
-    c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
     fragColor = vec4(c, 1.0);
 }
 )";
