@@ -1,5 +1,6 @@
 #include "app/GameClasses.h"
 
+#include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/HeliController.h"
@@ -76,6 +77,7 @@ void registerGameClasses() {
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
+    ClassRegistry::add("GDPRScript", &GDPRScript::staticFields);
 }
 
 void resetClassState() {
@@ -97,6 +99,7 @@ void resetClassState() {
     level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
+    GoogleAdMobController::isFirstShow = false;
     gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;

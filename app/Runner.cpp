@@ -1,4 +1,5 @@
 #include "app/Runner.h"
+#include "engine/platform/Ads.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
@@ -640,6 +641,21 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         return bounded(0, -kMaxSeconds, kMaxSeconds, "the time");
     }
     if (v == "log clear") return count(0);
+    if (v == "ads") {
+        if (a.size() == 1 && a[0] == "close") return std::nullopt;
+        if (auto e = count(2)) return e;
+        if (auto e = number(1, "the value")) return e;
+        engine::ads::AdSettings keep = engine::ads::MobileAds::settings();
+        const bool ok = engine::ads::MobileAds::applySetting(a[0], std::strtod(a[1].c_str(), nullptr));
+        engine::ads::MobileAds::settings() = keep;
+        if (!ok) return "'ads' takes fill 0..1, fail 0..1, latency S, closedelay S, rewarded S, or close";
+        return std::nullopt;
+    }
+    if (v == "app") {
+        if (auto e = count(1)) return e;
+        if (a[0] != "background" && a[0] != "foreground") return "'app' takes background or foreground";
+        return std::nullopt;
+    }
     if (v == "print" || v == "set" || v == "expect" || v == "expect near") {
         size_t i = 0;
         Target t;
@@ -911,6 +927,18 @@ bool ScenarioRunner::execute(const Command& c) {
     }
     if (v == "log clear") {
         engine::Log::clear();
+        return true;
+    }
+    if (v == "ads") {
+        if (a[0] == "close")
+            engine::ads::MobileAds::closeShowing();
+        else
+            engine::ads::MobileAds::applySetting(a[0], num(1));
+        return true;
+    }
+    if (v == "app") {
+        engine::ads::AppStateEventNotifier::notify(a[0] == "background" ? engine::ads::AppState::Background
+                                                                        : engine::ads::AppState::Foreground);
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/gl/Window.h"
 #include "engine/scenes/Scenes.h"
@@ -82,7 +83,13 @@ int runWindowLoop(const Options& o) {
     for (;;) {
         engine::InputFeed::beginFrame();
         if (!window->processEvents()) break;
-        if (window->focusLost()) pauseMission(game.world());
+        // Focus and minimise are the desktop's background and foreground for the ads.
+        if (window->focusLost()) {
+            pauseMission(game.world());
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+        }
+        if (window->focusGained())
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -119,6 +119,14 @@ void InputFeed::keyUp(Key k) {
     Input::held_[i] = false;
 }
 
+void InputFeed::swallow(Key k) {
+    const int i = keyIndex(k);
+    if (i < 0) return;
+    Input::down_[i] = false;
+    Input::up_[i] = false;
+    Input::held_[i] = false;
+}
+
 void InputFeed::touch(int id, TouchPhase phase, Vec2 pixels) {
     auto& ts = Input::touches_;
     if (ts.capacity() < 16) ts.reserve(16);

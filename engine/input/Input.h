@@ -117,6 +117,8 @@ public:
     static void beginFrame();
     static void keyDown(Key k);
     static void keyUp(Key k);
+    /// Take a key's events of this frame away from the game (a screen on top used them).
+    static void swallow(Key k);
     /// A touch by finger id: Began adds it (or restarts it), Moved/Stationary update it,
     /// Ended/Canceled mark it for removal at the next beginFrame. A Moved for an unknown
     /// finger counts as Began.

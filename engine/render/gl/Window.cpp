@@ -92,6 +92,7 @@ struct Window::Impl {
     int pointW = 0, pointH = 0; ///< window size in screen points (mouse coordinates)
     bool fullscreen = false;
     bool focusLost = false;
+    bool focusGained = false;
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
@@ -386,6 +387,10 @@ bool Window::processEvents() {
                 m.focusLost = true;
                 m.releaseEverything();
                 break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                m.focusGained = true;
+                break;
             case SDL_WINDOWEVENT_CLOSE:
                 open = false;
                 break;
@@ -457,6 +462,12 @@ bool Window::processEvents() {
 bool Window::focusLost() {
     const bool f = impl_->focusLost;
     impl_->focusLost = false;
+    return f;
+}
+
+bool Window::focusGained() {
+    const bool f = impl_->focusGained;
+    impl_->focusGained = false;
     return f;
 }
 
