@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -224,6 +225,14 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+/// CPU seconds of the whole process, every thread (the software rasteriser's too): on a
+/// busy machine a steadier figure than the wall clock.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 /// The real "Level1" (build index 2) in steady flight at the size asked for, game frame and
 /// drawn frame, beside an empty frame (clear and swap) of the same window measured just
 /// before in the same process: `ratio_to_empty` is what the mission adds to the floor.
@@ -236,7 +245,7 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
         state.SkipWithError("no window (no display?)");
         return;
     }
-    double emptyMs = 0;
+    double emptyMs = 0, emptyCpuMs = 0;
     {
         World empty;
         for (int i = 0; i < 30; ++i) {
@@ -245,10 +254,12 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
         }
         constexpr int kEmptyFrames = 200;
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpuSeconds();
         for (int i = 0; i < kEmptyFrames; ++i) {
             window->draw(empty);
             window->swap();
         }
+        emptyCpuMs = (processCpuSeconds() - c0) * 1000 / kEmptyFrames;
         emptyMs = secondsSince(t0) * 1000 / kEmptyFrames;
     }
     app::resetClassState();
@@ -274,15 +285,20 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
     const uint64_t before = bench::allocations();
     int64_t frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = processCpuSeconds();
     for (auto _ : state) {
         step();
         ++frames;
     }
+    const double frameCpuMs = (processCpuSeconds() - c0) * 1000 / static_cast<double>(frames ? frames : 1);
     const double frameMs = secondsSince(t0) * 1000 / static_cast<double>(frames ? frames : 1);
     state.counters["empty_ms"] = emptyMs;
     state.counters["frame_ms"] = frameMs;
     state.counters["ratio_to_empty"] = emptyMs > 0 ? frameMs / emptyMs : 0;
     state.counters["pct_of_60Hz"] = frameMs / (1000.0 / 60) * 100;
+    state.counters["empty_cpu_ms"] = emptyCpuMs;
+    state.counters["frame_cpu_ms"] = frameCpuMs;
+    state.counters["cpu_ratio_to_empty"] = emptyCpuMs > 0 ? frameCpuMs / emptyCpuMs : 0;
     state.counters["triangles"] = window->lastTriangles();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
