@@ -125,7 +125,10 @@ struct ColliderRec : Owner {
         unsigned char local[sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3)];
     };
     Vec3 centreAtPose{};
-    std::vector<Link> poseChain;
+    // In place, not on the heap: a collider made in play must not allocate for this.
+    static constexpr int kMaxChain = 8; ///< deeper ones are composed every time
+    Link poseChain[kMaxChain];
+    int chainLength = -1; ///< -1: nothing recorded
     // Compared bit for bit: the same bits give the same pose; a -0 for a 0 only costs one
     // more composition.
     static void localOf(const Transform& t, unsigned char* out) {
@@ -134,9 +137,10 @@ struct ColliderRec : Owner {
         std::memcpy(out + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3));
     }
     bool chainCurrent() const {
-        if (std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
+        if (chainLength < 0 || std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
         const Transform* t = &c->transform();
-        for (const Link& l : poseChain) {
+        for (int i = 0; i < chainLength; ++i) {
+            const Link& l = poseChain[i];
             if (t != l.t) return false;
             unsigned char now[sizeof l.local];
             localOf(*t, now);
@@ -147,10 +151,15 @@ struct ColliderRec : Owner {
     }
     void recordChain() {
         centreAtPose = c->center;
-        poseChain.clear();
+        chainLength = 0;
         for (const Transform* t = &c->transform(); t; t = t->parent()) {
-            poseChain.push_back({t, {}});
-            localOf(*t, poseChain.back().local);
+            if (chainLength == kMaxChain) {
+                chainLength = -1;
+                return;
+            }
+            poseChain[chainLength].t = t;
+            localOf(*t, poseChain[chainLength].local);
+            ++chainLength;
         }
     }
     Pose localPose{}; ///< pose in the body's frame, for compound children
@@ -432,7 +441,7 @@ struct PhysicsWorld::Impl {
         dynamics.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
         r.lastPose = p;
-        r.poseChain.clear(); // made afresh: compose the pose again at the next sync
+        r.chainLength = -1; // made afresh: compose the pose again at the next sync
     }
 
     void buildBody(BodyRec& b) {
