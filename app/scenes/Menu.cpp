@@ -6,6 +6,7 @@
 // "players3" for entry 3 of `players`); buttons are named after the operation they call.
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
+#include "app/scenes/ControlsPanel.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
@@ -798,6 +799,7 @@ void buildSettings(Scene& s) {
     kit::Dialogue d =
         kit::addDialogue(w, {.name = "settingDialogue", .parent = s.canvas, .title = "SETTINGS"});
     s.menu.settingDialogue = d.root;
+    addControlsPanel(w, *d.panel, *s.canvas);
     addOpening(*d.root,
                kit::makeClip("setting_anim 1", 0.4f,
                              {{"settingDialogue panel", AnimProperty::PositionY, {{0, -600}, {0.4f, 0}}}}));
