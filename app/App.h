@@ -28,6 +28,10 @@ struct Options {
     bool fullscreen = false;
     int frames = -1;       ///< headless without a script: stop after N frames
     bool debugLog = false; ///< echo the development lines some behaviours write every frame
+    std::string record;    ///< write the session to this file as a replayable script
+    bool digest = false;   ///< print the state digest when a script ends
+    bool sizeSet = false;  ///< --size was given
+    bool version = false;
 };
 
 /// Parses the command line; on a bad option returns false with `error` set.

@@ -1,5 +1,6 @@
 #include "app/WindowLoop.h"
 
+#include "app/Replay.h"
 #include "app/Runner.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
@@ -16,30 +17,21 @@
 
 namespace app {
 
-namespace {
-
-/// Losing focus during a mission pauses it, as the pause button does.
-void pauseMission(engine::World& w) {
-    engine::FieldFinder look("isPause");
-    if (auto st = engine::ClassRegistry::find("Game_Manager")) st(look);
-    if (const bool* paused = look.as<bool>(); paused && *paused) return;
-    for (engine::Behaviour* b : w.behaviours()) {
-        if (!b || !b->isActiveAndEnabled() || std::string_view(b->className()) != "Game_Manager") continue;
-        engine::OperationFinder ops("onPauseClick");
-        b->operations(ops);
-        if (ops.fn) ops.fn();
-        return;
-    }
-}
-
-} // namespace
-
 int runWindowLoop(const Options& o) {
     engine::gl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
     wo.assetDir = VANTOREL_ASSET_DIR;
+    const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o.script);
+    if (replay.isReplay && !o.sizeSet && replay.width > 0) {
+        // The same layout as when it was recorded.
+        wo.width = replay.width;
+        wo.height = replay.height;
+    }
+    // A replay plays only its own input, and a scripted recording only the script's.
+    wo.ignoreInput = replay.isReplay || (!o.script.empty() && !o.record.empty());
+    if (!o.record.empty()) wo.inputStep = ScenarioRunner::kFrameTime;
     auto window = engine::gl::Window::create(wo);
     if (!window) {
         std::cerr << "vantorel: no window could be opened (no display?); run with --headless\n";
@@ -65,6 +57,16 @@ int runWindowLoop(const Options& o) {
             window->swap();
         };
         if (!runner.loadFile(o.script)) return 2;
+        std::unique_ptr<Recorder> recorder;
+        if (!o.record.empty()) {
+            recorder = std::make_unique<Recorder>(o.record);
+            if (!recorder->ok()) {
+                std::cerr << "vantorel: " << recorder->error() << "\n";
+                return 2;
+            }
+            recorder->begin(o.seed, false);
+            runner.recorder = recorder.get();
+        }
         int rc = runner.run();
         if (!o.screenshot.empty() && !shotTaken) {
             window->draw(game.world());
@@ -72,9 +74,21 @@ int runWindowLoop(const Options& o) {
                 std::cerr << "vantorel: could not write " << o.screenshot << "\n";
             window->swap();
         }
-        return rc;
+        return finishSession(game, o, recorder.get(), rc);
     }
 
+    // A recorded session runs at a fixed step on a clock that moves only with the frames,
+    // as its replay will.
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) {
+        engine::Clock::freezeAtMachineTime();
+        recorder = std::make_unique<Recorder>(o.record);
+        if (!recorder->ok()) {
+            std::cerr << "vantorel: " << recorder->error() << "\n";
+            return 2;
+        }
+        recorder->begin(o.seed, true);
+    }
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -82,11 +96,19 @@ int runWindowLoop(const Options& o) {
     for (;;) {
         engine::InputFeed::beginFrame();
         if (!window->processEvents()) break;
-        if (window->focusLost()) pauseMission(game.world());
+        if (window->focusLost()) {
+            if (recorder) recorder->input("input focus lost");
+            pauseOnFocusLoss(game.world());
+        }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (recorder) dt = ScenarioRunner::kFrameTime;
         game.frame(dt);
+        if (recorder) {
+            engine::Clock::tick(dt);
+            recorder->frameDone();
+        }
         window->draw(game.world());
         maybeShoot(engine::Time::unscaledTime - started);
         window->swap();
@@ -95,7 +117,7 @@ int runWindowLoop(const Options& o) {
         auto frameEnd = now + std::chrono::microseconds(1000000 / fps);
         if (clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
     }
-    return 0;
+    return finishSession(game, o, recorder.get(), 0);
 }
 
 } // namespace app

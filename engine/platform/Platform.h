@@ -41,6 +41,12 @@ public:
     static void freezeAtMachineTime();
     static void tick(double realSeconds);
     static bool frozen() { return frozen_; }
+    /// The frozen clock's seconds, to write down and start from again (replays).
+    static double frozenAt() { return frozenAt_; }
+    static void freezeAt(double seconds) {
+        frozenAt_ = seconds;
+        frozen_ = true;
+    }
     /// Back to the machine's clock (the offset stays).
     static void unfreeze() { frozen_ = false; }
 

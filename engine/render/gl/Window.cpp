@@ -6,6 +6,7 @@
 #include "engine/render/gl/ImageFile.h"
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 
 #include <SDL.h>
@@ -22,24 +23,6 @@ namespace {
 constexpr int kMousePointer = 0;
 constexpr int kFirstFinger = 1;
 constexpr int kMaxFingers = 10;
-constexpr int kKeyboardPointer = 99;  ///< pointer id of key-held controls (B for the brake)
-constexpr float kThrottleRate = 0.5f; ///< slider units per second while a throttle key is held
-
-// Keys that work the on-screen controls, by the name of the object holding the control.
-// A tap clicks the object's Button (or presses and releases its EventTrigger); a hold
-// presses its EventTrigger while the key is down.
-struct KeyControl {
-    Key key;
-    const char* object;
-    bool hold;
-};
-constexpr KeyControl kKeyControls[] = {
-    {Key::G, "landingDownGear", false},
-    {Key::C, "switchCamera", false},
-    {Key::Space, "boostButton", false},
-    {Key::B, "pressed", true}, // the hold-to-brake trigger, named after its operation
-};
-
 struct KeyScancode {
     SDL_Scancode scancode;
     Key key;
@@ -92,13 +75,14 @@ struct Window::Impl {
     int pointW = 0, pointH = 0; ///< window size in screen points (mouse coordinates)
     bool fullscreen = false;
     bool focusLost = false;
+    float inputStep = 0;
+    bool ignoreInput = false;
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
     SDL_FingerID fingers[kMaxFingers] = {};
     bool fingerUsed[kMaxFingers] = {};
     Vec2 fingerAt[kMaxFingers] = {};
-    Handle<EventTrigger> holding; ///< control held by a key (B)
     Uint64 lastEvents = 0, lastDraw = 0;
 
     ~Impl() {
@@ -176,24 +160,9 @@ struct Window::Impl {
     }
 
     void pointer(int id, TouchPhase phase, Vec2 pixels) {
-        InputFeed::touch(id, phase, pixels);
-        const Vec2 c = Screen::toCanvas(pixels);
-        switch (phase) {
-        case TouchPhase::Began:
-            UiInput::pointerDown(id, c);
-            ui->pointer(id, true, c);
-            break;
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            UiInput::pointerMove(id, c);
-            ui->pointer(id, true, c);
-            break;
-        case TouchPhase::Ended:
-        case TouchPhase::Canceled:
-            UiInput::pointerUp(id, c);
-            ui->pointer(id, false, c);
-            break;
-        }
+        DeviceInput::pointer(id, phase, pixels);
+        ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
+                    Screen::toCanvas(pixels));
     }
 
     int fingerSlot(SDL_FingerID f, bool create) {
@@ -209,80 +178,18 @@ struct Window::Impl {
         return -1;
     }
 
-    static GameObject* control(const char* name) {
-        World* w = World::current();
-        return w ? w->find(name) : nullptr;
-    }
-
-    static EventTrigger::PointerEvent eventAt(GameObject& o) {
-        EventTrigger::PointerEvent e;
-        e.pointerId = kKeyboardPointer;
-        if (auto* rt = o.get<RectTransform>()) e.position = rt->canvasRect().center();
-        return e;
-    }
-
-    void keyControl(Key k, bool down) {
-        for (const KeyControl& kc : kKeyControls) {
-            if (kc.key != k) continue;
-            if (kc.hold) {
-                if (down) {
-                    GameObject* o = control(kc.object);
-                    EventTrigger* t = o ? o->get<EventTrigger>() : nullptr;
-                    if (t && t->isActiveAndEnabled()) {
-                        t->pointerDown(eventAt(*o));
-                        holding = t;
-                    }
-                } else if (EventTrigger* t = holding.get()) {
-                    holding.reset();
-                    t->pointerUp(eventAt(t->gameObject()));
-                }
-            } else if (down) {
-                GameObject* o = control(kc.object);
-                if (!o) continue;
-                if (auto* b = o->get<Button>())
-                    b->click();
-                else if (auto* t = o->get<EventTrigger>(); t && t->isActiveAndEnabled()) {
-                    const auto e = eventAt(*o);
-                    t->pointerDown(e);
-                    t->pointerUp(e);
-                }
-            }
-        }
-    }
-
-    // The arrows and WASD reach "Horizontal" and "Vertical" through the held keys
-    // (TouchInput reads them while the stick is centred); the throttle keys move the
-    // slider here, as a finger on it would.
-    void keyboardFrame(float dt) {
-        auto h = [&](Key k) { return held[static_cast<int>(k)]; };
-        const bool up = h(Key::Shift) || h(Key::PageUp);
-        const bool downKey = h(Key::Ctrl) || h(Key::PageDown);
-        if (up != downKey) {
-            if (GameObject* o = control("Throttle")) {
-                Slider* s = o->get<Slider>();
-                if (s && s->isActiveAndEnabled() && s->interactable) {
-                    const float lo = std::min(s->minValue, s->maxValue),
-                                hi = std::max(s->minValue, s->maxValue);
-                    const float v = std::clamp(s->value + (up ? kThrottleRate : -kThrottleRate) * dt, lo, hi);
-                    if (v != s->value) s->setValueFromUser(v);
-                }
-            }
-        }
-    }
-
     void releaseEverything() {
         for (int k = 0; k < static_cast<int>(Key::Count); ++k)
             if (held[k]) {
                 held[k] = false;
-                InputFeed::keyUp(static_cast<Key>(k));
-                keyControl(static_cast<Key>(k), false);
+                DeviceInput::key(static_cast<Key>(k), false);
             }
         if (mouseHeld) {
             mouseHeld = false;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             pointer(kMousePointer, TouchPhase::Canceled, mousePixels(x, y));
-            InputFeed::mouse(mousePixels(x, y), false);
+            DeviceInput::mouse(mousePixels(x, y), false);
         }
         for (int i = 0; i < kMaxFingers; ++i)
             if (fingerUsed[i]) {
@@ -333,6 +240,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     m.fullscreen = o.fullscreen;
+    m.inputStep = o.inputStep;
+    m.ignoreInput = o.ignoreInput;
 
     const char* ver = reinterpret_cast<const char*>(glf.GetString(GL_VERSION));
     const char* ren = reinterpret_cast<const char*>(glf.GetString(GL_RENDERER));
@@ -395,42 +304,41 @@ bool Window::processEvents() {
             Key k;
             if (e.key.repeat || !mapKey(e.key.keysym.scancode, k)) break;
             const bool down = e.type == SDL_KEYDOWN;
+            if (m.ignoreInput && k != Key::F11) break;
             bool& h = m.held[static_cast<int>(k)];
             if (h == down) break;
             h = down;
-            if (down)
-                InputFeed::keyDown(k);
-            else
-                InputFeed::keyUp(k);
             if (k == Key::F11 && down) {
                 m.fullscreen = !m.fullscreen;
                 SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 m.updateSize();
             }
-            m.keyControl(k, down);
+            if (!m.ignoreInput) DeviceInput::key(k, down);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (m.ignoreInput || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
             const Vec2 p = m.mousePixels(e.button.x, e.button.y);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == m.mouseHeld) break;
             m.mouseHeld = down;
-            InputFeed::mouse(p, down);
+            DeviceInput::mouse(p, down);
             m.pointer(kMousePointer, down ? TouchPhase::Began : TouchPhase::Ended, p);
             break;
         }
         case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (m.ignoreInput || e.motion.which == SDL_TOUCH_MOUSEID) break;
             const Vec2 p = m.mousePixels(e.motion.x, e.motion.y);
-            InputFeed::mouse(p, m.mouseHeld);
+            DeviceInput::mouse(p, m.mouseHeld);
             if (m.mouseHeld) m.pointer(kMousePointer, TouchPhase::Moved, p);
             break;
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (m.ignoreInput) break;
             const int slot = m.fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) break;
             const Vec2 p{e.tfinger.x * static_cast<float>(m.width),
@@ -447,7 +355,7 @@ bool Window::processEvents() {
             break;
         }
     }
-    m.keyboardFrame(dt);
+    if (!m.ignoreInput) DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
     return open;
 }
 

@@ -22,6 +22,12 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string assetDir; ///< the assets/ directory (fonts, sprite textures)
+    /// > 0: held throttle keys move by this many seconds' worth each frame, whatever the
+    /// real time (a recorded session runs at a fixed step).
+    float inputStep = 0;
+    /// Keys, mouse and fingers are not given to the game (a replay plays its own input);
+    /// closing, resizing and F11 still work.
+    bool ignoreInput = false;
 };
 
 class Window {
