@@ -731,11 +731,19 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             if (auto e = bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
             return bounded(2, -kMaxPixels, kMaxPixels, "y");
         }
+        if (what == "pad") {
+            if (a.size() == 4 && a[1] == "stick") {
+                if (auto e = bounded(2, -1, 1, "the stick's x")) return e;
+                return bounded(3, -1, 1, "the stick's y");
+            }
+            if (a.size() == 3 && a[1] == "throttle") return bounded(2, -1, 1, "the throttle");
+            return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
+        }
         if (what == "focus") {
             if (a.size() != 2 || a[1] != "lost") return "'input focus' takes lost";
             return std::nullopt;
         }
-        return "'input' takes key, pointer, mouse or focus";
+        return "'input' takes key, pointer, mouse, pad or focus";
     }
     return "unknown command '" + v + "'";
 }
@@ -881,6 +889,11 @@ void ScenarioRunner::applyQueued() {
                                          {num(3), num(4)});
         } else if (a[0] == "mouse") {
             engine::DeviceInput::mouse({num(1), num(2)}, a[3] == "true");
+        } else if (a[0] == "pad") {
+            if (a[1] == "stick")
+                engine::DeviceInput::padStick({num(2), num(3)});
+            else
+                engine::DeviceInput::padThrottle(num(2));
         } else if (a[0] == "focus") {
             pauseOnFocusLoss(game_.world());
         }

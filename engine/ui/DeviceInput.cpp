@@ -4,6 +4,7 @@
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@ struct State {
     void* user = nullptr;
     bool held[static_cast<int>(Key::Count)] = {};
     Handle<EventTrigger> holding; ///< control held by a key (B)
+    float padThrottle = 0;
 };
 State& state() {
     static State& s = *new State; // kept to the very end: handles may outlive a static's turn
@@ -144,6 +146,17 @@ void DeviceInput::mouse(Vec2 pixels, bool held) {
     InputFeed::mouse(pixels, held);
 }
 
+void DeviceInput::padStick(Vec2 v) {
+    record("input pad stick %.9g %.9g", static_cast<double>(v.x), static_cast<double>(v.y));
+    TouchInput::setAxis("Horizontal", std::clamp(v.x, -1.0f, 1.0f));
+    TouchInput::setAxis("Vertical", std::clamp(v.y, -1.0f, 1.0f));
+}
+
+void DeviceInput::padThrottle(float v) {
+    record("input pad throttle %.9g", static_cast<double>(v));
+    state().padThrottle = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+}
+
 // The arrows and WASD reach "Horizontal" and "Vertical" through the held keys
 // (TouchInput reads them while the stick is centred); the throttle keys move the
 // slider here, as a finger on it would.
@@ -151,12 +164,14 @@ void DeviceInput::frame(float dt) {
     auto h = [&](Key k) { return state().held[static_cast<int>(k)]; };
     const bool up = h(Key::Shift) || h(Key::PageUp);
     const bool downKey = h(Key::Ctrl) || h(Key::PageDown);
-    if (up == downKey) return;
+    const float keys = up == downKey ? 0.0f : up ? 1.0f : -1.0f;
+    const float move = std::clamp(keys + state().padThrottle, -1.0f, 1.0f);
+    if (move == 0) return;
     GameObject* o = control("Throttle");
     Slider* s = o ? o->get<Slider>() : nullptr;
     if (!s || !s->isActiveAndEnabled() || !s->interactable) return;
     const float lo = std::min(s->minValue, s->maxValue), hi = std::max(s->minValue, s->maxValue);
-    const float v = std::clamp(s->value + (up ? kThrottleRate : -kThrottleRate) * dt, lo, hi);
+    const float v = std::clamp(s->value + move * kThrottleRate * dt, lo, hi);
     if (v != s->value) s->setValueFromUser(v);
 }
 
@@ -164,6 +179,7 @@ void DeviceInput::reset() {
     State& s = state();
     std::fill(std::begin(s.held), std::end(s.held), false);
     s.holding.reset();
+    s.padThrottle = 0;
 }
 
 bool keyFromName(const char* name, Key& out) {

@@ -23,6 +23,12 @@ public:
     /// UI's pointer routing in canvas units.
     static void pointer(int id, TouchPhase phase, Vec2 pixels);
     static void mouse(Vec2 pixels, bool held);
+    /// A gamepad's left stick, -1..1 with the dead zone taken out (x right, y forward): it
+    /// sets "Horizontal" and "Vertical" as the on-screen stick does (forward is the Up key).
+    static void padStick(Vec2 v);
+    /// A gamepad's throttle, -1..1 (right trigger minus left trigger, or the right stick):
+    /// it moves the slider on "Throttle" as the throttle keys do, in proportion.
+    static void padThrottle(float v);
     /// Once a frame, after the events: held throttle keys (Shift / Page Up raise, Ctrl /
     /// Page Down lower) move the slider on "Throttle" by 0.5 a second.
     static void frame(float dt);

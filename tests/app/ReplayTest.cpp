@@ -152,7 +152,8 @@ TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
 
 TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
     // What the window feeds: G taps the gear button, the throttle key held for a second
-    // moves the slider, a mouse press on the screen, a drag and its release.
+    // moves the slider, a mouse press on the screen, a drag and its release, a gamepad's
+    // stick and its throttle pulled back for half a second.
     const std::string body = "replay 1 \"0.1\"\nseed 0\nclock at 1700000000\nscene Level1\nframes 60\n"
                              "input key down G\nframes 1\ninput key up G\nframes 1\n"
                              "expect HeliController.isLandingGear true\n"
@@ -160,10 +161,13 @@ TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
                              "expect near Slider.value 0.5 0.02\n"
                              "input mouse 900 300 true\ninput pointer 0 began 900 300\nframes 2\n"
                              "input pointer 0 moved 950 320\nframes 2\n"
-                             "input pointer 0 ended 950 320\ninput mouse 950 320 false\nframes 2\n";
+                             "input pointer 0 ended 950 320\ninput mouse 950 320 false\nframes 2\n"
+                             "input pad stick 0.5 -0.25\ninput pad throttle -1\nframes 30\n"
+                             "input pad stick 0 0\ninput pad throttle 0\nframes 1\n"
+                             "expect near Slider.value 0.25 0.02\n";
     Result once = runBinary({"--headless", "--script", write("input.rec", body + "digest\n").string()});
     ASSERT_EQ(once.code, 0) << once.out;
-    EXPECT_NE(once.out.find("2 passed, 0 failed"), std::string::npos) << once.out;
+    EXPECT_NE(once.out.find("3 passed, 0 failed"), std::string::npos) << once.out;
     const std::string digest = digestOf(once.out);
     ASSERT_FALSE(digest.empty());
     Result again = runBinary(
@@ -206,6 +210,8 @@ TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
         {"replay line not first", "scene Level1\nreplay 1 \"0.1\"\ndigest\n", "must be the first line"},
         {"a bad key", "replay 1 \"0.1\"\ninput key down Q\ndigest\n", "unknown key 'Q'"},
         {"a bad pointer", "replay 1 \"0.1\"\ninput pointer 0 began 1e400 2\ndigest\n", "x must be"},
+        {"a pad stick past its travel", "replay 1 \"0.1\"\ninput pad stick 2 0\ndigest\n",
+         "stick's x must be"},
         {"a bad seed", "replay 1 \"0.1\"\nseed 18446744073709551616\ndigest\n", "the seed must be"},
         {"a bad digest", "replay 1 \"0.1\"\ndigest \"xyz\"\n", "16 hex digits"},
         {"garbage", "replay 1 \"0.1\"\n\x01\xff\xfe garbage \"unclosed\n\x7f\x80\n", ""},

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace engine::gl {
 
@@ -54,6 +56,30 @@ constexpr KeyScancode kKeys[] = {
     {SDL_SCANCODE_F11, Key::F11},
 };
 
+// Gamepad buttons work the game as the keys do (and are recorded as those keys).
+struct PadButton {
+    SDL_GameControllerButton button;
+    Key key;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, Key::G},          // gear
+    {SDL_CONTROLLER_BUTTON_B, Key::B},          // brake, held
+    {SDL_CONTROLLER_BUTTON_X, Key::Space},      // boost
+    {SDL_CONTROLLER_BUTTON_Y, Key::C},          // outside / cockpit view
+    {SDL_CONTROLLER_BUTTON_START, Key::Escape}, // pause
+    {SDL_CONTROLLER_BUTTON_BACK, Key::Escape},  // back
+};
+constexpr float kPadDeadZone = 0.2f;     ///< of the sticks' travel
+constexpr float kTriggerDeadZone = 0.1f; ///< of the triggers' travel
+
+/// -1..1 past a dead zone, rescaled so that just outside it is just above 0.
+float padAxis(int raw, float deadZone) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    const float a = std::fabs(v);
+    if (a <= deadZone) return 0;
+    return std::copysign((a - deadZone) / (1 - deadZone), v);
+}
+
 bool mapKey(SDL_Scancode s, Key& out) {
     for (const KeyScancode& k : kKeys)
         if (k.scancode == s) {
@@ -84,8 +110,17 @@ struct Window::Impl {
     bool fingerUsed[kMaxFingers] = {};
     Vec2 fingerAt[kMaxFingers] = {};
     Uint64 lastEvents = 0, lastDraw = 0;
+    bool padsReady = false;
+    std::vector<SDL_GameController*> pads;
+    bool padHeld[static_cast<int>(Key::Count)] = {};
+    int padAxes[SDL_CONTROLLER_AXIS_MAX] = {};
+    Vec2 padStickSent{};
+    float padThrottleSent = 0;
+    SDL_Joystick* virtualPad = nullptr;
+    int virtualPadIndex = -1;
 
     ~Impl() {
+        closePads();
         if (context) {
             SDL_GL_MakeCurrent(window, context);
             // GL objects go before their context.
@@ -95,6 +130,7 @@ struct Window::Impl {
             SDL_GL_DeleteContext(context);
         }
         if (window) SDL_DestroyWindow(window);
+        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -178,11 +214,96 @@ struct Window::Impl {
         return -1;
     }
 
+    // ---- gamepads ----------------------------------------------------------------------
+
+    void closePads() {
+        for (SDL_GameController* p : pads) SDL_GameControllerClose(p);
+        pads.clear();
+        if (virtualPad) SDL_JoystickClose(virtualPad);
+        virtualPad = nullptr;
+        if (virtualPadIndex >= 0) SDL_JoystickDetachVirtual(virtualPadIndex);
+        virtualPadIndex = -1;
+    }
+
+    void padAdded(int deviceIndex) {
+        SDL_GameController* p = SDL_GameControllerOpen(deviceIndex);
+        if (!p) return;
+        for (SDL_GameController* q : pads)
+            if (q == p) { // SDL counts opens: one close per open
+                SDL_GameControllerClose(p);
+                return;
+            }
+        pads.push_back(p);
+        const char* name = SDL_GameControllerName(p);
+        Log::info(std::string("Gamepad: ") + (name ? name : "(no name)") + " connected");
+    }
+
+    void padRemoved(SDL_JoystickID id) {
+        for (size_t i = 0; i < pads.size(); ++i)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id) {
+                SDL_GameControllerClose(pads[i]);
+                pads.erase(pads.begin() + static_cast<long>(i));
+                Log::info("Gamepad: disconnected");
+                break;
+            }
+        // Whatever it held lets go.
+        releasePad();
+    }
+
+    void padButton(int button, bool down) {
+        for (const PadButton& b : kPadButtons) {
+            if (b.button != button) continue;
+            const int k = static_cast<int>(b.key);
+            if (padHeld[k] == down) continue;
+            padHeld[k] = down;
+            // The keyboard may hold the same control: the game sees one press.
+            if (!held[k]) DeviceInput::key(b.key, down);
+        }
+    }
+
+    /// Once a frame after the events: the sticks and triggers, sent when they changed.
+    void padFrame() {
+        float x = padAxis(padAxes[SDL_CONTROLLER_AXIS_LEFTX], 0);
+        float y = -padAxis(padAxes[SDL_CONTROLLER_AXIS_LEFTY], 0);
+        const float len = std::sqrt(x * x + y * y);
+        if (len <= kPadDeadZone)
+            x = y = 0;
+        else {
+            const float k = std::min(1.0f, (len - kPadDeadZone) / (1 - kPadDeadZone)) / len;
+            x *= k;
+            y *= k;
+        }
+        const Vec2 stick{x, y};
+        if (stick.x != padStickSent.x || stick.y != padStickSent.y) {
+            padStickSent = stick;
+            DeviceInput::padStick(stick);
+        }
+        const float throttle =
+            std::clamp(padAxis(padAxes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT], kTriggerDeadZone) -
+                           padAxis(padAxes[SDL_CONTROLLER_AXIS_TRIGGERLEFT], kTriggerDeadZone) -
+                           padAxis(padAxes[SDL_CONTROLLER_AXIS_RIGHTY], kPadDeadZone),
+                       -1.0f, 1.0f);
+        if (throttle != padThrottleSent) {
+            padThrottleSent = throttle;
+            DeviceInput::padThrottle(throttle);
+        }
+    }
+
+    void releasePad() {
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (padHeld[k]) {
+                padHeld[k] = false;
+                if (!held[k]) DeviceInput::key(static_cast<Key>(k), false);
+            }
+        std::fill(std::begin(padAxes), std::end(padAxes), 0);
+        padFrame();
+    }
+
     void releaseEverything() {
         for (int k = 0; k < static_cast<int>(Key::Count); ++k)
             if (held[k]) {
                 held[k] = false;
-                DeviceInput::key(static_cast<Key>(k), false);
+                if (!padHeld[k]) DeviceInput::key(static_cast<Key>(k), false);
             }
         if (mouseHeld) {
             mouseHeld = false;
@@ -197,6 +318,7 @@ struct Window::Impl {
                 pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
             }
         ui->releaseAllPointers();
+        releasePad();
     }
 };
 
@@ -262,6 +384,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::dpi = ddpi;
+    // Gamepads: those plugged in now arrive as "added" events like later ones. The game
+    // pauses when the window loses focus, so a pad may keep talking to it meanwhile.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    m.padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!m.padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
     m.lastEvents = m.lastDraw = SDL_GetPerformanceCounter();
     Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -313,7 +440,7 @@ bool Window::processEvents() {
                 SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 m.updateSize();
             }
-            if (!m.ignoreInput) DeviceInput::key(k, down);
+            if (!m.ignoreInput && !m.padHeld[static_cast<int>(k)]) DeviceInput::key(k, down);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -335,6 +462,20 @@ bool Window::processEvents() {
             if (m.mouseHeld) m.pointer(kMousePointer, TouchPhase::Moved, p);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            m.padAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            m.padRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!m.ignoreInput) m.padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (!m.ignoreInput && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+                m.padAxes[e.caxis.axis] = e.caxis.value;
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
@@ -355,8 +496,56 @@ bool Window::processEvents() {
             break;
         }
     }
-    if (!m.ignoreInput) DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
+    if (!m.ignoreInput) {
+        m.padFrame();
+        DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
+    }
     return open;
+}
+
+bool Window::attachVirtualGamepad() {
+    Impl& m = *impl_;
+    if (!m.padsReady || m.virtualPadIndex >= 0) return false;
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "Vantorel virtual gamepad";
+    m.virtualPadIndex = SDL_JoystickAttachVirtualEx(&d);
+    if (m.virtualPadIndex < 0) {
+        Log::warning(std::string("Window: no virtual gamepad (") + SDL_GetError() + ")");
+        return false;
+    }
+    m.virtualPad = SDL_JoystickOpen(m.virtualPadIndex);
+    return m.virtualPad != nullptr;
+}
+
+static_assert(static_cast<int>(GamepadAxis::TriggerRight) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+static_assert(static_cast<int>(GamepadButton::Start) == SDL_CONTROLLER_BUTTON_START);
+
+void Window::setVirtualGamepadAxis(GamepadAxis axis, int value) {
+    if (impl_->virtualPad)
+        SDL_JoystickSetVirtualAxis(impl_->virtualPad, static_cast<int>(axis),
+                                   static_cast<Sint16>(std::clamp(value, -32768, 32767)));
+}
+
+void Window::setVirtualGamepadButton(GamepadButton button, bool down) {
+    if (impl_->virtualPad)
+        SDL_JoystickSetVirtualButton(impl_->virtualPad, static_cast<int>(button), down ? 1 : 0);
+}
+
+void Window::detachVirtualGamepad() {
+    Impl& m = *impl_;
+    if (m.virtualPad) SDL_JoystickClose(m.virtualPad);
+    m.virtualPad = nullptr;
+    if (m.virtualPadIndex >= 0) SDL_JoystickDetachVirtual(m.virtualPadIndex);
+    m.virtualPadIndex = -1;
+}
+
+int Window::gamepads() const {
+    return static_cast<int>(impl_->pads.size());
 }
 
 bool Window::focusLost() {

@@ -30,6 +30,10 @@ struct WindowOptions {
     bool ignoreInput = false;
 };
 
+/// A gamepad's axes and buttons, numbered as SDL's game controller numbers them.
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+enum class GamepadButton { A, B, X, Y, Back, Guide, Start };
+
 class Window {
 public:
     /// Open the window; nullptr, with one log line, when there is no display (or no
@@ -64,6 +68,16 @@ public:
     /// A mouse button (finger < 0) or a finger (0..9) at `pixels` from the window's top
     /// left; Began presses, Moved drags, Ended releases.
     void postPointer(int finger, Vec2 pixels, TouchPhase phase);
+
+    /// A gamepad made in software through SDL's virtual joystick, for tests: it arrives
+    /// as a real one does (hot-plug). Axes run -32768..32767 (triggers 0..32767). False
+    /// when SDL cannot make one.
+    bool attachVirtualGamepad();
+    void setVirtualGamepadAxis(GamepadAxis axis, int value);
+    void setVirtualGamepadButton(GamepadButton button, bool down);
+    void detachVirtualGamepad();
+    /// Gamepads open now.
+    int gamepads() const;
 
     /// Drawable size in pixels (also in Screen::width / height).
     int width() const;
