@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformNotice.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SaveNotice.h"
 #include "engine/scenes/Scenes.h"
@@ -181,6 +182,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
 
     // Created once, before any scene, and kept across loads: it is shown in every scene.
     engine::SaveNotice::create(*world_);
+    engine::PlatformNotice::create(*world_);
 
     if (options.prefs == ":memory:")
         engine::Prefs::openMemory();

@@ -14,8 +14,31 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace app {
+
+namespace {
+
+// The hosts of the links the menu's settings carry (share, more games, privacy policy):
+// nothing else is handed to the browser.
+const std::vector<std::string> kLinkHosts = {"vantorel.example.com"};
+
+void installDesktopHooks(engine::gl::Window& window) {
+    engine::Platform::openUrlHook = [&window](const std::string& url) {
+        if (!engine::Platform::linkAllowed(url, kLinkHosts)) {
+            engine::Log::warning("Refused to open a link to a host the game does not know: " + url);
+            return false;
+        }
+        return window.openUrl(url);
+    };
+    engine::Platform::clipboardHook = [&window](std::string_view text) {
+        if (window.copyToClipboard(std::string(text)))
+            engine::Platform::showNotice("Copied to the clipboard");
+    };
+}
+
+} // namespace
 
 int runWindowLoop(const Options& o) {
     engine::gl::WindowOptions wo;
@@ -38,6 +61,13 @@ int runWindowLoop(const Options& o) {
         return 1;
     }
     Game game(o, engine::gl::makeOpenAlDevice(std::string(VANTOREL_ASSET_DIR) + "/audio"));
+    installDesktopHooks(*window);
+    struct Uninstall {
+        ~Uninstall() {
+            engine::Platform::openUrlHook = nullptr;
+            engine::Platform::clipboardHook = nullptr;
+        }
+    } uninstall;
     bool shotTaken = false;
     double started = 0;
     auto maybeShoot = [&](double now) {

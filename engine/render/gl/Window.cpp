@@ -544,6 +544,21 @@ void Window::detachVirtualGamepad() {
     m.virtualPadIndex = -1;
 }
 
+bool Window::openUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0) {
+        Log::info("Opened link: " + url);
+        return true;
+    }
+    Log::warning("Could not open the link " + url + " (" + SDL_GetError() + ")");
+    return false;
+}
+
+bool Window::copyToClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::warning(std::string("Could not copy to the clipboard (") + SDL_GetError() + ")");
+    return false;
+}
+
 int Window::gamepads() const {
     return static_cast<int>(impl_->pads.size());
 }

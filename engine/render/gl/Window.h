@@ -76,6 +76,12 @@ public:
     void setVirtualGamepadAxis(GamepadAxis axis, int value);
     void setVirtualGamepadButton(GamepadButton button, bool down);
     void detachVirtualGamepad();
+    /// The desktop's browser opens `url` (SDL's URL call, no shell); false, with a log
+    /// line, when it cannot. Callers check the link first.
+    bool openUrl(const std::string& url);
+    /// Put `text` on the clipboard; false, with a log line, when it cannot.
+    bool copyToClipboard(const std::string& text);
+
     /// Gamepads open now.
     int gamepads() const;
 
