@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "engine/platform/Ads.h"
 
 #include "app/GameClasses.h"
 #include "app/Replay.h"
@@ -43,6 +44,8 @@ const char* usage() {
            "line\n"
            "  --at SECONDS          when to take the screenshot\n"
            "  --frames N            headless without a script: stop after N frames\n"
+           "  --ads SETTINGS        offline ad network: "
+           "fill=0..1,fail=0..1,latency=S,closedelay=S,rewarded=S\n"
            "  --debug-log           also print the development lines written every frame\n"
            "  --record FILE         write the session (every input, frame by frame) as a script that\n"
            "                        --script plays back to the same end state\n"
@@ -131,6 +134,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             o.screenshotAt = static_cast<float>(d);
+        } else if (a == "--ads") {
+            if (!(v = value(i, a))) return false;
+            engine::ads::AdSettings keep = engine::ads::MobileAds::settings();
+            if (!engine::ads::MobileAds::applySettings(*v, error)) return false;
+            engine::ads::MobileAds::settings() = keep;
+            o.ads = *v;
         } else if (a == "--frames") {
             uint64_t n = 0;
             if (!(v = value(i, a)) || !toWhole(*v, a, INT32_MAX, n)) return false;
@@ -194,9 +203,15 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
                         ? static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
                         : 0;
     engine::Random::seed(seed);
+    engine::ads::MobileAds::reset();
+    engine::ads::MobileAds::seed(seed);
+    std::string adsError;
+    engine::ads::MobileAds::applySettings(options.ads, adsError);
 }
 
 Game::~Game() {
+    engine::ads::MobileAds::reset();
+    engine::ads::MobileAds::shutdown();
     world_->clear();
     engine::Prefs::flush();
 }
@@ -204,6 +219,7 @@ Game::~Game() {
 void Game::frame(float realDt) {
     // Pending saves are retried between frames, at a gentle rate and never for long.
     engine::Prefs::poll();
+    engine::ads::MobileAds::tick(realDt);
     world_->frame(realDt);
 }
 
@@ -225,7 +241,7 @@ int runScript(const Options& o) {
             std::cerr << "vantorel: " << recorder->error() << "\n";
             return 2;
         }
-        recorder->begin(o.seed, false);
+        recorder->begin(o.seed, false, o.ads);
         runner.recorder = recorder.get();
     }
     int rc = runner.run();
@@ -242,7 +258,7 @@ int runHeadless(const Options& o) {
             std::cerr << "vantorel: " << recorder->error() << "\n";
             return 2;
         }
-        recorder->begin(o.seed, true);
+        recorder->begin(o.seed, true, o.ads);
     }
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;

@@ -27,6 +27,7 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     int frames = -1;       ///< headless without a script: stop after N frames
+    std::string ads;       ///< offline ad network settings, "fill=0,latency=0.5"
     bool debugLog = false; ///< echo the development lines some behaviours write every frame
     std::string record;    ///< write the session to this file as a replayable script
     bool digest = false;   ///< print the state digest when a script ends

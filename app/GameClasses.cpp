@@ -1,8 +1,11 @@
 #include "app/GameClasses.h"
 
+#include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "aircraft/Aircraft_Handle.h"
+#include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
+#include "aircraft/PullUpWarning.h"
 #include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
 #include "audio/MyAudioSettings.h"
@@ -12,15 +15,21 @@
 #include "cameras/rotate_cam.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
+#include "missions/ApproachLights.h"
 #include "missions/EnemyJetAI.h"
+#include "missions/FailureReason.h"
+#include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LandingQuality.h"
 #include "missions/LookAt.h"
+#include "missions/ObjectiveGuide.h"
 #include "missions/Test.h"
 #include "missions/Translate.h"
 #include "missions/animateArrow.h"
@@ -55,6 +64,14 @@ void registerGameClasses() {
     ClassRegistry::add(triggerEnterRing::kClassName, nullptr);
     ClassRegistry::add(destroy_this::kClassName, nullptr);
     ClassRegistry::add("Follow_Checkpoints", &Follow_Checkpoints::staticFields);
+    ClassRegistry::add(FailureReason::kClassName, nullptr);
+    ClassRegistry::add(FlightReadouts::kClassName, nullptr);
+    ClassRegistry::add(ObjectiveGuide::kClassName, nullptr);
+    ClassRegistry::add(ApproachLights::kClassName, nullptr);
+    ClassRegistry::add(PullUpWarning::kClassName, nullptr);
+    ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
+    ClassRegistry::add(LandingQuality::kClassName, nullptr);
+    ClassRegistry::add(ControlSettings::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);
@@ -76,6 +93,7 @@ void registerGameClasses() {
     ClassRegistry::add("PlaySound", &PlaySound::staticFields);
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
+    ClassRegistry::add("GDPRScript", &GDPRScript::staticFields);
 }
 
 void resetClassState() {
@@ -97,6 +115,7 @@ void resetClassState() {
     level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
     GoogleAdMobController::_instance.reset();
+    GoogleAdMobController::isFirstShow = false;
     gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;

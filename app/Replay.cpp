@@ -163,7 +163,7 @@ Recorder::~Recorder() {
     engine::DeviceInput::setRecorder(nullptr, nullptr);
 }
 
-void Recorder::begin(uint64_t seed, bool live) {
+void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
     out_ << "# A recorded Vantorel session: play it back with vantorel --script FILE\n";
     out_ << "replay " << kReplayFormat << " " << quoted(gameVersion()) << "\n";
     out_ << "seed " << seed << "\n";
@@ -175,6 +175,16 @@ void Recorder::begin(uint64_t seed, bool live) {
     engine::Prefs::each([&](const std::string& key, const int32_t* i, const std::string* t) {
         out_ << "pref set " << quoted(key) << " " << (i ? std::to_string(*i) : quoted(*t)) << "\n";
     });
+    // The offline ad network's answers hang on its settings.
+    for (size_t from = 0; from < ads.size();) {
+        size_t comma = ads.find(',', from);
+        if (comma == std::string::npos) comma = ads.size();
+        const std::string part = ads.substr(from, comma - from);
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos)
+            out_ << "ads " << part.substr(0, eq) << " " << part.substr(eq + 1) << "\n";
+        from = comma + 1;
+    }
     if (live) out_ << "start\n";
     engine::DeviceInput::setRecorder(
         [](void* self, const char* line) { static_cast<Recorder*>(self)->input(line); }, this);

@@ -54,7 +54,8 @@ public:
 
     /// The header: call after the game is made and before its first scene loads.
     /// `live`: the session starts at the first scene, as the game does (not from a script).
-    void begin(uint64_t seed, bool live);
+    /// `ads`: the --ads settings the session runs with ("fill=0,latency=0.5").
+    void begin(uint64_t seed, bool live, const std::string& ads = "");
     /// A device event of the frame under way (it is played back on the same frame).
     void input(const char* line);
     /// A command run between frames (scripted sessions), written as it is.

@@ -1,4 +1,5 @@
 #include "app/Runner.h"
+#include "engine/platform/Ads.h"
 
 #include "app/Replay.h"
 
@@ -643,6 +644,21 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         return bounded(0, -kMaxSeconds, kMaxSeconds, "the time");
     }
     if (v == "log clear") return count(0);
+    if (v == "ads") {
+        if (a.size() == 1 && a[0] == "close") return std::nullopt;
+        if (auto e = count(2)) return e;
+        if (auto e = number(1, "the value")) return e;
+        engine::ads::AdSettings keep = engine::ads::MobileAds::settings();
+        const bool ok = engine::ads::MobileAds::applySetting(a[0], std::strtod(a[1].c_str(), nullptr));
+        engine::ads::MobileAds::settings() = keep;
+        if (!ok) return "'ads' takes fill 0..1, fail 0..1, latency S, closedelay S, rewarded S, or close";
+        return std::nullopt;
+    }
+    if (v == "app") {
+        if (auto e = count(1)) return e;
+        if (a[0] != "background" && a[0] != "foreground") return "'app' takes background or foreground";
+        return std::nullopt;
+    }
     if (v == "print" || v == "set" || v == "expect" || v == "expect near") {
         size_t i = 0;
         Target t;
@@ -740,7 +756,8 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
         }
         if (what == "focus") {
-            if (a.size() != 2 || a[1] != "lost") return "'input focus' takes lost";
+            if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
+                return "'input focus' takes lost or gained";
             return std::nullopt;
         }
         return "'input' takes key, pointer, mouse, pad or focus";
@@ -894,8 +911,12 @@ void ScenarioRunner::applyQueued() {
                 engine::DeviceInput::padStick({num(2), num(3)});
             else
                 engine::DeviceInput::padThrottle(num(2));
-        } else if (a[0] == "focus") {
+        } else if (a[0] == "focus" && a[1] == "lost") {
+            // As the window loop does: the mission pauses, the ads hear of the background.
             pauseOnFocusLoss(game_.world());
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+        } else if (a[0] == "focus") {
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
         }
     }
     queued_.clear();
@@ -913,7 +934,7 @@ int ScenarioRunner::run() {
         // frames of its own plays them again, so they are not counted twice.
         static const char* const kRecorded[] = {"scene",    "tap",           "press",    "release", "call",
                                                 "axis",     "slider",        "key down", "key up",  "touch",
-                                                "pref set", "clock advance", "set"};
+                                                "pref set", "clock advance", "set",      "ads",     "app"};
         bool recorded = false;
         if (recorder)
             for (const char* r : kRecorded) recorded = recorded || c.verb == r;
@@ -1080,7 +1101,9 @@ bool ScenarioRunner::execute(const Command& c) {
     }
     if (v == "replay") return true; // checked as the file was read
     if (v == "seed") {
-        engine::Random::seed(std::strtoull(a[0].c_str(), nullptr, 10));
+        const uint64_t seed = std::strtoull(a[0].c_str(), nullptr, 10);
+        engine::Random::seed(seed);
+        engine::ads::MobileAds::seed(seed); // as the game seeds both at start
         return true;
     }
     if (v == "clock at") {
@@ -1109,6 +1132,18 @@ bool ScenarioRunner::execute(const Command& c) {
         if (d != a[0])
             fail(c,
                  "digest: expected " + a[0] + ", got " + d + " (the session did not end in the same state)");
+        return true;
+    }
+    if (v == "ads") {
+        if (a[0] == "close")
+            engine::ads::MobileAds::closeShowing();
+        else
+            engine::ads::MobileAds::applySetting(a[0], num(1));
+        return true;
+    }
+    if (v == "app") {
+        engine::ads::AppStateEventNotifier::notify(a[0] == "background" ? engine::ads::AppState::Background
+                                                                        : engine::ads::AppState::Foreground);
         return true;
     }
 

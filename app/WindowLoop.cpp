@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/gl/Window.h"
 #include "engine/scenes/Scenes.h"
@@ -94,7 +95,7 @@ int runWindowLoop(const Options& o) {
                 std::cerr << "vantorel: " << recorder->error() << "\n";
                 return 2;
             }
-            recorder->begin(o.seed, false);
+            recorder->begin(o.seed, false, o.ads);
             runner.recorder = recorder.get();
         }
         int rc = runner.run();
@@ -117,7 +118,7 @@ int runWindowLoop(const Options& o) {
             std::cerr << "vantorel: " << recorder->error() << "\n";
             return 2;
         }
-        recorder->begin(o.seed, true);
+        recorder->begin(o.seed, true, o.ads);
     }
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
@@ -126,9 +127,15 @@ int runWindowLoop(const Options& o) {
     for (;;) {
         engine::InputFeed::beginFrame();
         if (!window->processEvents()) break;
+        // Focus and minimise are the desktop's background and foreground for the ads.
         if (window->focusLost()) {
             if (recorder) recorder->input("input focus lost");
             pauseOnFocusLoss(game.world());
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+        }
+        if (window->focusGained()) {
+            if (recorder) recorder->input("input focus gained");
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
         }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();

@@ -1,5 +1,6 @@
 #include "missions/getPosition.h"
 
+#include "ads/GoogleAdMobController.h"
 #include "aircraft/HeliController.h"
 #include "cameras/SmoothFollow.h"
 #include "engine/core/Time.h"
@@ -127,8 +128,18 @@ void getPosition::playVideo() {
     invoke(&getPosition::makiFalse, kLandingRearm);
     isCounter = false;
     const engine::PlatformKind kind = engine::Platform::kind();
-    if (kind == engine::PlatformKind::Desktop || kind == engine::PlatformKind::Editor) {
-        // No ads on the desktop yet: the revive is granted at once.
+    if (GoogleAdMobController* ad = GoogleAdMobController::_instance.get()) {
+        // The revive is the rewarded video's reward; closing it early lets the failure go ahead.
+        engine::Handle<getPosition> self(this);
+        ad->watchRewarded(
+            [self] {
+                if (getPosition* p = self.get()) p->videoWatched();
+            },
+            [self] {
+                if (getPosition* p = self.get()) p->videonotWatchedTest();
+            });
+    } else if (kind == engine::PlatformKind::Desktop || kind == engine::PlatformKind::Editor) {
+        // A mission built without the ad controller (a scene tried on its own): granted at once.
         videoWatched();
     } else {
         // On the phone this button alone grants nothing; the rewarded video's reward

@@ -1,7 +1,7 @@
 // The revive after a video. When the level flow arms it on a failure with mission time
-// left, the revive dialogue's ring runs down for about 3.3 s; watching the video (or, on
-// the desktop where there are no ads yet, pressing the button) puts the aircraft back,
-// level and flying, at the last checkpoint of the route it had passed.
+// left, the revive dialogue's ring runs down for about 3.3 s; watching the rewarded video
+// to its end (in a mission built without the ad controller, pressing the button) puts the
+// aircraft back, level and flying, at the last checkpoint of the route it had passed.
 //
 // `instance1` always points at something: a class-level default whose flags are all false
 // until a scene's revive is first enabled, so readers find flags in every scene.

@@ -68,6 +68,8 @@ voice dont_worry "Don't worry"
 voice oh_my_gosh "Oh my gosh"
 voice the_engine_is_almost_to_blow "The engine is almost to blow"
 voice i_will_try_my_best "I will try my best"
+# The ground-proximity warning: called twice, the way cockpit warnings are.
+voice pull_up "Pull up. Pull up."
 
 # ---- interface clicks ------------------------------------------------------------------
 synth buttonClickSound synth 0.012 square 2500 fade q 0 0.012 0.010 vol 0.6

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release preset (with
 # the window front end), the debug preset (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and the headless preset (no SDL, OpenGL or OpenAL).
-#   tools/test.sh                 all three
-#   tools/test.sh release|debug|headless ...   just those
+# the headless preset (no SDL, OpenGL or OpenAL) and the tsan preset (ThreadSanitizer,
+# which builds and runs only the ad tests).
+#   tools/test.sh                 all four
+#   tools/test.sh release|debug|headless|tsan ...   just those
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 presets=("$@")
-if ((${#presets[@]} == 0)); then presets=(release debug headless); fi
+if ((${#presets[@]} == 0)); then presets=(release debug headless tsan); fi
 jobs=$(nproc)
 status=0
 for p in "${presets[@]}"; do

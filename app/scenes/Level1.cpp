@@ -24,10 +24,14 @@ mission::Layout level1Layout() {
     mission::Layout l;
     l.current_Level = 1;
     l.isDemo_level = true;
+    l.firstFlightCoaching = true;
 
     l.routeOrigin = {0, 30, 0};
     l.start = {0, 12, 0};
     l.flying = true;
+    // A new pilot may not find the throttle at once: half throttle keeps the flying start
+    // in the air until they do.
+    l.startThrottle = 0.5f;
 
     l.routeCentre = {0, 20, 200};
     l.boundry_val = 600;
@@ -77,6 +81,8 @@ void buildLevel1Parked(engine::World& w) {
     mission::Layout l = level1Layout();
     l.start = {0, -28, -360};
     l.flying = false;
+    // On the wheels nothing stalls: the throttle starts closed.
+    l.startThrottle = 0;
     mission::buildMission(w, l);
 }
 

@@ -183,6 +183,9 @@ mission::Layout level2Layout() {
     l.routeOrigin = {0, 95, 0};
     l.start = {0, -6, 0};
     l.flying = true;
+    // A new pilot may not find the throttle at once: half throttle keeps the flying start
+    // in the air until they do.
+    l.startThrottle = 0.5f;
 
     // Above the start (89) and every checkpoint; the ceiling stays at 150.
     l.alitude_limit_val = 100;
@@ -198,6 +201,8 @@ mission::Layout level2Layout() {
     // The landing zone from the touchdown markers to near the runway's end.
     l.zoneCentre = {kRunwayX, 4, (1020 + 1375) * 0.5f};
     l.zoneSize = {36, 8, 1375 - 1020};
+    // The approach-path lights show the long shallow final.
+    l.approachAngle = 4;
     l.threshold = {kRunwayX, 0, kThresholdZ};
 
     for (size_t i = 0; i + 1 < std::size(kRoute); ++i)

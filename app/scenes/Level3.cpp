@@ -58,6 +58,8 @@ mission::Layout level3Layout() {
         {.name = "Runway", .centre = {47, 0, 1280}, .length = 400, .touchdownAt = 30, .approachLights = 8}};
     l.zoneCentre = {47, 4, (1110 + 1465) * 0.5f};
     l.zoneSize = {36, 8, 1465 - 1110};
+    // The approach-path lights show the final over the beach.
+    l.approachAngle = 6;
     l.threshold = {47, 0, 1080};
     // The direction arrow turns by the angle between the aircraft's position, seen from the
     // world's origin, and this heading: on a route that runs north from the origin, 90 keeps

@@ -111,6 +111,8 @@ mission::Layout level4Layout() {
     // The landing zone from the touchdown markers to 15 short of the far end.
     l.zoneCentre = {kDestX, 4, (kDestSouth + 30 + kDestNorth - 15) * 0.5f};
     l.zoneSize = {36, 8, kDestNorth - 15 - (kDestSouth + 30)};
+    // The approach-path lights show the short steep final past the last marker.
+    l.approachAngle = 12;
     l.threshold = {kDestX, 0, kDestSouth};
     l.thresholdHeading = -90;
     // Painted along the flight: the drift from runway 2 to the destination's centreline,

@@ -5,6 +5,8 @@
 // Objects that a behaviour's field refers to are named after the field ("levelsDialogue",
 // "players3" for entry 3 of `players`); buttons are named after the operation they call.
 #include "app/SceneList.h"
+#include "app/scenes/AdsKit.h"
+#include "app/scenes/ControlsPanel.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
@@ -797,6 +799,7 @@ void buildSettings(Scene& s) {
     kit::Dialogue d =
         kit::addDialogue(w, {.name = "settingDialogue", .parent = s.canvas, .title = "SETTINGS"});
     s.menu.settingDialogue = d.root;
+    addControlsPanel(w, *d.panel, *s.canvas);
     addOpening(*d.root,
                kit::makeClip("setting_anim 1", 0.4f,
                              {{"settingDialogue panel", AnimProperty::PositionY, {{0, -600}, {0.4f, 0}}}}));
@@ -974,10 +977,20 @@ void buildStoreDialogs(Scene& s) {
     storeButton(s,
                 {.name = "inappcash2ndDlgFtn",
                  .parent = &page1,
-                 .position = {0, -50},
+                 .position = {-140, -50},
                  .size = {240, 60},
                  .label = "CASH PACKS"},
                 &Store_Manager::inappcash2ndDlgFtn);
+    // The cash offer: a watched video pays the store's cash gift.
+    kit::grantAfterVideo(storeButton(s,
+                                     {.name = "watchForCash",
+                                      .parent = &page1,
+                                      .position = {140, -50},
+                                      .size = {240, 60},
+                                      .color = kit::kGood,
+                                      .label = "VIDEO: +10000 $"},
+                                     &Store_Manager::Update_Cash),
+                         s.store, &Store_Manager::Update_Cash);
     s.store.inappcashdlgData = &page1;
     GameObject& page2 = kit::addPage(
         w, {.name = "inappcashsecongDlgdata",
@@ -1035,14 +1048,15 @@ void buildStoreDialogs(Scene& s) {
                                        .text = "Watch a short video for one bar.",
                                        .textY = 70,
                                        .textHeight = 60});
-    storeButton(s,
-                {.name = "reward_life",
-                 .parent = &one,
-                 .position = {0, -20},
-                 .size = {260, 64},
-                 .color = kit::kGood,
-                 .label = "WATCH"},
-                &Store_Manager::reward_life);
+    kit::grantAfterVideo(storeButton(s,
+                                     {.name = "reward_life",
+                                      .parent = &one,
+                                      .position = {0, -20},
+                                      .size = {260, 64},
+                                      .color = kit::kGood,
+                                      .label = "WATCH"},
+                                     &Store_Manager::reward_life),
+                         s.store, &Store_Manager::reward_life);
     s.store.proceed1EnergyBar = &one;
     GameObject& full = kit::addPage(w, {.name = "proceedfullEnergy",
                                         .parent = life.panel,

@@ -3,7 +3,9 @@
 
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/CamController.h"
+#include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
+#include "aircraft/PullUpWarning.h"
 #include "aircraft/RotateProperller.h"
 #include "aircraft/Yoke.h"
 #include "aircraft/indictorDir.h"
@@ -20,11 +22,17 @@
 #include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/physics/Physics.h"
+#include "frontend/ControlSettings.h"
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
+#include "missions/ApproachLights.h"
+#include "missions/FailureReason.h"
+#include "missions/FirstFlightCoach.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
+#include "missions/LandingQuality.h"
 #include "missions/LookAt.h"
+#include "missions/ObjectiveGuide.h"
 #include "missions/Translate.h"
 #include "missions/animateArrow.h"
 #include "missions/collisionDetect.h"
@@ -385,7 +393,9 @@ struct Screens {
     std::vector<engine::ObjectRef> health;
     GameObject* pause = nullptr;
     GameObject* complete = nullptr;
+    engine::Text* landingQuality = nullptr;
     GameObject* failed = nullptr;
+    engine::Text* failReason = nullptr;
     GameObject* alert = nullptr;
     GameObject* revive = nullptr;
     GameObject* counterImg = nullptr;
@@ -634,6 +644,13 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
         restartAndMenu(*d.panel, 190, 40);
         s.complete = d.root;
+        // How the landing went, between the reward and the buttons; LandingQuality fills it in.
+        s.landingQuality = &kit::addText(w, {.name = "landingQuality",
+                                             .parent = d.panel,
+                                             .position = {0, -44},
+                                             .size = {580, 30},
+                                             .text = "",
+                                             .fontSize = 20});
     }
     {
         kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
@@ -646,6 +663,15 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                                .messageSize = {460, 40}});
         restartAndMenu(*d.panel, 100, 50);
         s.failed = d.root;
+        // Why it failed, between the title and the question; FailureReason fills it in.
+        s.failReason = &kit::addText(w, {.name = "failReason",
+                                         .parent = d.panel,
+                                         .position = {0, 58},
+                                         .size = {480, 36},
+                                         .text = "",
+                                         .fontSize = 24,
+                                         .color = kit::kAccent,
+                                         .bold = true});
     }
     {
         kit::Dialogue d = kit::addDialogue(w, {.name = "Alert",
@@ -1119,6 +1145,63 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
     red.get<engine::Image>()->setEnabled(false);
 }
 
+/// Height and climb dials, in the look of the speed read-out, between the GUI speed dial
+/// in the top left corner and the stick; the read-outs' behaviour rides on the aircraft, which is shown only
+/// when chosen.
+void addHeightAndClimb(World& w, GameObject& root, engine::Camera& cockpit, int slot) {
+    GameObject* cv = w.findAny(numbered("conves", slot));
+    if (!cv) return;
+    auto& r = root.add<FlightReadouts>();
+    r.aircraft = &root;
+    r.cockpitCamera = &cockpit;
+    const auto dial = [&](const char* name, float x, const char* unit, engine::Handle<engine::Text>& text) {
+        GameObject& d = kit::addUi(w, {.name = name,
+                                       .parent = cv,
+                                       .anchor = {0, 0.5f},
+                                       .position = {x, 25},
+                                       .size = {124, 124},
+                                       .color = kit::kPanel,
+                                       .sprite = "circle"});
+        text = &kit::addText(w, {.name = std::string(name) + "Text",
+                                 .parent = &d,
+                                 .position = {0, 8},
+                                 .size = {120, 40},
+                                 .text = "000",
+                                 .fontSize = 32,
+                                 .bold = true});
+        kit::addText(w, {.name = std::string(name) + "Unit",
+                         .parent = &d,
+                         .position = {0, -30},
+                         .size = {120, 24},
+                         .text = unit,
+                         .fontSize = 16});
+        return &d;
+    };
+    r.altimeter = dial("altimeter", 142, "HEIGHT", r.heightText);
+    r.variometer = dial("variometer", 276, "CLIMB /S", r.climbText);
+    r.climbText->text = "+0.0";
+}
+
+/// The "PULL UP" warning under the aircraft's picture, big and red, with its voice call.
+void addPullUpWarning(World& w, GameObject& root, HeliController& h, int slot) {
+    GameObject* cv = w.findAny(numbered("conves", slot));
+    if (!cv) return;
+    auto& p = root.add<PullUpWarning>();
+    p.readouts = root.get<FlightReadouts>();
+    p.heli = &h;
+    p.pullUpClip = kit::clip("pull_up");
+    p.warning = &kit::addText(w, {.name = "pullUpWarning",
+                                  .parent = cv,
+                                  .anchor = {0.5f, 0.36f},
+                                  .size = {420, 64},
+                                  .text = "PULL UP",
+                                  .fontSize = 54,
+                                  .color = kit::kBad,
+                                  .bold = true,
+                                  .active = false})
+                     .gameObject();
+}
+
 struct Aircraft {
     GameObject* root = nullptr;
     HeliController* heli = nullptr;
@@ -1355,6 +1438,8 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     h.transform_y_val = l.transform_y_val;
     h.bend_yAxis = 10;
     buildAircraftCanvas(w, sc, h, slot, shown);
+    addHeightAndClimb(w, root, cockpit, slot);
+    addPullUpWarning(w, root, h, slot);
 
     // The shadow under the aircraft, which a crash leaves behind.
     GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &root});
@@ -1399,6 +1484,106 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     dialShown.watched = sc.gamePlay;
     dialShown.blockers = dialogues(sc);
     return a;
+}
+
+/// The landing zone's approach end (the end nearer the last marker, or the start when
+/// there are none) on the ground, and the way along the zone from it.
+struct ZoneApproach {
+    Vec3 start{};
+    Vec3 along{};
+    float length = 0;
+};
+
+ZoneApproach zoneApproach(const Layout& l) {
+    const Vec3 from = l.markers.empty() ? l.routeOrigin + l.start : l.markers.back().at;
+    const bool alongZ = l.zoneSize.z >= l.zoneSize.x;
+    const Vec3 half = alongZ ? Vec3{0, 0, l.zoneSize.z * 0.5f} : Vec3{l.zoneSize.x * 0.5f, 0, 0};
+    const Vec3 a = l.zoneCentre - half, b = l.zoneCentre + half;
+    ZoneApproach z;
+    const bool fromA = (a - from).length() <= (b - from).length();
+    z.start = fromA ? a : b;
+    z.start.y = 0;
+    z.along = (fromA ? half : half * -1.0f).normalized();
+    z.length = alongZ ? l.zoneSize.z : l.zoneSize.x;
+    return z;
+}
+
+/// The direction arrow's guide: the next marker ahead, then the landing zone's start.
+GameObject& addObjectiveGuide(World& w, const Layout& l, GameObject* aircraft) {
+    GameObject& o = kit::addObject(w, {.name = "objectiveGuide"});
+    auto& guide = o.add<ObjectiveGuide>();
+    guide.aircraft = aircraft;
+    for (size_t i = 0; i < l.markers.size(); ++i)
+        guide.markers.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
+    const ZoneApproach z = zoneApproach(l);
+    guide.landingStart = z.start;
+    guide.landingEnd = z.start + z.along * z.length;
+    return o;
+}
+
+const Color kZonePaint = Color::rgb(255, 196, 40);
+
+/// The landing zone painted on the runway (a bar across its start, its sides and a bar
+/// across its end, bright enough to pick out from the approach), and the four
+/// approach-path lights on the left of its start, where the wheels should meet the runway.
+void addApproachAids(World& w, const Layout& l, GameObject& root, GameObject* aircraft) {
+    const ZoneApproach z = zoneApproach(l);
+    const float width = std::min(l.zoneSize.x, l.zoneSize.z);
+    const float yaw = std::atan2(z.along.x, z.along.z) * engine::kRad2Deg;
+    const Vec3 left{-z.along.z, 0, z.along.x};
+    const auto paint = [&](Vec3 at, Vec3 size) {
+        GameObject& o = kit::addMesh(w, {.name = "landingZonePaint",
+                                         .parent = &root,
+                                         .position = at + Vec3{0, 0.07f, 0},
+                                         .rotation = {0, yaw, 0},
+                                         .size = size,
+                                         .color = kZonePaint});
+        if (l.weather.night) o.get<engine::MeshRenderer>()->unlit = true;
+    };
+    paint(z.start + z.along * 1.5f, {width - 4, 0.01f, 3});
+    paint(z.start + z.along * (z.length - 1.5f), {width - 4, 0.01f, 3});
+    for (float side : {-1.0f, 1.0f})
+        paint(z.start + z.along * (z.length * 0.5f) + left * (side * (width * 0.5f - 2.5f)),
+              {1.2f, 0.01f, z.length});
+
+    auto& lights = root.add<ApproachLights>();
+    lights.aircraft = aircraft;
+    lights.touchdown = z.start + z.along * 15.0f;
+    lights.pathAngle = l.approachAngle;
+    lights.lampStep = 1.5f;
+    for (int i = 0; i < 4; ++i) {
+        // Outer lamp farthest from the runway.
+        const Vec3 at = lights.touchdown + left * (width * 0.5f + 16 - static_cast<float>(i) * 3.5f);
+        GameObject& lamp = kit::addMesh(w, {.name = numbered("approachPathLight", i),
+                                            .parent = &root,
+                                            .position = at + Vec3{0, 0.9f, 0},
+                                            .rotation = {0, yaw, 0},
+                                            .size = {2.6f, 1.4f, 1.2f},
+                                            .color = ApproachLights::kRed});
+        lamp.get<engine::MeshRenderer>()->unlit = true;
+        lights.lamps.emplace_back(&lamp);
+    }
+}
+
+/// The first-flight prompt under the direction arrow, over the view ahead, and its coach.
+void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameObject& aircraft,
+                         HeliController* heli) {
+    GameObject& box = kit::addUi(w, {.name = "coachPrompt",
+                                     .parent = sc.gamePlay,
+                                     .anchor = {0.5f, 1},
+                                     .position = {0, -165},
+                                     .size = {600, 56},
+                                     .color = Color::rgb(20, 60, 110, 0.85f),
+                                     .sprite = "rounded",
+                                     .active = false});
+    auto& coach = w.create("FirstFlightCoach").add<FirstFlightCoach>();
+    coach.heli = heli;
+    coach.readouts = aircraft.get<FlightReadouts>();
+    coach.lights = scenery.get<ApproachLights>();
+    coach.prompt = &box;
+    coach.promptText = &kit::addText(
+        w,
+        {.name = "coachText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
 }
 
 } // namespace
@@ -1460,6 +1645,19 @@ Built buildMission(World& w, const Layout& l) {
     auto& arrow = sc.arrow->add<indictorDir>();
     arrow.player_obj = chosen.root;
     arrow.targets = {scenery.threshold};
+    arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
+    addApproachAids(w, l, *scenery.root, chosen.root);
+    {
+        auto& quality = chosen.root->add<LandingQuality>();
+        quality.readouts = chosen.root->get<FlightReadouts>();
+        const ZoneApproach z = zoneApproach(l);
+        quality.centreLine = z.start;
+        quality.centreAxis = z.along;
+        quality.qualityText = sc.landingQuality;
+    }
+    // The player's stick settings, applied once the chosen aircraft is flying.
+    w.create("ControlSettings").add<ControlSettings>().applyInFlight = true;
+    if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
@@ -1582,6 +1780,10 @@ Built buildMission(World& w, const Layout& l) {
     auto& chain = w.create("Follow_Checkpoints").add<Follow_Checkpoints>();
     for (size_t i = 0; i < l.markers.size(); ++i)
         chain.checkpoints.emplace_back(w.findAny(numbered("checkpoint", static_cast<int>(i))));
+    auto& reason = gmObj.add<FailureReason>();
+    reason.reasonText = sc.failReason;
+    reason.failedDialogue = sc.failed;
+    reason.reviveDialogue = sc.revive;
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
     for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
 

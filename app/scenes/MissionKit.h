@@ -133,6 +133,8 @@ struct Layout {
     float seagullRingAhead = 28;
     /// The complete dialogue offers NEXT (the scene one build index up).
     bool nextMission = true;
+    /// Coach a first flight with step-by-step prompts until the mission is completed once.
+    bool firstFlightCoaching = false;
 
     // ---- the start ----
     /// The aircraft hang from a route parent here: the revive points are local to it.
@@ -158,6 +160,9 @@ struct Layout {
     std::vector<RunwayDef> runways{};
     /// The landing zone's trigger volume.
     Vec3 zoneCentre{}, zoneSize{36, 8, 300};
+    /// The glide path the approach-path lights beside the zone's start show, degrees: the
+    /// aircraft flies the angle its nose points, so the path is steep.
+    float approachAngle = 9;
     /// Where the direction arrow points: the destination runway's threshold, and the
     /// heading of that point, which the arrow measures its turn against.
     Vec3 threshold{};

@@ -2,6 +2,7 @@
 // A tap skips the wait: the black fader comes up and loads the menu in the background,
 // showing how far it has got.
 #include "app/SceneList.h"
+#include "app/scenes/AdsKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/MyAudioSettings.h"
 #include "engine/anim/Animation.h"
@@ -19,6 +20,8 @@ using engine::GameObject;
 void buildSplash(engine::World& w) {
     // The sound switches are loaded here, before any scene plays a sound.
     w.create("MyAudioSettings").add<MyAudioSettings>();
+    // The ads start here, with the consent form, and stay for the whole run.
+    kit::addAdController(w, true);
     kit::addCamera(
         w, {.name = "Main Camera", .position = {0, 4, -20}, .rotation = {-8, 0, 0}, .tag = "MainCamera"});
     kit::addMesh(w, {.name = "floor",

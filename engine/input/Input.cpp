@@ -42,6 +42,20 @@ TouchInput::Axis* TouchInput::axis(std::string_view name, bool create) {
 
 float TouchInput::getAxis(std::string_view name) {
     const Axis* a = axis(name, false);
+    const float v = rawAxis(name, a);
+    return a && a->inverted ? -v : v;
+}
+
+void TouchInput::setInverted(std::string_view name, bool inverted) {
+    axis(name, true)->inverted = inverted;
+}
+
+bool TouchInput::inverted(std::string_view name) {
+    const Axis* a = axis(name, false);
+    return a && a->inverted;
+}
+
+float TouchInput::rawAxis(std::string_view name, const Axis* a) {
     if (a && a->held) return a->heldValue;
     if (name == "Mouse X") return (Input::mouse_.x - Input::prevMouse_.x) / Screen::canvasScale() / 10;
     if (name == "Mouse Y") return (Input::mouse_.y - Input::prevMouse_.y) / Screen::canvasScale() / 10;
@@ -116,6 +130,14 @@ void InputFeed::keyUp(Key k) {
     const int i = keyIndex(k);
     if (i < 0) return;
     if (Input::held_[i]) Input::up_[i] = true;
+    Input::held_[i] = false;
+}
+
+void InputFeed::swallow(Key k) {
+    const int i = keyIndex(k);
+    if (i < 0) return;
+    Input::down_[i] = false;
+    Input::up_[i] = false;
     Input::held_[i] = false;
 }
 

@@ -95,6 +95,10 @@ public:
     /// Axes held by a script override everything else until released.
     static void holdAxis(std::string_view name, float value);
     static void releaseAxis(std::string_view name);
+    /// An inverted axis reads the other way round from every source (the player's
+    /// invert-pitch setting); it stays so until set back.
+    static void setInverted(std::string_view name, bool inverted);
+    static bool inverted(std::string_view name);
     static void resetAll();
 
 private:
@@ -103,7 +107,9 @@ private:
         float value = 0;
         bool held = false;
         float heldValue = 0;
+        bool inverted = false;
     };
+    static float rawAxis(std::string_view name, const Axis* a);
     static Axis* axis(std::string_view name, bool create);
     static inline std::vector<Axis> axes_;
 };
@@ -117,6 +123,8 @@ public:
     static void beginFrame();
     static void keyDown(Key k);
     static void keyUp(Key k);
+    /// Take a key's events of this frame away from the game (a screen on top used them).
+    static void swallow(Key k);
     /// A touch by finger id: Began adds it (or restarts it), Moved/Stationary update it,
     /// Ended/Canceled mark it for removal at the next beginFrame. A Moved for an unknown
     /// finger counts as Began.

@@ -155,6 +155,7 @@ TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
     // moves the slider, a mouse press on the screen, a drag and its release, a gamepad's
     // stick and its throttle pulled back for half a second.
     const std::string body = "replay 1 \"0.1\"\nseed 0\nclock at 1700000000\nscene Level1\nframes 60\n"
+                             "slider Throttle 0\n"
                              "input key down G\nframes 1\ninput key up G\nframes 1\n"
                              "expect HeliController.isLandingGear true\n"
                              "input key down Shift\nframes 60\ninput key up Shift\nframes 1\n"
@@ -185,12 +186,14 @@ TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
 
 TEST_F(Replay, LiveHeadlessSessionReplays) {
     const fs::path rec = dir / "live.rec";
-    Result made = runBinary(
-        {"--headless", "--frames", "240", "--seed", "77", "--prefs", ":memory:", "--record", rec.string()});
+    // From the splash on, with the app-open ad of the offline network and its settings.
+    Result made = runBinary({"--headless", "--frames", "600", "--seed", "77", "--ads", "fill=1,latency=0.5",
+                             "--prefs", ":memory:", "--record", rec.string()});
     ASSERT_EQ(made.code, 0) << made.out;
     const std::string text = readAll(rec);
     EXPECT_NE(text.find("\nseed 77\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nstart\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nads fill 1\nads latency 0.5\n"), std::string::npos) << text;
     Result played = runBinary({"--headless", "--script", rec.string()});
     EXPECT_EQ(played.code, 0) << played.out;
     EXPECT_EQ(digestOf(played.out), digestOf(made.out));

@@ -103,6 +103,7 @@ struct Window::Impl {
     bool focusLost = false;
     float inputStep = 0;
     bool ignoreInput = false;
+    bool focusGained = false;
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
@@ -419,6 +420,10 @@ bool Window::processEvents() {
                 m.focusLost = true;
                 m.releaseEverything();
                 break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+                m.focusGained = true;
+                break;
             case SDL_WINDOWEVENT_CLOSE:
                 open = false;
                 break;
@@ -566,6 +571,12 @@ int Window::gamepads() const {
 bool Window::focusLost() {
     const bool f = impl_->focusLost;
     impl_->focusLost = false;
+    return f;
+}
+
+bool Window::focusGained() {
+    const bool f = impl_->focusGained;
+    impl_->focusGained = false;
     return f;
 }
 

@@ -53,6 +53,8 @@ public:
     bool processEvents();
     /// True once after the window lost focus or was minimised (the app pauses a mission).
     bool focusLost();
+    /// True once after the window got the focus back or was restored.
+    bool focusGained();
     /// Draw the frame: every live camera in depth order, then every live Canvas, then the
     /// GUI pass of the frame (Gui::commands()). Call after World::frame().
     void draw(World& world);

@@ -1,0 +1,34 @@
+// The ad controller's object, which survives scene loads, with its ad-break overlay.
+#pragma once
+
+#include "engine/core/World.h"
+
+namespace app::kit {
+
+/// The controller and its overlay; `withConsent` also adds the consent form's behaviour.
+void addAdController(engine::World& w, bool withConsent);
+
+} // namespace app::kit
+
+#include "ads/GoogleAdMobController.h"
+#include "engine/core/Handle.h"
+#include "engine/ui/Ui.h"
+
+namespace app::kit {
+
+/// The button grants `fn` of `target` only for a rewarded ad watched to its end. A scene
+/// built without the ad controller (a test of the scene alone) grants at once.
+template <class T> void grantAfterVideo(engine::Button& b, T& target, void (T::*fn)()) {
+    engine::Handle<T> h(&target);
+    b.onClick = [h, fn] {
+        auto grant = [h, fn] {
+            if (T* t = h.get()) (t->*fn)();
+        };
+        if (GoogleAdMobController* ad = GoogleAdMobController::_instance.get())
+            ad->watchRewarded(grant, nullptr);
+        else
+            grant();
+    };
+}
+
+} // namespace app::kit
