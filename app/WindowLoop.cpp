@@ -46,7 +46,7 @@ int runWindowLoop(const Options& o) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
-    wo.assetDir = VANTOREL_ASSET_DIR;
+    wo.assetDir = engine::assetDir();
     const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o.script);
     if (replay.isReplay && !o.sizeSet && replay.width > 0) {
         // The same layout as when it was recorded.
@@ -61,7 +61,7 @@ int runWindowLoop(const Options& o) {
         std::cerr << "vantorel: no window could be opened (no display?); run with --headless\n";
         return 1;
     }
-    Game game(o, engine::gl::makeOpenAlDevice(std::string(VANTOREL_ASSET_DIR) + "/audio"));
+    Game game(o, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
     installDesktopHooks(*window);
     struct Uninstall {
         ~Uninstall() {

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 
 #include <cmath>
@@ -224,6 +226,24 @@ bool Platform::openUrl(std::string_view url) {
     if (openUrlHook) return openUrlHook(lastUrl);
     Log::info("Open link: " + lastUrl);
     return true;
+}
+
+std::string assetDir() {
+    static const std::string dir = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            const std::filesystem::path installed =
+                exe.parent_path().parent_path() / "share" / "vantorel" / "assets";
+            if (std::filesystem::is_directory(installed / "audio", ec)) return installed.string();
+        }
+#ifdef VANTOREL_ASSET_DIR
+        return std::string(VANTOREL_ASSET_DIR);
+#else
+        return std::string("assets");
+#endif
+    }();
+    return dir;
 }
 
 bool Platform::linkAllowed(std::string_view url, const std::vector<std::string>& hosts) {

@@ -69,6 +69,10 @@ private:
     static std::mt19937_64& engine();
 };
 
+/// The assets/ directory: beside an installed binary (<prefix>/share/vantorel/assets for
+/// <prefix>/bin/vantorel) when there is one, else the source tree's the build was made from.
+std::string assetDir();
+
 enum class PlatformKind { Desktop, Android, IPhone, Editor };
 
 class Platform {

@@ -237,3 +237,18 @@ TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutStartingTheGame) {
+    Result v = runBinary({"--version"});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(std::regex_match(v.out, std::regex("vantorel [0-9]+\\.[0-9]+[^\n]*\n"))) << v.out;
+    Result h = runBinary({"--help"});
+    EXPECT_EQ(h.code, 0);
+    for (const char* option : {"--record FILE", "--digest", "--version", "--script FILE"})
+        EXPECT_NE(h.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(h.out.find("Vantorel starting"), std::string::npos) << h.out;
+}
+
+} // namespace
