@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -173,67 +174,104 @@ void BM_EnginePhysicsStep(benchmark::State& state) {
 BENCHMARK(BM_EnginePhysicsStep);
 
 /// The same colliders straight in Bullet: 50 static boxes, 10 ghosts, one kinematic body.
-void BM_BareBulletStep(benchmark::State& state) {
+struct BareBullet {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dyn(&dispatcher, &broadphase, &solver, &config);
+    btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
     btGhostPairCallback ghostCallback;
-    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
-    dyn.setGravity(btVector3(0, -9.81f, 0));
-
-    std::vector<BoxDef> statics, triggers;
-    sceneBoxes(statics, triggers);
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
-    auto place = [](btCollisionObject& o, Vec3 p) {
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(btVector3(p.x, p.y, p.z));
-        o.setWorldTransform(t);
-    };
-    auto shape = [&](Vec3 size) {
+    std::unique_ptr<btRigidBody> plane;
+    double t = 0;
+
+    static void place(btCollisionObject& o, Vec3 p) {
+        btTransform tr;
+        tr.setIdentity();
+        tr.setOrigin(btVector3(p.x, p.y, p.z));
+        o.setWorldTransform(tr);
+    }
+    btBoxShape* shape(Vec3 size) {
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f));
         return shapes.back().get();
-    };
-    for (const BoxDef& s : statics) {
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(shape(s.size));
-        place(*o, s.pos);
-        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
-        dyn.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
-        objects.push_back(std::move(o));
     }
-    for (const BoxDef& s : triggers) {
-        auto o = std::make_unique<btGhostObject>();
-        o->setCollisionShape(shape(s.size));
-        place(*o, s.pos);
-        o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        dyn.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
-                               btBroadphaseProxy::AllFilter &
-                                   ~(btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::StaticFilter));
-        objects.push_back(std::move(o));
+    BareBullet() {
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostCallback);
+        dyn.setGravity(btVector3(0, -9.81f, 0));
+        std::vector<BoxDef> statics, triggers;
+        sceneBoxes(statics, triggers);
+        for (const BoxDef& s : statics) {
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shape(s.size));
+            place(*o, s.pos);
+            o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+            dyn.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            objects.push_back(std::move(o));
+        }
+        for (const BoxDef& s : triggers) {
+            auto o = std::make_unique<btGhostObject>();
+            o->setCollisionShape(shape(s.size));
+            place(*o, s.pos);
+            o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            dyn.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
+                                   btBroadphaseProxy::AllFilter &
+                                       ~(btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::StaticFilter));
+            objects.push_back(std::move(o));
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape({4, 2, 6}));
+        plane = std::make_unique<btRigidBody>(info);
+        plane->setCollisionFlags(plane->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        plane->setActivationState(DISABLE_DEACTIVATION);
+        dyn.addRigidBody(plane.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+        for (int i = 0; i < kWarmUpFrames; ++i) step();
     }
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape({4, 2, 6}));
-    btRigidBody plane(info);
-    plane.setCollisionFlags(plane.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-    plane.setActivationState(DISABLE_DEACTIVATION);
-    dyn.addRigidBody(&plane, btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
-
-    double t = 0;
-    auto step = [&] {
+    ~BareBullet() {
+        dyn.removeRigidBody(plane.get());
+        for (auto& o : objects) dyn.removeCollisionObject(o.get());
+    }
+    void step() {
         t += kStep;
-        place(plane, pathPoint(float(t)));
+        place(*plane, pathPoint(float(t)));
         dyn.stepSimulation(kStep, 0);
-    };
-    for (int i = 0; i < kWarmUpFrames; ++i) step();
-    for (auto _ : state) step();
-    dyn.removeRigidBody(&plane);
-    for (auto& o : objects) dyn.removeCollisionObject(o.get());
+    }
+};
+
+void BM_BareBulletStep(benchmark::State& state) {
+    BareBullet bare;
+    for (auto _ : state) bare.step();
 }
 BENCHMARK(BM_BareBulletStep);
+
+/// The whole mission frame against a bare Bullet step over the same colliders, timed in
+/// turns in one process so that both see the same machine: the figure is `frame_over_bare`
+/// (the time of our physics step alone is BM_EnginePhysicsStep).
+void BM_FrameOverBareBullet(benchmark::State& state) {
+    Mission m;
+    m.frames(kWarmUpFrames);
+    BareBullet bare;
+    using clock = std::chrono::steady_clock;
+    clock::duration frameTime{}, bareTime{};
+    int64_t n = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            const auto t0 = clock::now();
+            m.world->frame(kFrame);
+            const auto t1 = clock::now();
+            bare.step();
+            frameTime += t1 - t0;
+            bareTime += clock::now() - t1;
+        }
+        n += 100;
+    }
+    const double f = std::chrono::duration<double, std::micro>(frameTime).count() / double(n ? n : 1);
+    const double b = std::chrono::duration<double, std::micro>(bareTime).count() / double(n ? n : 1);
+    state.counters["frame_us"] = f;
+    state.counters["bare_bullet_step_us"] = b;
+    state.counters["frame_over_bare"] = b > 0 ? f / b : 0;
+}
+BENCHMARK(BM_FrameOverBareBullet)->Unit(benchmark::kMillisecond);
 
 /// Heap allocations per frame once warmed up; the target is 0.
 void BM_AllocationsPerFrame(benchmark::State& state) {

@@ -129,6 +129,9 @@ void BM_MissionFrame(benchmark::State& state) {
     state.counters["height"] = to.y;
     state.counters["frames_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    // Each frame is 1/60 s of play.
+    state.counters["sim_s_per_real_s"] =
+        benchmark::Counter(double(state.iterations()) / 60, benchmark::Counter::kIsRate);
     if (!stillFlying()) state.SkipWithError("the flight did not stay steady while timed");
 }
 BENCHMARK(BM_MissionFrame)->DenseRange(kLevel1, kLevel5)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -5,7 +5,9 @@
 // (Mesa's software renderer then does the drawing).
 //
 // The real missions are drawn too: each mission scene (argument: its build index, 2
-// "Level1" to 6 "Level5") in steady flight, the throttle at 0.6, game frame and drawn frame.
+// "Level1" to 6 "Level5") in steady flight, the throttle at 0.6, game frame and drawn frame;
+// "Level1" also at 1280x720 and 1920x1080 beside an empty frame of the same window. The
+// start-up timeline is measured beside a bare SDL2 + OpenGL program's first swap.
 //
 // Our own heap allocations per frame are counted too (by the bench's shared AllocCounter);
 // the target is 0 once the scene has warmed up.
@@ -19,9 +21,14 @@
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
+#include <GL/gl.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -200,6 +207,188 @@ void BM_MissionFrame(benchmark::State& state) {
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
 }
 BENCHMARK(BM_MissionFrame)->DenseRange(2, 6)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// The process's peak resident memory (VmHWM) in MiB; run one benchmark per process for a
+/// figure that belongs to it alone.
+double peakResidentMiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+    std::fclose(f);
+    return kib / 1024;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+/// CPU seconds of the whole process, every thread (the software rasteriser's too): on a
+/// busy machine a steadier figure than the wall clock.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/// The real "Level1" (build index 2) in steady flight at the size asked for, game frame and
+/// drawn frame, beside an empty frame (clear and swap) of the same window measured just
+/// before in the same process: `ratio_to_empty` is what the mission adds to the floor.
+void BM_Level1FrameAtSize(benchmark::State& state) {
+    gl::WindowOptions wo = options();
+    wo.width = static_cast<int>(state.range(0));
+    wo.height = static_cast<int>(state.range(1));
+    auto window = gl::Window::create(wo);
+    if (!window) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    double emptyMs = 0, emptyCpuMs = 0;
+    {
+        World empty;
+        for (int i = 0; i < 30; ++i) {
+            window->draw(empty);
+            window->swap();
+        }
+        constexpr int kEmptyFrames = 200;
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpuSeconds();
+        for (int i = 0; i < kEmptyFrames; ++i) {
+            window->draw(empty);
+            window->swap();
+        }
+        emptyCpuMs = (processCpuSeconds() - c0) * 1000 / kEmptyFrames;
+        emptyMs = secondsSince(t0) * 1000 / kEmptyFrames;
+    }
+    app::resetClassState();
+    Log::setEcho(false);
+    TouchInput::resetAll();
+    InputFeed::reset();
+    app::Options o;
+    o.headless = true;
+    o.prefs = ":memory:";
+    o.seedSet = true;
+    app::Game game(o);
+    game.loadFirstScene(2);
+    const auto step = [&] {
+        InputFeed::beginFrame();
+        game.frame(1.0f / 60);
+        window->draw(game.world());
+        window->swap();
+    };
+    step();
+    if (GameObject* t = game.world().findAny("Throttle"))
+        if (auto* s = t->get<Slider>()) s->setValueFromUser(0.6f);
+    for (int i = 0; i < 300; ++i) step();
+    const uint64_t before = bench::allocations();
+    int64_t frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = processCpuSeconds();
+    for (auto _ : state) {
+        step();
+        ++frames;
+    }
+    const double frameCpuMs = (processCpuSeconds() - c0) * 1000 / static_cast<double>(frames ? frames : 1);
+    const double frameMs = secondsSince(t0) * 1000 / static_cast<double>(frames ? frames : 1);
+    state.counters["empty_ms"] = emptyMs;
+    state.counters["frame_ms"] = frameMs;
+    state.counters["ratio_to_empty"] = emptyMs > 0 ? frameMs / emptyMs : 0;
+    state.counters["pct_of_60Hz"] = frameMs / (1000.0 / 60) * 100;
+    state.counters["empty_cpu_ms"] = emptyCpuMs;
+    state.counters["frame_cpu_ms"] = frameCpuMs;
+    state.counters["cpu_ratio_to_empty"] = emptyCpuMs > 0 ? frameCpuMs / emptyCpuMs : 0;
+    state.counters["triangles"] = window->lastTriangles();
+    state.counters["allocs/frame"] =
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_Level1FrameAtSize)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+/// The floor for start-up and memory: a bare SDL2 program that opens an OpenGL 3.3 window,
+/// clears it and swaps once. Run alone for its peak memory.
+void BM_BareSdlGlFirstSwap(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            state.SkipWithError("no video (no display?)");
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_Window* win = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,
+                                           720, SDL_WINDOW_OPENGL);
+        SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
+        if (ctx) {
+            glClearColor(0.2f, 0.3f, 0.4f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(win);
+        }
+        state.SetIterationTime(secondsSince(t0));
+        if (ctx) SDL_GL_DeleteContext(ctx);
+        if (win) SDL_DestroyWindow(win);
+        SDL_Quit();
+        if (!ctx) {
+            state.SkipWithError("no OpenGL 3.3 context");
+            return;
+        }
+    }
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_BareSdlGlFirstSwap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+/// The game's own start, as the window build runs it: window (video, context, renderer and
+/// UI set-up), sound, the first scene (the splash), the first frame drawn and swapped.
+/// Each phase in ms; the iteration time is the whole.
+void BM_StartupTimeline(benchmark::State& state) {
+    double window = 0, audio = 0, scene = 0, swap = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto w = gl::Window::create(options());
+        if (!w) {
+            state.SkipWithError("no window (no display?)");
+            return;
+        }
+        const double tWindow = secondsSince(t0);
+        auto device = gl::makeOpenAlDevice(kAssets + "/audio");
+        const double tAudio = secondsSince(t0);
+        app::resetClassState();
+        Log::setEcho(false);
+        app::Options o;
+        o.prefs = ":memory:";
+        o.seedSet = true;
+        {
+            app::Game game(o, std::move(device));
+            game.loadFirstScene(0);
+            const double tScene = secondsSince(t0);
+            game.frame(1.0f / 60);
+            w->draw(game.world());
+            w->swap();
+            const double tSwap = secondsSince(t0);
+            state.SetIterationTime(tSwap);
+            window += tWindow;
+            audio += tAudio - tWindow;
+            scene += tScene - tAudio;
+            swap += tSwap - tScene;
+            ++n;
+        }
+    }
+    const double k = n ? 1000.0 / n : 0;
+    state.counters["window_ms"] = window * k;
+    state.counters["audio_ms"] = audio * k;
+    state.counters["first_scene_ms"] = scene * k;
+    state.counters["first_frame_ms"] = swap * k;
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
+}
+BENCHMARK(BM_StartupTimeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // From nothing to the first frame on screen: window, context, shaders, meshes, font atlas,
 // the scene, one frame drawn and swapped.

@@ -69,10 +69,12 @@ public:
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
-    virtual void fixedUpdate() {}
-    virtual void onGUI() {}
+    // The frame keeps one list per per-frame hook; a behaviour that reaches one of these
+    // empty defaults has not overridden it and is taken off that list.
+    virtual void update() { unusedHooks_ |= kHookUpdate; }
+    virtual void lateUpdate() { unusedHooks_ |= kHookLateUpdate; }
+    virtual void fixedUpdate() { unusedHooks_ |= kHookFixedUpdate; }
+    virtual void onGUI() { unusedHooks_ |= kHookOnGUI; }
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerStay(Collider&) {}
@@ -110,6 +112,13 @@ private:
     void cancel(const MemberCall* call);
     bool invoking(const MemberCall& call) const;
 
+    enum : unsigned char {
+        kHookUpdate = 1,
+        kHookLateUpdate = 2,
+        kHookFixedUpdate = 4,
+        kHookOnGUI = 8,
+    };
+    unsigned char unusedHooks_ = 0; ///< per-frame hooks found not overridden
     bool awoken_ = false;
     bool enableCalled_ = false; ///< onEnable ran without a matching onDisable
     bool started_ = false;

@@ -15,6 +15,7 @@ void Component::refreshLive() {
     bool l = gameObject_ && enabled_ && !destroyed_ && gameObject_->activeInHierarchy();
     if (l == live_) return;
     live_ = l;
+    SceneStamp::bump();
     onLiveChanged(l);
 }
 

@@ -131,6 +131,7 @@ void GameObject::propagateActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    SceneStamp::bump();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -150,6 +151,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    SceneStamp::bump();
     world_->registerComponent(*raw);
     raw->onAttached();
     raw->refreshLive();

@@ -9,8 +9,10 @@
 #include "engine/core/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -21,6 +23,53 @@ class Component;
 class World;
 
 enum class Space { Self, World };
+
+/// Counts changes that can alter what a lookup by tag or by component finds: objects and
+/// components made or destroyed, switched on or off, tags written. One count for every
+/// world, so a cached answer is never taken for another world's.
+struct SceneStamp {
+    static uint64_t now() { return count_; }
+    static void bump() { ++count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
+/// An object's tag: reads like a string; every write is counted, so that the world's
+/// cached tag and main-camera lookups know when to look again.
+class Tag {
+public:
+    Tag() = default;
+    Tag(const char* t) : text_(t) {}
+    Tag(std::string t) : text_(std::move(t)) {}
+    Tag(const Tag& o) : text_(o.text_) {}
+    Tag& operator=(const Tag& o) { return assign(o.text_); }
+    Tag& operator=(const std::string& t) { return assign(t); }
+    Tag& operator=(std::string_view t) { return assign(t); }
+    Tag& operator=(const char* t) { return assign(t); }
+
+    operator const std::string&() const { return text_; }
+    const std::string& str() const { return text_; }
+    const char* c_str() const { return text_.c_str(); }
+    bool empty() const { return text_.empty(); }
+    size_t size() const { return text_.size(); }
+    friend bool operator==(const Tag& a, std::string_view b) { return a.text_ == b; }
+    friend bool operator==(const Tag& a, const Tag& b) { return a.text_ == b.text_; }
+    friend bool operator==(const Tag& a, const char* b) { return a.text_ == b; }
+    friend bool operator==(const Tag& a, const std::string& b) { return a.text_ == b; }
+    friend std::string operator+(const std::string& a, const Tag& b) { return a + b.text_; }
+    friend std::string operator+(const Tag& a, const std::string& b) { return a.text_ + b; }
+    friend std::string operator+(const char* a, const Tag& b) { return a + b.text_; }
+    friend std::string operator+(const Tag& a, const char* b) { return a.text_ + b; }
+
+private:
+    Tag& assign(std::string_view t) {
+        text_.assign(t.data(), t.size());
+        SceneStamp::bump();
+        return *this;
+    }
+    std::string text_;
+};
 
 class Transform {
 public:
@@ -83,7 +132,7 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag = "Untagged";
     /// Free-form layer number, used by cameras and ray casts to filter.
     int layer = 0;
 

@@ -2,10 +2,6 @@
 
 namespace engine {
 
-std::vector<HandleRegistry::Slot>& HandleRegistry::slots() {
-    static std::vector<Slot> s;
-    return s;
-}
 std::vector<uint32_t>& HandleRegistry::freeList() {
     static std::vector<uint32_t> f;
     return f;

@@ -26,8 +26,11 @@ public:
     static uint32_t generation(uint32_t index) { return slots()[index].generation; }
 
 private:
-    static std::vector<Slot>& slots();
+    // Inline: every handle read goes through here. Constant-initialised, so ready before
+    // any other static and gone after them.
+    static std::vector<Slot>& slots() { return slots_; }
     static std::vector<uint32_t>& freeList();
+    static inline std::vector<Slot> slots_;
 };
 
 /// Things that can be named by a handle carry their slot.

@@ -1,7 +1,9 @@
 #include "engine/core/Math.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -23,33 +25,6 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
     float h = degrees * kDeg2Rad * 0.5f;
     float s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
-}
-
-Quat Quat::euler(float x, float y, float z) {
-    // yaw(y) * pitch(x) * bank(z), multiplied out: this runs for every attitude write.
-    const float hx = x * kDeg2Rad * 0.5f, hy = y * kDeg2Rad * 0.5f, hz = z * kDeg2Rad * 0.5f;
-    const float sx = std::sin(hx), cx = std::cos(hx);
-    const float sy = std::sin(hy), cy = std::cos(hy);
-    const float sz = std::sin(hz), cz = std::cos(hz);
-    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
-            cy * cx * cz + sy * sx * sz};
-}
-
-Quat Quat::operator*(const Quat& o) const {
-    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 u{x, y, z};
-    Vec3 t = cross(u, v) * 2.0f;
-    return v + t * w + cross(u, t);
-}
-
-Quat Quat::normalized() const {
-    float l = std::sqrt(x * x + y * y + z * z + w * w);
-    if (l < 1e-12f) return {};
-    return {x / l, y / l, z / l, w / l};
 }
 
 static float wrap360(float a) {
@@ -186,15 +161,102 @@ std::string toString(Vec3 v) {
     return buf;
 }
 
+namespace {
+
+/// printf's "%g" of a float (as a double), written at `p`; returns the end. The digits come
+/// from the float's shortest round-trip form, rounded to six; that is exact except when the seventh
+/// digit is a lone 5, where the rounding needs the exact value and printf decides.
+char* writeG(char* p, float f) {
+    const double d = static_cast<double>(f);
+    if (f == 0) {
+        if (std::signbit(f)) *p++ = '-';
+        *p++ = '0';
+        return p;
+    }
+    // Subnormals have fewer digits of their own than printf shows: printf writes them.
+    if (!std::isnormal(f)) return p + std::snprintf(p, 32, "%g", d);
+    char sci[40];
+    // The float's own shortest form: no six-digit rounding boundary can lie between it and
+    // the exact value unless it is that boundary (the lone 5 below).
+    char* const e = std::to_chars(sci, sci + sizeof sci - 1, f, std::chars_format::scientific).ptr;
+    *e = '\0';
+    // sci: [-]d[.ddd]e[+-]XX
+    const char* s = sci;
+    const bool negative = *s == '-';
+    if (negative) ++s;
+    char digits[24];
+    int n = 0;
+    const char* q = s;
+    for (; q < e && *q != 'e'; ++q)
+        if (*q != '.') digits[n++] = *q;
+    int exponent = 0;
+    const bool below = q[1] == '-';
+    for (const char* x = q + 2; x < e; ++x) exponent = exponent * 10 + (*x - '0');
+    if (below) exponent = -exponent;
+    if (n > 6) {
+        const bool lonelyFive = digits[6] == '5' && n == 7;
+        if (lonelyFive) return p + std::snprintf(p, 32, "%g", d);
+        const bool up = digits[6] > '5' || (digits[6] == '5' && n > 7);
+        n = 6;
+        if (up) {
+            int i = 5;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                for (int k = 1; k < 6; ++k) digits[k] = '0';
+                ++exponent;
+            }
+        }
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (negative) *p++ = '-';
+    if (exponent < -4 || exponent >= 6) {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            for (int i = 1; i < n; ++i) *p++ = digits[i];
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int a = exponent < 0 ? -exponent : exponent;
+        if (a >= 100) *p++ = static_cast<char>('0' + a / 100);
+        *p++ = static_cast<char>('0' + a / 10 % 10);
+        *p++ = static_cast<char>('0' + a % 10);
+        return p;
+    }
+    if (exponent < 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = -1; i > exponent; --i) *p++ = '0';
+        for (int i = 0; i < n; ++i) *p++ = digits[i];
+        return p;
+    }
+    for (int i = 0; i <= exponent; ++i) *p++ = i < n ? digits[i] : '0';
+    if (n > exponent + 1) {
+        *p++ = '.';
+        for (int i = exponent + 1; i < n; ++i) *p++ = digits[i];
+    }
+    return p;
+}
+
+} // namespace
+
 size_t toChars(Vec3 v, char* out, size_t size) {
     if (!out || size == 0) return 0;
-    const int n = std::snprintf(out, size, "%g %g %g", static_cast<double>(v.x), static_cast<double>(v.y),
-                                static_cast<double>(v.z));
-    if (n < 0) {
-        out[0] = '\0';
-        return 0;
-    }
-    return std::min(static_cast<size_t>(n), size - 1);
+    // The text of "%g %g %g", written without printf: these go out every frame.
+    char buf[3 * 32 + 2];
+    char* p = buf;
+    p = writeG(p, v.x);
+    *p++ = ' ';
+    p = writeG(p, v.y);
+    *p++ = ' ';
+    p = writeG(p, v.z);
+    const size_t n = std::min(static_cast<size_t>(p - buf), size - 1);
+    std::memcpy(out, buf, n);
+    out[n] = '\0';
+    return n;
 }
 
 } // namespace engine

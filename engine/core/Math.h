@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -81,18 +82,67 @@ struct Quat {
     static constexpr Quat identity() { return {}; }
     static Quat axisAngle(Vec3 axis, float degrees);
     /// Degrees, composed as yaw(y) * pitch(x) * bank(z).
-    static Quat euler(float x, float y, float z);
+    static inline Quat euler(float x, float y, float z);
+    static inline Quat eulerUncached(float x, float y, float z);
     static Quat euler(Vec3 e) { return euler(e.x, e.y, e.z); }
     /// Rotation whose forward (+z) looks along `forward`, keeping `up` as close as possible.
     static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
     /// Euler angles in degrees, each in [0, 360).
     Vec3 eulerAngles() const;
-    Quat operator*(const Quat& o) const;
-    Vec3 operator*(Vec3 v) const;
+    Quat operator*(const Quat& o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 operator*(Vec3 v) const {
+        Vec3 u{x, y, z};
+        Vec3 t = cross(u, v) * 2.0f;
+        return v + t * w + cross(u, t);
+    }
     Quat inverse() const { return {-x, -y, -z, w}; }
-    Quat normalized() const;
+    Quat normalized() const {
+        float l = std::sqrt(x * x + y * y + z * z + w * w);
+        if (l < 1e-12f) return {};
+        return {x / l, y / l, z / l, w / l};
+    }
     bool operator==(const Quat&) const = default;
 };
+
+// Inline: it runs for every attitude write and every rotate(). Most turns are about one
+// axis (a heading change, a spinning prop), which needs one sine and one cosine, not six;
+// the result is the same as the full product with the other two angles zero.
+inline Quat Quat::euler(float x, float y, float z) {
+    // Many objects turn by the same angle in a frame (a rate times the frame time): the
+    // last answer is kept. Compared bit for bit, so a -0 is not taken for a 0.
+    thread_local float lastIn[3] = {0, 0, 0};
+    thread_local Quat lastOut{};
+    const float in[3] = {x, y, z};
+    if (std::memcmp(in, lastIn, sizeof in) == 0) return lastOut;
+    std::memcpy(lastIn, in, sizeof in);
+    lastOut = eulerUncached(x, y, z);
+    return lastOut;
+}
+
+inline Quat Quat::eulerUncached(float x, float y, float z) {
+    if (y == 0 && z == 0) {
+        const float h = x * kDeg2Rad * 0.5f;
+        return {std::sin(h), 0, 0, std::cos(h)};
+    }
+    if (x == 0 && z == 0) {
+        const float h = y * kDeg2Rad * 0.5f;
+        return {0, std::sin(h), 0, std::cos(h)};
+    }
+    if (x == 0 && y == 0) {
+        const float h = z * kDeg2Rad * 0.5f;
+        return {0, 0, std::sin(h), std::cos(h)};
+    }
+    // yaw(y) * pitch(x) * bank(z), multiplied out.
+    const float hx = x * kDeg2Rad * 0.5f, hy = y * kDeg2Rad * 0.5f, hz = z * kDeg2Rad * 0.5f;
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
+}
 Quat slerp(const Quat& a, const Quat& b, float t);
 
 // ---- shared easing and rounding ------------------------------------------------

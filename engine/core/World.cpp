@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace engine {
 
@@ -15,7 +17,9 @@ constexpr int kMaxPhysicsSteps = 20; // 1/3 s at 2x time scale
 
 World::World() {
     current_ = this;
+    SceneStamp::bump();
     behaviours_.reserve(1024);
+    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_}) list->reserve(1024);
     pending_.reserve(1024);
     startQueue_.reserve(1024);
     scratch_.reserve(1024);
@@ -25,13 +29,20 @@ World::World() {
 }
 
 World::~World() {
+    SceneStamp::bump();
     clear();
+    for (auto& s : systems_) {
+        ++systemsChanges_;
+        s.reset();
+    }
+    ++systemsChanges_;
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }
 
 GameObject& World::create(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    SceneStamp::bump();
     GameObject& o = *objects_.back();
     if (parent) o.transform().setParent(&parent->transform(), false);
     return o;
@@ -75,6 +86,7 @@ GameObject& World::instantiate(const GameObject& original, Vec3 position, Quat r
 void World::registerComponent(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         behaviours_.push_back(b);
+        for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_}) list->push_back(b);
         pending_.push_back(b);
     }
 }
@@ -82,6 +94,7 @@ void World::registerComponent(Component& c) {
 void World::markDestroyed(GameObject& obj) {
     if (obj.destroyed_) return;
     obj.destroyed_ = true;
+    SceneStamp::bump();
     for (auto& c : obj.components_) c->destroyed_ = true;
     for (Transform* ch : obj.transform_.children_) markDestroyed(ch->gameObject());
     anyDestroyed_ = true;
@@ -98,6 +111,7 @@ void World::destroy(GameObject& obj, float delay) {
 void World::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
+    SceneStamp::bump();
     destroyedComponents_.push_back(&c);
     anyDestroyed_ = true;
 }
@@ -110,6 +124,7 @@ void World::dontDestroyOnLoad(GameObject& obj) {
 void World::collectDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    SceneStamp::bump();
     // First take every doomed component out of play, while all objects still exist. A
     // teardown handler may destroy more objects: go round until nothing new is doomed.
     auto teardown = [this](Component& c) {
@@ -137,6 +152,8 @@ void World::collectDestroyed() {
 
     auto doomed = [](Behaviour* b) { return b == nullptr || b->destroyed_; };
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), doomed), behaviours_.end());
+    for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
+        list->erase(std::remove_if(list->begin(), list->end(), doomed), list->end());
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), doomed), pending_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), doomed), startQueue_.end());
 
@@ -195,12 +212,54 @@ GameObject* World::findAny(std::string_view name) const {
 }
 
 GameObject* World::findWithTag(std::string_view tag) const {
+    if (tag.size() > sizeof(TagLookup::tag)) return scanForTag(tag);
+    const uint64_t now = SceneStamp::now();
+    for (TagLookup& l : tagLookups_)
+        if (l.stamp != 0 && l.length == tag.size() && std::memcmp(l.tag, tag.data(), tag.size()) == 0) {
+            if (l.stamp != now) {
+                l.found = scanForTag(tag);
+                l.stamp = now;
+            }
+            return l.found;
+        }
+    TagLookup& l = tagLookups_[nextTagLookup_];
+    nextTagLookup_ = (nextTagLookup_ + 1) % std::size(tagLookups_);
+    std::memcpy(l.tag, tag.data(), tag.size());
+    l.length = tag.size();
+    l.found = scanForTag(tag);
+    l.stamp = now;
+    return l.found;
+}
+
+GameObject* World::scanForTag(std::string_view tag) const {
     for (auto& o : objects_)
         if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) return o.get();
     return nullptr;
 }
 
 void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    if (tag.size() <= sizeof(TagListLookup::tag)) {
+        const uint64_t now = SceneStamp::now();
+        TagListLookup* hit = nullptr;
+        for (TagListLookup& l : tagListLookups_)
+            if (l.stamp != 0 && l.length == tag.size() && std::memcmp(l.tag, tag.data(), tag.size()) == 0)
+                hit = &l;
+        if (!hit) {
+            hit = &tagListLookups_[nextTagListLookup_];
+            nextTagListLookup_ = (nextTagListLookup_ + 1) % std::size(tagListLookups_);
+            std::memcpy(hit->tag, tag.data(), tag.size());
+            hit->length = tag.size();
+            hit->stamp = 0;
+        }
+        if (hit->stamp != now) {
+            hit->found.clear();
+            for (auto& o : objects_)
+                if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) hit->found.push_back(o.get());
+            hit->stamp = now;
+        }
+        out.assign(hit->found.begin(), hit->found.end());
+        return;
+    }
     out.clear();
     for (auto& o : objects_)
         if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) out.push_back(o.get());
@@ -389,6 +448,21 @@ void World::startUp() {
     }
 }
 
+template <class Call> void World::runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call) {
+    bool dropped = false;
+    // Behaviours created meanwhile are appended; they have not started, so they wait.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!b->started_ || !b->live_ || b->destroyed_) continue;
+        call(b);
+        if (b->unusedHooks_ & bit) dropped = true;
+    }
+    if (dropped)
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [bit](Behaviour* b) { return (b->unusedHooks_ & bit) != 0; }),
+                   list.end());
+}
+
 void World::frame(float realDt) {
     makeCurrent();
     realDt = std::clamp(realDt, 0.0f, Time::kMaxFrameTime);
@@ -410,10 +484,7 @@ void World::frame(float realDt) {
     while (fixed > 0 && physicsAccumulator_ + 1e-6f >= fixed && steps < kMaxPhysicsSteps) {
         Time::inFixedStep = true;
         Time::deltaTime = fixed;
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b->started_ && b->live_ && !b->destroyed_) b->fixedUpdate();
-        }
+        runHook(fixedUpdateList_, Behaviour::kHookFixedUpdate, [](Behaviour* b) { b->fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(fixed);
         physicsAccumulator_ -= fixed;
         ++steps;
@@ -422,26 +493,19 @@ void World::frame(float realDt) {
     Time::inFixedStep = false;
     Time::deltaTime = dt;
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->live_ && !b->destroyed_) b->update();
-    }
+    runHook(updateList_, Behaviour::kHookUpdate, [](Behaviour* b) { b->update(); });
     runScheduled();
     runRoutines();
     for (auto& s : systems_) s->frame(dt);
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->live_ && !b->destroyed_) b->lateUpdate();
-    }
+    runHook(lateUpdateList_, Behaviour::kHookLateUpdate, [](Behaviour* b) { b->lateUpdate(); });
     for (auto& s : systems_) s->render();
     Gui::beginFrame();
     if (guiEnabled_) {
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Behaviour* b = behaviours_[i];
-            if (!b->started_ || !b->live_ || b->destroyed_) continue;
+        runHook(guiList_, Behaviour::kHookOnGUI, [](Behaviour* b) {
             Gui::resetMatrix(); // each behaviour's pass starts unrotated
             b->onGUI();
-        }
+        });
+        Gui::resetMatrix(); // as after a behaviour without a pass
     }
     endOfFrame();
 }

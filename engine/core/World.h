@@ -61,9 +61,11 @@ public:
     GameObject* find(std::string_view name) const;
     /// First object with this name, active or not.
     GameObject* findAny(std::string_view name) const;
-    /// First active object with this tag, or nullptr.
+    /// First active object with this tag, or nullptr. The answer is kept until the scene
+    /// changes (see SceneStamp): behaviours ask for the same few tags every frame.
     GameObject* findWithTag(std::string_view tag) const;
-    /// Every active object with this tag, appended to `out` (cleared first).
+    /// Every active object with this tag, appended to `out` (cleared first). Kept like
+    /// findWithTag's answer.
     void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     template <class T> T* findObjectOfType(bool includeInactive = false) const {
         for (auto& o : objects_)
@@ -75,13 +77,23 @@ public:
 
     // ---- systems ----
     template <class T> T* system() const {
+        // Asked many times a frame (every sound source, every ray): the answer is kept per
+        // type, for this world until its list of systems changes.
+        thread_local uint64_t cachedWorld = 0;
+        thread_local uint64_t cachedList = 0;
+        thread_local T* cached = nullptr;
+        if (cachedWorld == serial_ && cachedList == systemsChanges_) return cached;
+        cachedWorld = serial_;
+        cachedList = systemsChanges_;
+        cached = nullptr;
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) return cached = t;
         return nullptr;
     }
     template <class T> T& addSystem(std::unique_ptr<T> s) {
         T& r = *s;
         systems_.push_back(std::move(s));
+        ++systemsChanges_;
         return r;
     }
 
@@ -117,6 +129,8 @@ private:
 
     void registerComponent(Component& c);
     void startUp();
+    /// Run one per-frame hook over its list, then drop the behaviours found without it.
+    template <class Call> void runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call);
     void runScheduled();
     void runRoutines();
     void endOfFrame();
@@ -145,9 +159,36 @@ private:
         double due;
     };
 
+    struct TagLookup {
+        char tag[32];
+        size_t length = 0;
+        GameObject* found = nullptr;
+        uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+    };
+    GameObject* scanForTag(std::string_view tag) const;
+    struct TagListLookup {
+        char tag[32];
+        size_t length = 0;
+        std::vector<GameObject*> found;
+        uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+    };
+
     static inline World* current_ = nullptr;
+    static inline uint64_t nextSerial_ = 1;
+    const uint64_t serial_ = nextSerial_++; ///< never reused, unlike an address
+    uint64_t systemsChanges_ = 0;
+    mutable TagLookup tagLookups_[8];
+    mutable size_t nextTagLookup_ = 0;
+    mutable TagListLookup tagListLookups_[4];
+    mutable size_t nextTagListLookup_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;
+    // Behaviours that may override update, lateUpdate, fixedUpdate and onGUI, each in
+    // creation order: most behaviours override one or two of them.
+    std::vector<Behaviour*> updateList_;
+    std::vector<Behaviour*> lateUpdateList_;
+    std::vector<Behaviour*> fixedUpdateList_;
+    std::vector<Behaviour*> guiList_;
     std::vector<Behaviour*> pending_;    // created, first hooks not run yet
     std::vector<Behaviour*> startQueue_; // enabled, start() not run yet
     std::vector<Behaviour*> scratch_;

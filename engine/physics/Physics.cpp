@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace engine {
@@ -115,8 +116,52 @@ struct ColliderRec : Owner {
     /// Own Bullet object: triggers (ghosts) and static solids. Solids of a body live in
     /// the body's compound instead.
     std::unique_ptr<btCollisionObject> object;
-    int child = -1;   ///< index in the body's compound
-    Pose lastPose{};  ///< world pose last given to `object`
+    int child = -1;  ///< index in the body's compound
+    Pose lastPose{}; ///< world pose last given to `object`
+    /// What `lastPose` was made from: the collider's centre and the local pose of its
+    /// object and of every parent. While none of it changes, the pose cannot have moved.
+    struct Link {
+        const Transform* t;
+        unsigned char local[sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3)];
+    };
+    Vec3 centreAtPose{};
+    // In place, not on the heap: a collider made in play must not allocate for this.
+    static constexpr int kMaxChain = 8; ///< deeper ones are composed every time
+    Link poseChain[kMaxChain];
+    int chainLength = -1; ///< -1: nothing recorded
+    // Compared bit for bit: the same bits give the same pose; a -0 for a 0 only costs one
+    // more composition.
+    static void localOf(const Transform& t, unsigned char* out) {
+        std::memcpy(out, &t.localPosition, sizeof(Vec3));
+        std::memcpy(out + sizeof(Vec3), &t.localRotation, sizeof(Quat));
+        std::memcpy(out + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3));
+    }
+    bool chainCurrent() const {
+        if (chainLength < 0 || std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
+        const Transform* t = &c->transform();
+        for (int i = 0; i < chainLength; ++i) {
+            const Link& l = poseChain[i];
+            if (t != l.t) return false;
+            unsigned char now[sizeof l.local];
+            localOf(*t, now);
+            if (std::memcmp(now, l.local, sizeof now) != 0) return false;
+            t = t->parent();
+        }
+        return t == nullptr;
+    }
+    void recordChain() {
+        centreAtPose = c->center;
+        chainLength = 0;
+        for (const Transform* t = &c->transform(); t; t = t->parent()) {
+            if (chainLength == kMaxChain) {
+                chainLength = -1;
+                return;
+            }
+            poseChain[chainLength].t = t;
+            localOf(*t, poseChain[chainLength].local);
+            ++chainLength;
+        }
+    }
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
     const Transform* rootAtBuild = nullptr;
@@ -396,6 +441,7 @@ struct PhysicsWorld::Impl {
         dynamics.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
         r.lastPose = p;
+        r.chainLength = -1; // made afresh: compose the pose again at the next sync
     }
 
     void buildBody(BodyRec& b) {
@@ -524,7 +570,11 @@ struct PhysicsWorld::Impl {
     // ---- the step ----
 
     void placeOwnObject(ColliderRec& r, bool sleeping) {
+        // Most scenery never moves: comparing what the pose is made of is much cheaper
+        // than composing it again through every parent.
+        if (r.chainCurrent()) return;
         Pose p = colliderPose(*r.c, r.scale);
+        r.recordChain();
         if (p == r.lastPose || !p.finite()) return;
         r.lastPose = p;
         r.object->setWorldTransform(tr(p));

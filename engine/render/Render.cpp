@@ -51,12 +51,21 @@ Vec3 Camera::screenToWorldDirection(Vec2 pixels) const {
 Camera* Camera::main() {
     World* w = World::current();
     if (!w) return nullptr;
+    // Asked several times a frame (sound, indicators, touch cameras): look again only
+    // when the scene has changed.
+    static World* cachedWorld = nullptr;
+    static uint64_t cachedStamp = 0;
+    static Camera* cached = nullptr;
+    if (w == cachedWorld && SceneStamp::now() == cachedStamp) return cached;
+    cachedWorld = w;
+    cachedStamp = SceneStamp::now();
+    cached = nullptr;
     for (const auto& o : w->objects()) {
         if (o->destroyed() || !o->activeInHierarchy() || o->tag != "MainCamera") continue;
         for (const auto& c : o->components())
             if (auto* cam = dynamic_cast<Camera*>(c.get());
                 cam && cam->isActiveAndEnabled() && !cam->destroyed())
-                return cam;
+                return cached = cam;
     }
     return nullptr;
 }

@@ -322,7 +322,7 @@ AudioClip clipNamed(const char* name, std::string path = "") {
 
 TEST(WindowSound, OpenAlVoicesPlayEndLoopStopAndSurviveBadClips) {
     Log::clear();
-    std::unique_ptr<AudioDevice> dev = makeOpenAlDevice(kAssets);
+    std::unique_ptr<AudioDevice> dev = makeOpenAlDevice(kAssets, true);
     ASSERT_TRUE(dev);
     // Whatever opened (a card, the null output, the loopback), one line says so.
     EXPECT_TRUE(Log::contains("Sound: "));
@@ -883,7 +883,7 @@ TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
 TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
     app::Options opts;
     opts.prefs = ":memory:";
-    app::Game game(opts, makeOpenAlDevice(kAssets));
+    app::Game game(opts, makeOpenAlDevice(kAssets, true));
     app::ScenarioRunner runner(game, std::cout);
     runner.afterFrame = [&] {
         window->draw(game.world());

@@ -226,7 +226,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir) {
+std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir, bool mixWithoutCard) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string dir = fs::is_directory(assetDir + "/audio", ec) ? assetDir + "/audio" : assetDir;
@@ -241,6 +241,10 @@ std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir) {
             alcCloseDevice(device);
             device = nullptr;
         }
+    }
+    if (!device && !mixWithoutCard) {
+        Log::warning("Sound: no sound device; playing silently");
+        return makeSilentAudioDevice();
     }
     if (!device) {
         // No sound card: OpenAL Soft's own null output only exists when chosen before the

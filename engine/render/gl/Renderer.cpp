@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace engine::gl {
 
@@ -90,8 +91,10 @@ void main() {
     vec3 c;
     if (h >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
     else c = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
+    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step,
+    // so most of the sky skips the two powers.
     float s = max(dot(dir, uSunDir), 0.0);
-    c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -667,6 +670,12 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     int boundKind = -1;
     bool frontCw = true;
     glf.FrontFace(GL_CW);
+    // Neighbouring items often share a colour, a look or a turn: a uniform is set only when
+    // its value changes (the values stay with the program between draws).
+    bool haveLast = false;
+    Color lastColor{};
+    bool lastUnlit = false;
+    float lastNormal[9] = {};
     for (const Item& it : items_) {
         if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
@@ -684,9 +693,21 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             glf.FrontFace(frontCw ? GL_CW : GL_CCW);
         }
         setMat4(lit_.uModel, it.model);
-        if (lit_.uNormalMat >= 0) glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, it.normal.m);
-        if (lit_.uColor >= 0) glf.Uniform4f(lit_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-        if (lit_.uUnlit >= 0) glf.Uniform1f(lit_.uUnlit, mr.unlit ? 1.0f : 0.0f);
+        static_assert(sizeof it.normal.m == sizeof lastNormal);
+        if (lit_.uNormalMat >= 0 &&
+            (!haveLast || std::memcmp(lastNormal, it.normal.m, sizeof lastNormal) != 0)) {
+            glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, it.normal.m);
+            std::memcpy(lastNormal, it.normal.m, sizeof lastNormal);
+        }
+        if (lit_.uColor >= 0 && (!haveLast || std::memcmp(&lastColor, &mr.color, sizeof lastColor) != 0)) {
+            glf.Uniform4f(lit_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+            lastColor = mr.color;
+        }
+        if (lit_.uUnlit >= 0 && (!haveLast || lastUnlit != mr.unlit)) {
+            glf.Uniform1f(lit_.uUnlit, mr.unlit ? 1.0f : 0.0f);
+            lastUnlit = mr.unlit;
+        }
+        haveLast = true;
         glf.DrawArrays(GL_TRIANGLES, 0, meshes_[kind].vertexCount);
         lastTriangles_ += meshes_[kind].vertexCount / 3;
         if (twoSided) glf.Enable(GL_CULL_FACE);

@@ -134,6 +134,16 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
                 cfg.PixelSnapH = false;
                 ImFont* f = io.Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size,
                                                            &cfg, kGlyphRanges);
+                // The atlas copies data it does not own, once per size: point every size
+                // at our one copy instead, until the atlas is built.
+                if (f && !io.Fonts->ConfigData.empty()) {
+                    ImFontConfig& added = io.Fonts->ConfigData.back();
+                    if (added.FontDataOwnedByAtlas && added.FontData != kept.data()) {
+                        IM_FREE(added.FontData);
+                        added.FontData = kept.data();
+                        added.FontDataOwnedByAtlas = false;
+                    }
+                }
                 if (f) into.emplace_back(size, f);
             }
             if (path != candidates[0])
@@ -153,6 +163,11 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
         error = "the font atlas could not be built";
         return false;
     }
+    // Built: the glyphs are baked, the font files are no longer needed. (The pixels go once
+    // the back end has uploaded them.)
+    io.Fonts->ClearInputData();
+    fontData_.clear();
+    fontData_.shrink_to_fit();
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "ImGui's OpenGL 3 back end did not start";
         return false;
@@ -161,6 +176,12 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
     canvases_.reserve(32);
     textures_.reserve(16);
     return true;
+}
+
+void UiRenderer::setAntiAliasedLines(bool on) {
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetStyle().AntiAliasedLines = on;
 }
 
 ImFont* UiRenderer::font(float sizePx, bool bold) const {

@@ -27,6 +27,8 @@ public:
     /// Create the ImGui context, load the fonts from `assetDir`/fonts (falling back to the
     /// system's DejaVu, then ImGui's own font, with a log line) and the GL back end.
     bool init(const std::string& assetDir, std::string& error);
+    /// Anti-aliased outlines (on by default).
+    void setAntiAliasedLines(bool on);
     /// Draw over whatever is in the framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height, float realDt);
 

@@ -380,6 +380,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     const bool software = ren && (std::strstr(ren, "llvmpipe") || std::strstr(ren, "softpipe") ||
                                   std::strstr(ren, "SwiftShader"));
     m.samples = software ? 0 : 4;
+    // ImGui's anti-aliased outlines cost a software rasteriser about a seventh of the frame
+    // for edges no one sees at this size; a GPU keeps them.
+    m.ui->setAntiAliasedLines(!software);
     if (const char* e = std::getenv("VANTOREL_MSAA")) m.samples = std::clamp(std::atoi(e), 0, 16);
     m.updateSize();
     float ddpi = 0;

@@ -103,8 +103,10 @@ private:
 };
 
 /// OpenAL Soft sound. Clips are read from `assetDir`/audio/NAME.wav (or `assetDir`/NAME.wav
-/// when there is no audio/ below it). With no sound card it opens OpenAL's null output;
-/// with no OpenAL device at all it logs one line and returns makeSilentAudioDevice().
-std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir);
+/// when there is no audio/ below it). With no sound card it logs one line and returns
+/// makeSilentAudioDevice(): an OpenAL context that mixes into nothing costs megabytes for
+/// the same silence. `mixWithoutCard` opens OpenAL's null output or a loopback device
+/// instead (the tests use it to drive OpenAL on a machine without sound).
+std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir, bool mixWithoutCard = false);
 
 } // namespace engine::gl

@@ -522,7 +522,7 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     // Build texture atlas
     unsigned char* pixels;
     int width, height;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);   // Load as RGBA 32-bit (75% of the memory is wasted, but default font is so small) because it is more likely to be compatible with user's existing shaders. If your ImTextureId represent a higher-level concept than just a GL texture id, consider calling GetTexDataAsAlpha8() instead to save on GPU memory.
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);   // Vantorel: one channel, read as white with that alpha (see the swizzle below)
 
     // Upload texture to graphics system
     GLint last_texture;
@@ -534,10 +534,19 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
 #ifdef GL_UNPACK_ROW_LENGTH // Not on WebGL/ES
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 #endif
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // Vantorel: a single-channel texture sampled as (1, 1, 1, coverage), and no copy of the
+    // pixels kept in memory once uploaded.
+    glPixelStorei(0x0CF5 /* GL_UNPACK_ALIGNMENT */, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, 0x8229 /* GL_R8 */, width, height, 0, 0x1903 /* GL_RED */, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(0x0CF5 /* GL_UNPACK_ALIGNMENT */, 4);
+    glTexParameteri(GL_TEXTURE_2D, 0x8E42 /* GL_TEXTURE_SWIZZLE_R */, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, 0x8E43 /* GL_TEXTURE_SWIZZLE_G */, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, 0x8E44 /* GL_TEXTURE_SWIZZLE_B */, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, 0x8E45 /* GL_TEXTURE_SWIZZLE_A */, 0x1903 /* GL_RED */);
 
     // Store our identifier
     io.Fonts->SetTexID((ImTextureID)(intptr_t)bd->FontTexture);
+    io.Fonts->ClearTexData();
 
     // Restore state
     glBindTexture(GL_TEXTURE_2D, last_texture);
