@@ -1130,8 +1130,9 @@ bool ScenarioRunner::execute(const Command& c) {
         if (a.empty()) return true;
         ++checks_;
         if (d != a[0])
-            fail(c,
-                 "digest: expected " + a[0] + ", got " + d + " (the session did not end in the same state)");
+            fail(c, "digest: expected " + a[0] + ", got " + d +
+                        " (the session did not end in the same state: recorded by a build that plays "
+                        "differently, or the file was edited)");
         return true;
     }
     if (v == "ads") {
