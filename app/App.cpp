@@ -2,6 +2,7 @@
 #include "engine/platform/Ads.h"
 
 #include "app/GameClasses.h"
+#include "app/Replay.h"
 #include "app/Runner.h"
 #include "app/SceneList.h"
 #include "engine/anim/Animation.h"
@@ -10,9 +11,11 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformNotice.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SaveNotice.h"
 #include "engine/scenes/Scenes.h"
+#include "engine/ui/DeviceInput.h"
 
 #include <cerrno>
 #include <chrono>
@@ -44,6 +47,10 @@ const char* usage() {
            "  --ads SETTINGS        offline ad network: "
            "fill=0..1,fail=0..1,latency=S,closedelay=S,rewarded=S\n"
            "  --debug-log           also print the development lines written every frame\n"
+           "  --record FILE         write the session (every input, frame by frame) as a script that\n"
+           "                        --script plays back to the same end state\n"
+           "  --digest              print the state digest when the script ends\n"
+           "  --version             print the version\n"
            "  --help                this text\n";
 }
 
@@ -89,7 +96,18 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.headless = true;
         else if (a == "--debug-log")
             o.debugLog = true;
-        else if (a == "--windowed")
+        else if (a == "--digest")
+            o.digest = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--record") {
+            if (!(v = value(i, a))) return false;
+            if (v->empty() || *v == "-") {
+                error = "--record needs a file";
+                return false;
+            }
+            o.record = *v;
+        } else if (a == "--windowed")
             o.fullscreen = false;
         else if (a == "--fullscreen")
             o.fullscreen = true;
@@ -142,6 +160,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.sizeSet = true;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -157,6 +176,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
     engine::Time::reset();
     engine::InputFeed::reset();
     engine::TouchInput::resetAll();
+    engine::DeviceInput::reset();
     engine::Clock::resetOffset();
     registerGameClasses();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
@@ -171,6 +191,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
 
     // Created once, before any scene, and kept across loads: it is shown in every scene.
     engine::SaveNotice::create(*world_);
+    engine::PlatformNotice::create(*world_);
 
     if (options.prefs == ":memory:")
         engine::Prefs::openMemory();
@@ -213,27 +234,82 @@ int runScript(const Options& o) {
     Game game(o);
     ScenarioRunner runner(game, std::cout);
     if (!runner.loadFile(o.script)) return 2;
-    return runner.run();
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<Recorder>(o.record);
+        if (!recorder->ok()) {
+            std::cerr << "vantorel: " << recorder->error() << "\n";
+            return 2;
+        }
+        recorder->begin(o.seed, false, o.ads);
+        runner.recorder = recorder.get();
+    }
+    int rc = runner.run();
+    return finishSession(game, o, recorder.get(), rc);
 }
 
 int runHeadless(const Options& o) {
+    if (!o.record.empty()) engine::Clock::freezeAtMachineTime();
     Game game(o);
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) {
+        recorder = std::make_unique<Recorder>(o.record);
+        if (!recorder->ok()) {
+            std::cerr << "vantorel: " << recorder->error() << "\n";
+            return 2;
+        }
+        recorder->begin(o.seed, true, o.ads);
+    }
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     for (int n = 0; o.frames < 0 || n < o.frames; ++n) {
         engine::InputFeed::beginFrame();
         game.frame(1.0f / 60.0f);
+        if (recorder) {
+            engine::Clock::tick(1.0f / 60.0f);
+            recorder->frameDone();
+        }
         if (engine::Platform::quitRequested()) break;
         if (o.frames < 0) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
     }
-    return 0;
+    return finishSession(game, o, recorder.get(), 0);
 }
 
 } // namespace
+
+int finishSession(Game& game, const Options& o, Recorder* recorder, int rc) {
+    if (!recorder && !o.digest) return rc;
+    const std::string digest = stateDigest(game);
+    std::cout << "digest " << digest << "\n";
+    if (recorder && !recorder->finish(digest)) {
+        std::cerr << "vantorel: " << recorder->error() << "\n";
+        return 2;
+    }
+    return rc;
+}
+
+bool prepareSession(Options& o) {
+    if (!o.script.empty() && peekReplay(o.script).isReplay) {
+        if (!o.record.empty()) {
+            std::cerr << "vantorel: a replay is already a recording; play it without --record\n";
+            return false;
+        }
+        // A replay starts from the saved values written in it, and must not change the
+        // player's own progress.
+        o.prefs = ":memory:";
+    }
+    if (!o.record.empty() && !o.seedSet) {
+        o.seed = o.script.empty()
+                     ? static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+                     : 0;
+        o.seedSet = true;
+    }
+    return true;
+}
 
 int run(const std::vector<std::string>& args, int (*windowed)(const Options&)) {
     Options o;
@@ -246,6 +322,11 @@ int run(const std::vector<std::string>& args, int (*windowed)(const Options&)) {
         std::cout << usage();
         return 0;
     }
+    if (o.version) {
+        std::cout << "vantorel " << gameVersion() << "\n";
+        return 0;
+    }
+    if (!prepareSession(o)) return 2;
     engine::Log::setDebugEcho(o.debugLog);
     engine::Log::info("Vantorel starting");
     if (!o.headless) return windowed(o);

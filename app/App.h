@@ -29,6 +29,10 @@ struct Options {
     int frames = -1;       ///< headless without a script: stop after N frames
     std::string ads;       ///< offline ad network settings, "fill=0,latency=0.5"
     bool debugLog = false; ///< echo the development lines some behaviours write every frame
+    std::string record;    ///< write the session to this file as a replayable script
+    bool digest = false;   ///< print the state digest when a script ends
+    bool sizeSet = false;  ///< --size was given
+    bool version = false;
 };
 
 /// Parses the command line; on a bad option returns false with `error` set.

@@ -1,6 +1,8 @@
 #include "app/Runner.h"
 #include "engine/platform/Ads.h"
 
+#include "app/Replay.h"
+
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
@@ -8,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
+#include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 
 #include <cerrno>
@@ -678,7 +681,111 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             return "a saved integer runs from -2147483648 to 2147483647";
         return std::nullopt;
     }
+    if (v == "replay") {
+        long long format = 0;
+        if (a.size() != 2 || c.quoted[0] || !c.quoted[1] || !parseInteger(a[0], 0, INT_MAX, format))
+            return "'replay' takes the format number and the \"version\" that recorded it";
+        if (format != kReplayFormat || a[1] != gameVersion())
+            return "this replay was recorded by Vantorel " + a[1] + " (replay format " + a[0] +
+                   "); this is Vantorel " + gameVersion() + " (replay format " +
+                   std::to_string(kReplayFormat) + "), which would not play it the same way";
+        return std::nullopt;
+    }
+    if (v == "seed") {
+        if (auto e = count(1)) return e;
+        if (c.quoted[0] || a[0].empty() || a[0].size() > 20 ||
+            a[0].find_first_not_of("0123456789") != std::string::npos ||
+            (a[0].size() == 20 && a[0] > "18446744073709551615"))
+            return "the seed must be a whole number from 0 to 18446744073709551615";
+        return std::nullopt;
+    }
+    if (v == "clock at") {
+        if (auto e = count(1)) return e;
+        return bounded(0, 0, 1e11, "the clock");
+    }
+    if (v == "screen") {
+        if (a.size() != 2 && a.size() != 3) return "'screen' takes a width, a height and an optional dpi";
+        long long n;
+        for (size_t i = 0; i < 2; ++i)
+            if (c.quoted[i] || !parseInteger(a[i], 160, 16384, n))
+                return "the screen size must be whole numbers of pixels from 160 to 16384";
+        if (a.size() == 3) return bounded(2, 1, 10000, "the dpi");
+        return std::nullopt;
+    }
+    if (v == "start") return count(0);
+    if (v == "digest") {
+        if (a.size() > 1 ||
+            (a.size() == 1 && (!c.quoted[0] || a[0].size() != 16 ||
+                               a[0].find_first_not_of("0123456789abcdef") != std::string::npos)))
+            return "'digest' takes nothing, or the \"16 hex digits\" the state must hash to";
+        return std::nullopt;
+    }
+    if (v == "input") {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (c.quoted[i]) return "'input' takes no texts";
+        const std::string what = a.empty() ? "" : a[0];
+        if (what == "key") {
+            engine::Key k;
+            if (a.size() != 3 || (a[1] != "down" && a[1] != "up"))
+                return "'input key' takes down or up and a key";
+            if (!engine::keyFromName(a[2].c_str(), k)) return "unknown key '" + a[2] + "'";
+            return std::nullopt;
+        }
+        if (what == "pointer") {
+            long long id;
+            engine::TouchPhase ph;
+            if (a.size() != 5) return "'input pointer' takes an id, a phase, x and y";
+            if (!parseInteger(a[1], 0, INT_MAX, id))
+                return "the pointer id must be a whole number from 0 to 2147483647";
+            if (!parsePhase(a[2], ph)) return "unknown touch phase '" + a[2] + "'";
+            if (auto e = bounded(3, -kMaxPixels, kMaxPixels, "x")) return e;
+            return bounded(4, -kMaxPixels, kMaxPixels, "y");
+        }
+        if (what == "mouse") {
+            if (a.size() != 4 || (a[3] != "true" && a[3] != "false"))
+                return "'input mouse' takes x, y and true/false (the button held)";
+            if (auto e = bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
+            return bounded(2, -kMaxPixels, kMaxPixels, "y");
+        }
+        if (what == "pad") {
+            if (a.size() == 4 && a[1] == "stick") {
+                if (auto e = bounded(2, -1, 1, "the stick's x")) return e;
+                return bounded(3, -1, 1, "the stick's y");
+            }
+            if (a.size() == 3 && a[1] == "throttle") return bounded(2, -1, 1, "the throttle");
+            return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
+        }
+        if (what == "focus") {
+            if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
+                return "'input focus' takes lost or gained";
+            return std::nullopt;
+        }
+        return "'input' takes key, pointer, mouse, pad or focus";
+    }
     return "unknown command '" + v + "'";
+}
+
+/// A command as a script line again, for recordings.
+std::string commandText(const ScenarioRunner::Command& c) {
+    std::string out = c.verb;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        out += ' ';
+        if (!c.quoted[i]) {
+            out += c.args[i];
+            continue;
+        }
+        out += '"';
+        for (char ch : c.args[i]) {
+            if (ch == '"' || ch == '\\')
+                out += '\\', out += ch;
+            else if (ch == '\n')
+                out += "\\n";
+            else
+                out += ch;
+        }
+        out += '"';
+    }
+    return out;
 }
 
 } // namespace
@@ -711,7 +818,7 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         if (!quoted[0] && toks.size() > 1 && !quoted[1]) {
             const std::string& t1 = toks[1];
             if ((c.verb == "key" && (t1 == "down" || t1 == "up")) || (c.verb == "expect" && t1 == "near") ||
-                (c.verb == "pref" && t1 == "set") || (c.verb == "clock" && t1 == "advance") ||
+                (c.verb == "pref" && t1 == "set") || (c.verb == "clock" && (t1 == "advance" || t1 == "at")) ||
                 (c.verb == "log" && t1 == "clear")) {
                 c.verb += " " + t1;
                 words = 2;
@@ -723,9 +830,24 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         if (auto e = validate(c)) {
             out_ << name_ << ":" << n << ": " << *e << "\n";
             ok = false;
+            if (c.verb == "replay") return false; // nothing else in it can be trusted
             continue;
         }
+        if (c.verb == "replay") {
+            if (!commands_.empty() || replay_) {
+                out_ << name_ << ":" << n << ": 'replay' must be the first line\n";
+                ok = false;
+                continue;
+            }
+            replay_ = true;
+        }
         commands_.push_back(std::move(c));
+    }
+    // A recording always ends with its digest: without it the file was cut short.
+    if (ok && replay_ && commands_.back().verb != "digest") {
+        out_ << name_
+             << ": the replay ends early (no closing digest line): the file is damaged or cut short\n";
+        ok = false;
     }
     return ok;
 }
@@ -760,10 +882,44 @@ void ScenarioRunner::runFrames(int n) {
         if (pendingBackDown_) engine::InputFeed::keyDown(engine::Key::Escape);
         if (pendingBackUp_) engine::InputFeed::keyUp(engine::Key::Escape);
         pendingBackDown_ = pendingBackUp_ = false;
+        if (k == 0) applyQueued();
+        if (replay_) engine::DeviceInput::frame(kFrameTime);
         game_.frame(kFrameTime);
         engine::Clock::tick(kFrameTime);
+        if (recorder) recorder->frameDone();
         if (afterFrame) afterFrame();
     }
+}
+
+void ScenarioRunner::applyQueued() {
+    for (const Command& c : queued_) {
+        const auto& a = c.args;
+        auto num = [&](size_t i) { return static_cast<float>(std::strtod(a[i].c_str(), nullptr)); };
+        if (a[0] == "key") {
+            engine::Key k = engine::Key::Escape;
+            engine::keyFromName(a[2].c_str(), k);
+            engine::DeviceInput::key(k, a[1] == "down");
+        } else if (a[0] == "pointer") {
+            engine::TouchPhase ph = engine::TouchPhase::Began;
+            parsePhase(a[2], ph);
+            engine::DeviceInput::pointer(static_cast<int>(std::strtol(a[1].c_str(), nullptr, 10)), ph,
+                                         {num(3), num(4)});
+        } else if (a[0] == "mouse") {
+            engine::DeviceInput::mouse({num(1), num(2)}, a[3] == "true");
+        } else if (a[0] == "pad") {
+            if (a[1] == "stick")
+                engine::DeviceInput::padStick({num(2), num(3)});
+            else
+                engine::DeviceInput::padThrottle(num(2));
+        } else if (a[0] == "focus" && a[1] == "lost") {
+            // As the window loop does: the mission pauses, the ads hear of the background.
+            pauseOnFocusLoss(game_.world());
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+        } else if (a[0] == "focus") {
+            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
+        }
+    }
+    queued_.clear();
 }
 
 void ScenarioRunner::fail(const Command& c, const std::string& message) {
@@ -774,7 +930,21 @@ void ScenarioRunner::fail(const Command& c, const std::string& message) {
 int ScenarioRunner::run() {
     checks_ = failures_ = 0;
     for (const Command& c : commands_) {
-        if (!execute(c)) {
+        // What moves the game goes into a recording as it is written; a command that runs
+        // frames of its own plays them again, so they are not counted twice.
+        static const char* const kRecorded[] = {"scene",    "tap",           "press",    "release", "call",
+                                                "axis",     "slider",        "key down", "key up",  "touch",
+                                                "pref set", "clock advance", "set",      "ads",     "app"};
+        bool recorded = false;
+        if (recorder)
+            for (const char* r : kRecorded) recorded = recorded || c.verb == r;
+        if (recorded) {
+            recorder->command(commandText(c));
+            recorder->suppressed = c.verb == "scene" || c.verb == "key down" || c.verb == "key up";
+        }
+        const bool carriedOut = execute(c);
+        if (recorder) recorder->suppressed = false;
+        if (!carriedOut) {
             // A command that could not be carried out stops the script: what follows
             // would test a different situation.
             break;
@@ -927,6 +1097,42 @@ bool ScenarioRunner::execute(const Command& c) {
     }
     if (v == "log clear") {
         engine::Log::clear();
+        return true;
+    }
+    if (v == "replay") return true; // checked as the file was read
+    if (v == "seed") {
+        const uint64_t seed = std::strtoull(a[0].c_str(), nullptr, 10);
+        engine::Random::seed(seed);
+        engine::ads::MobileAds::seed(seed); // as the game seeds both at start
+        return true;
+    }
+    if (v == "clock at") {
+        engine::Clock::freezeAt(num(0));
+        return true;
+    }
+    if (v == "screen") {
+        engine::Screen::width = static_cast<int>(num(0));
+        engine::Screen::height = static_cast<int>(num(1));
+        if (a.size() == 3) engine::Screen::dpi = static_cast<float>(num(2));
+        return true;
+    }
+    if (v == "start") {
+        game_.loadFirstScene(0);
+        return true;
+    }
+    if (v == "input") {
+        queued_.push_back(c);
+        return true;
+    }
+    if (v == "digest") {
+        const std::string d = stateDigest(game_);
+        out_ << "digest " << d << "\n";
+        if (a.empty()) return true;
+        ++checks_;
+        if (d != a[0])
+            fail(c, "digest: expected " + a[0] + ", got " + d +
+                        " (the session did not end in the same state: recorded by a build that plays "
+                        "differently, or the file was edited)");
         return true;
     }
     if (v == "ads") {

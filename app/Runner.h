@@ -12,12 +12,16 @@
 
 namespace app {
 
+class Recorder;
+
 class ScenarioRunner {
 public:
     explicit ScenarioRunner(Game& game, std::ostream& out);
 
     /// Called after every frame the runner runs (the window draws there).
     std::function<void()> afterFrame;
+    /// Set while the session is recorded: the commands that move the game are written to it.
+    Recorder* recorder = nullptr;
 
     /// Parse the whole script; false (with messages printed) on a malformed line.
     bool load(std::istream& script, const std::string& name);
@@ -39,6 +43,7 @@ public:
 private:
     bool execute(const Command& c);
     void runFrames(int n);
+    void applyQueued();
     void fail(const Command& c, const std::string& message);
 
     Game& game_;
@@ -48,6 +53,8 @@ private:
     int checks_ = 0;
     int failures_ = 0;
     bool pendingBackDown_ = false, pendingBackUp_ = false;
+    bool replay_ = false;         ///< the script is a recording: its input goes through DeviceInput
+    std::vector<Command> queued_; ///< device input for the next frame
 };
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/WindowLoop.h"
 
+#include "app/Replay.h"
 #include "app/Runner.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
@@ -14,23 +15,28 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 namespace app {
 
 namespace {
 
-/// Losing focus during a mission pauses it, as the pause button does.
-void pauseMission(engine::World& w) {
-    engine::FieldFinder look("isPause");
-    if (auto st = engine::ClassRegistry::find("Game_Manager")) st(look);
-    if (const bool* paused = look.as<bool>(); paused && *paused) return;
-    for (engine::Behaviour* b : w.behaviours()) {
-        if (!b || !b->isActiveAndEnabled() || std::string_view(b->className()) != "Game_Manager") continue;
-        engine::OperationFinder ops("onPauseClick");
-        b->operations(ops);
-        if (ops.fn) ops.fn();
-        return;
-    }
+// The hosts of the links the menu's settings carry (share, more games, privacy policy):
+// nothing else is handed to the browser.
+const std::vector<std::string> kLinkHosts = {"vantorel.example.com"};
+
+void installDesktopHooks(engine::gl::Window& window) {
+    engine::Platform::openUrlHook = [&window](const std::string& url) {
+        if (!engine::Platform::linkAllowed(url, kLinkHosts)) {
+            engine::Log::warning("Refused to open a link to a host the game does not know: " + url);
+            return false;
+        }
+        return window.openUrl(url);
+    };
+    engine::Platform::clipboardHook = [&window](std::string_view text) {
+        if (window.copyToClipboard(std::string(text)))
+            engine::Platform::showNotice("Copied to the clipboard");
+    };
 }
 
 } // namespace
@@ -40,13 +46,29 @@ int runWindowLoop(const Options& o) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
-    wo.assetDir = VANTOREL_ASSET_DIR;
+    wo.assetDir = engine::assetDir();
+    const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o.script);
+    if (replay.isReplay && !o.sizeSet && replay.width > 0) {
+        // The same layout as when it was recorded.
+        wo.width = replay.width;
+        wo.height = replay.height;
+    }
+    // A replay plays only its own input, and a scripted recording only the script's.
+    wo.ignoreInput = replay.isReplay || (!o.script.empty() && !o.record.empty());
+    if (!o.record.empty()) wo.inputStep = ScenarioRunner::kFrameTime;
     auto window = engine::gl::Window::create(wo);
     if (!window) {
         std::cerr << "vantorel: no window could be opened (no display?); run with --headless\n";
         return 1;
     }
-    Game game(o, engine::gl::makeOpenAlDevice(std::string(VANTOREL_ASSET_DIR) + "/audio"));
+    Game game(o, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
+    installDesktopHooks(*window);
+    struct Uninstall {
+        ~Uninstall() {
+            engine::Platform::openUrlHook = nullptr;
+            engine::Platform::clipboardHook = nullptr;
+        }
+    } uninstall;
     bool shotTaken = false;
     double started = 0;
     auto maybeShoot = [&](double now) {
@@ -66,6 +88,16 @@ int runWindowLoop(const Options& o) {
             window->swap();
         };
         if (!runner.loadFile(o.script)) return 2;
+        std::unique_ptr<Recorder> recorder;
+        if (!o.record.empty()) {
+            recorder = std::make_unique<Recorder>(o.record);
+            if (!recorder->ok()) {
+                std::cerr << "vantorel: " << recorder->error() << "\n";
+                return 2;
+            }
+            recorder->begin(o.seed, false, o.ads);
+            runner.recorder = recorder.get();
+        }
         int rc = runner.run();
         if (!o.screenshot.empty() && !shotTaken) {
             window->draw(game.world());
@@ -73,9 +105,21 @@ int runWindowLoop(const Options& o) {
                 std::cerr << "vantorel: could not write " << o.screenshot << "\n";
             window->swap();
         }
-        return rc;
+        return finishSession(game, o, recorder.get(), rc);
     }
 
+    // A recorded session runs at a fixed step on a clock that moves only with the frames,
+    // as its replay will.
+    std::unique_ptr<Recorder> recorder;
+    if (!o.record.empty()) {
+        engine::Clock::freezeAtMachineTime();
+        recorder = std::make_unique<Recorder>(o.record);
+        if (!recorder->ok()) {
+            std::cerr << "vantorel: " << recorder->error() << "\n";
+            return 2;
+        }
+        recorder->begin(o.seed, true, o.ads);
+    }
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
@@ -85,15 +129,23 @@ int runWindowLoop(const Options& o) {
         if (!window->processEvents()) break;
         // Focus and minimise are the desktop's background and foreground for the ads.
         if (window->focusLost()) {
-            pauseMission(game.world());
+            if (recorder) recorder->input("input focus lost");
+            pauseOnFocusLoss(game.world());
             engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
         }
-        if (window->focusGained())
+        if (window->focusGained()) {
+            if (recorder) recorder->input("input focus gained");
             engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
+        }
         auto now = clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
+        if (recorder) dt = ScenarioRunner::kFrameTime;
         game.frame(dt);
+        if (recorder) {
+            engine::Clock::tick(dt);
+            recorder->frameDone();
+        }
         window->draw(game.world());
         maybeShoot(engine::Time::unscaledTime - started);
         window->swap();
@@ -102,7 +154,7 @@ int runWindowLoop(const Options& o) {
         auto frameEnd = now + std::chrono::microseconds(1000000 / fps);
         if (clock::now() < frameEnd) std::this_thread::sleep_until(frameEnd);
     }
-    return 0;
+    return finishSession(game, o, recorder.get(), 0);
 }
 
 } // namespace app

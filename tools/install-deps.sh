@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libopenal-dev libimgui-dev libstb-dev libgl-dev libgl1-mesa-dri fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  dpkg-dev desktop-file-utils
 )
 if [[ "${1:-}" == "assets" ]]; then packages+=(espeak-ng sox); fi
 

@@ -17,5 +17,7 @@ for p in "${presets[@]}"; do
   cmake --preset "$p" >/dev/null
   cmake --build --preset "$p" -j "$jobs"
   if ! ctest --preset "$p" -j "$jobs"; then status=1; fi
+  # The release build is the one that ships: build its Debian package and check it.
+  if [[ "$p" == release ]] && ! tools/check-package.sh "build/$p"; then status=1; fi
 done
 exit $status

@@ -1,4 +1,5 @@
 #include "engine/audio/Audio.h"
+#include "engine/platform/Platform.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -151,11 +152,7 @@ bool readWavLength(const std::string& path, float& length, std::string& error) {
 }
 
 std::string defaultAssetDir() {
-#ifdef VANTOREL_ASSET_DIR
-    return VANTOREL_ASSET_DIR "/audio";
-#else
-    return "assets/audio";
-#endif
+    return assetDir() + "/audio";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include <filesystem>
+
 #include "engine/core/Log.h"
 
 #include <cmath>
@@ -224,6 +226,47 @@ bool Platform::openUrl(std::string_view url) {
     if (openUrlHook) return openUrlHook(lastUrl);
     Log::info("Open link: " + lastUrl);
     return true;
+}
+
+std::string assetDir() {
+    static const std::string dir = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) {
+            const std::filesystem::path installed =
+                exe.parent_path().parent_path() / "share" / "vantorel" / "assets";
+            if (std::filesystem::is_directory(installed / "audio", ec)) return installed.string();
+        }
+#ifdef VANTOREL_ASSET_DIR
+        return std::string(VANTOREL_ASSET_DIR);
+#else
+        return std::string("assets");
+#endif
+    }();
+    return dir;
+}
+
+bool Platform::linkAllowed(std::string_view url, const std::vector<std::string>& hosts) {
+    if (!startsWithNoCase(url, "https://")) return false;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f || c == '\\')
+            return false;
+    const std::string_view rest = url.substr(8);
+    const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.empty() || host.find_first_of("@:%") != std::string_view::npos) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (const std::string& h : hosts) {
+        if (h.size() != host.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < h.size() && same; ++i) same = lower(h[i]) == lower(host[i]);
+        if (same) return true;
+    }
+    return false;
+}
+
+void Platform::showNotice(std::string_view text) {
+    notice_.assign(text);
+    ++noticeSerial_;
 }
 
 void Platform::quit() {

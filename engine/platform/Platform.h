@@ -41,6 +41,12 @@ public:
     static void freezeAtMachineTime();
     static void tick(double realSeconds);
     static bool frozen() { return frozen_; }
+    /// The frozen clock's seconds, to write down and start from again (replays).
+    static double frozenAt() { return frozenAt_; }
+    static void freezeAt(double seconds) {
+        frozenAt_ = seconds;
+        frozen_ = true;
+    }
     /// Back to the machine's clock (the offset stays).
     static void unfreeze() { frozen_ = false; }
 
@@ -63,6 +69,10 @@ private:
     static std::mt19937_64& engine();
 };
 
+/// The assets/ directory: beside an installed binary (<prefix>/share/vantorel/assets for
+/// <prefix>/bin/vantorel) when there is one, else the source tree's the build was made from.
+std::string assetDir();
+
 enum class PlatformKind { Desktop, Android, IPhone, Editor };
 
 class Platform {
@@ -84,9 +94,20 @@ public:
     /// Last link and share text, for tests.
     static inline std::string lastUrl, lastShare;
 
+    /// True for an https link whose host is one of `hosts` exactly (any case), with no
+    /// user name, port, spaces or control characters: the only links the desktop build
+    /// hands to the browser.
+    static bool linkAllowed(std::string_view url, const std::vector<std::string>& hosts);
+    /// A short line shown on the screen for a few seconds ("Copied to the clipboard").
+    static void showNotice(std::string_view text);
+    static const std::string& notice() { return notice_; }
+    static uint64_t noticeSerial() { return noticeSerial_; }
+
 private:
     static inline PlatformKind kind_ = PlatformKind::Desktop;
     static inline bool quitRequested_ = false;
+    static inline std::string notice_;
+    static inline uint64_t noticeSerial_ = 0;
 };
 
 /// Moves its object along a path of waypoints at a settable speed.

@@ -63,6 +63,11 @@ public:
         else
             texts_.emplace(std::string(key), std::string(v));
     }
+    void
+    each(const std::function<void(const std::string&, const int32_t*, const std::string*)>& fn) override {
+        for (const auto& [k, v] : ints_) fn(k, &v, nullptr);
+        for (const auto& [k, v] : texts_) fn(k, nullptr, &v);
+    }
     void flush() override {}
 
 private:
@@ -601,6 +606,11 @@ public:
     bool pending() const override { return !dirtyInts_.empty() || !dirtyTexts_.empty(); }
     bool writing() const { return file_.isOpen() && problem_ == PrefsProblem::None; }
 
+    void
+    each(const std::function<void(const std::string&, const int32_t*, const std::string*)>& fn) override {
+        for (const auto& [k, v] : ints_) fn(k, &v, nullptr);
+        for (const auto& [k, v] : texts_) fn(k, nullptr, &v);
+    }
     bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
     bool getInt(std::string_view key, int32_t& out) override {
         auto it = ints_.find(key);
@@ -1047,6 +1057,10 @@ void Prefs::setString(std::string_view key, std::string_view v) {
 
 void Prefs::flush() {
     backend().flush();
+}
+
+void Prefs::each(const std::function<void(const std::string&, const int32_t*, const std::string*)>& fn) {
+    backend().each(fn);
 }
 
 void Prefs::openMemory() {

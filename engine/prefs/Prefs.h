@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
     virtual void setInt(std::string_view key, int32_t v) = 0;
     virtual void setString(std::string_view key, std::string_view v) = 0;
     virtual void flush() = 0;
+    /// Every saved value in key order: `i` set for an integer, `t` for a text.
+    virtual void
+    each(const std::function<void(const std::string& key, const int32_t* i, const std::string* t)>&) {}
 };
 
 class Prefs {
@@ -65,6 +69,9 @@ public:
     static std::string getString(std::string_view key, std::string_view missing = "");
     static void setString(std::string_view key, std::string_view v);
     static void flush();
+    /// Every saved value in key order (recordings and state digests read the whole store).
+    static void
+    each(const std::function<void(const std::string& key, const int32_t* i, const std::string* t)>& fn);
 
     /// Open (or create) the SQLite store at `path`; ":memory:" keeps everything in memory.
     /// Returns false when the file could not be opened for writing: then memory is used,

@@ -1,6 +1,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/PlatformNotice.h"
+#include "engine/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -382,3 +385,61 @@ TEST_F(Mover, LoopsBackToTheFirstWaypoint) {
 }
 
 } // namespace
+
+TEST_F(PlatformHooks, BrowserGetsOnlyHttpsLinksToTheGamesHosts) {
+    const std::vector<std::string> hosts = {"vantorel.example.com", "help.example.org"};
+    const struct {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"https://vantorel.example.com/privacy", true},
+        {"https://VANTOREL.example.COM/games?x=1#top", true},
+        {"HTTPS://help.example.org", true},
+        {"https://help.example.org?q", true},
+        {"http://vantorel.example.com/privacy", false},      // not https
+        {"https://evil.example.com/", false},                // another host
+        {"https://vantorel.example.com.evil.net/", false},   // a host that only starts alike
+        {"https://x.vantorel.example.com/", false},          // nor a subdomain
+        {"https://vantorel.example.com@evil.net/", false},   // a user name hiding the host
+        {"https://vantorel.example.com:8443/", false},       // a port
+        {"https://vantorel%2eexample.com/", false},          // an escaped host
+        {"https://vantorel.example.com/a b", false},         // spaces
+        {"https://vantorel.example.com/\n;rm -rf ~", false}, // control characters
+        {"https://vantorel.example.com/\\..\\", false},      // back slashes
+        {"https://vantorel.example.com/\xc3\xa9", false},    // bytes a shell or browser may read otherwise
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Platform::linkAllowed(c.url, hosts), c.ok) << c.url;
+    EXPECT_FALSE(Platform::linkAllowed("https://vantorel.example.com/", {})) << "no hosts, no links";
+}
+
+TEST(PlatformNoticeStrip, ShowsEachNoticeForAFewRealSecondsEvenWhilePaused) {
+    Time::reset();
+    World world;
+    world.makeCurrent();
+    Platform::showNotice("an old one"); // from before the game: not shown
+    GameObject& root = PlatformNotice::create(world);
+    auto* notice = root.get<PlatformNotice>();
+    ASSERT_TRUE(notice && notice->strip.get() && notice->label);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.frame(1.0f / 60.0f);
+    };
+    frames(3);
+    EXPECT_FALSE(notice->strip.get()->activeSelf());
+
+    Time::timeScale = 0; // a paused mission still counts the notice down
+    Platform::showNotice("Copied to the clipboard");
+    frames(1);
+    EXPECT_TRUE(notice->strip.get()->activeSelf());
+    EXPECT_EQ(notice->label->text, "Copied to the clipboard");
+    EXPECT_FALSE(notice->strip.get()->get<Image>()->raycastTarget) << "it takes no touches";
+    frames(120);
+    Platform::showNotice("Copied to the clipboard"); // the same again starts over
+    frames(120);
+    EXPECT_TRUE(notice->strip.get()->activeSelf());
+    frames(40);
+    EXPECT_FALSE(notice->strip.get()->activeSelf());
+    Time::timeScale = 1;
+}

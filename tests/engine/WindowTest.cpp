@@ -950,6 +950,85 @@ TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
     EXPECT_GT(changed(with, without, stickBox), 10) << "the stick is drawn where it sits";
 }
 
+TEST_F(WindowFrame, GamepadThroughSdlFliesTheAircraftAndComesAndGoes) {
+    app::Options opts;
+    opts.prefs = ":memory:";
+    app::Game game(opts);
+    app::ScenarioRunner runner(game, std::cout);
+    auto script = [&](const std::string& text) {
+        std::istringstream in(text);
+        ASSERT_TRUE(runner.load(in, "gamepad"));
+        EXPECT_EQ(runner.run(), 0);
+    };
+    // Frames as the window runs them: the pad's events reach the game before each frame.
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            InputFeed::beginFrame();
+            window->processEvents();
+            game.frame(1.0f / 60);
+        }
+    };
+    script("scene Level1\nwait 1\n");
+    World& w = game.world();
+    GameObject* player = w.findWithTag("Player");
+    ASSERT_TRUE(player);
+
+    ASSERT_TRUE(window->attachVirtualGamepad()) << (Log::lines().empty() ? "" : Log::lines().back());
+    // A virtual joystick's axes start at 0, which is a trigger half pulled: let go of both.
+    window->setVirtualGamepadAxis(GamepadAxis::TriggerLeft, -32768);
+    window->setVirtualGamepadAxis(GamepadAxis::TriggerRight, -32768);
+    frames(2);
+    ASSERT_EQ(window->gamepads(), 1) << "plugged in while the game runs";
+
+    // A (south) lowers the gear, as its button does.
+    script("expect HeliController.isLandingGear false\n");
+    window->setVirtualGamepadButton(GamepadButton::A, true);
+    frames(2);
+    window->setVirtualGamepadButton(GamepadButton::A, false);
+    frames(2);
+    script("expect HeliController.isLandingGear true\n");
+
+    // The right trigger opens the throttle at the keys' rate, half a slider a second of
+    // real time.
+    GameObject* throttle = w.find("Throttle");
+    ASSERT_TRUE(throttle && throttle->get<Slider>());
+    const float before = throttle->get<Slider>()->value;
+    window->setVirtualGamepadAxis(GamepadAxis::TriggerRight, 32767);
+    frames(1); // the trigger's event arrives
+    const auto pulled = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        frames(1);
+    }
+    window->setVirtualGamepadAxis(GamepadAxis::TriggerRight, -32768);
+    frames(1);
+    const float held = std::chrono::duration<float>(std::chrono::steady_clock::now() - pulled).count();
+    EXPECT_NEAR(throttle->get<Slider>()->value - before, std::min(1.0f, 0.5f * held), 0.05f)
+        << "for " << held << " s of full trigger";
+
+    // Full right on the left stick banks the aircraft; centred, the axis lets go.
+    const Quat level = player->transform().rotation();
+    window->setVirtualGamepadAxis(GamepadAxis::LeftX, 32767);
+    frames(45);
+    EXPECT_NEAR(TouchInput::getAxis("Horizontal"), 1.0f, 1e-4f);
+    const Quat banked = player->transform().rotation();
+    const float dot =
+        std::fabs(level.x * banked.x + level.y * banked.y + level.z * banked.z + level.w * banked.w);
+    EXPECT_LT(dot, std::cos(5.0f * 3.14159265f / 360.0f)) << "turned by more than 5 degrees";
+    window->setVirtualGamepadAxis(GamepadAxis::LeftX, 2000); // inside the dead zone
+    frames(2);
+    EXPECT_EQ(TouchInput::getAxis("Horizontal"), 0.0f);
+
+    // Unplugged while the stick is held forward: nothing stays pushed.
+    window->setVirtualGamepadAxis(GamepadAxis::LeftY, -32768);
+    frames(2);
+    EXPECT_NEAR(TouchInput::getAxis("Vertical"), 1.0f, 0.01f) << "forward is the Up key: nose down";
+    window->detachVirtualGamepad();
+    frames(2);
+    EXPECT_EQ(window->gamepads(), 0);
+    EXPECT_EQ(TouchInput::getAxis("Vertical"), 0.0f);
+}
+
 TEST(WindowOpen, WithoutADisplayCreateSaysSoAndReturnsNothing) {
     // Run in a child so the display variable of this process stays as it is.
     const pid_t pid = fork();

@@ -6,6 +6,7 @@
 #include "engine/render/gl/ImageFile.h"
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 
 #include <SDL.h>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace engine::gl {
 
@@ -22,24 +25,6 @@ namespace {
 constexpr int kMousePointer = 0;
 constexpr int kFirstFinger = 1;
 constexpr int kMaxFingers = 10;
-constexpr int kKeyboardPointer = 99;  ///< pointer id of key-held controls (B for the brake)
-constexpr float kThrottleRate = 0.5f; ///< slider units per second while a throttle key is held
-
-// Keys that work the on-screen controls, by the name of the object holding the control.
-// A tap clicks the object's Button (or presses and releases its EventTrigger); a hold
-// presses its EventTrigger while the key is down.
-struct KeyControl {
-    Key key;
-    const char* object;
-    bool hold;
-};
-constexpr KeyControl kKeyControls[] = {
-    {Key::G, "landingDownGear", false},
-    {Key::C, "switchCamera", false},
-    {Key::Space, "boostButton", false},
-    {Key::B, "pressed", true}, // the hold-to-brake trigger, named after its operation
-};
-
 struct KeyScancode {
     SDL_Scancode scancode;
     Key key;
@@ -71,6 +56,30 @@ constexpr KeyScancode kKeys[] = {
     {SDL_SCANCODE_F11, Key::F11},
 };
 
+// Gamepad buttons work the game as the keys do (and are recorded as those keys).
+struct PadButton {
+    SDL_GameControllerButton button;
+    Key key;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, Key::G},          // gear
+    {SDL_CONTROLLER_BUTTON_B, Key::B},          // brake, held
+    {SDL_CONTROLLER_BUTTON_X, Key::Space},      // boost
+    {SDL_CONTROLLER_BUTTON_Y, Key::C},          // outside / cockpit view
+    {SDL_CONTROLLER_BUTTON_START, Key::Escape}, // pause
+    {SDL_CONTROLLER_BUTTON_BACK, Key::Escape},  // back
+};
+constexpr float kPadDeadZone = 0.2f;     ///< of the sticks' travel
+constexpr float kTriggerDeadZone = 0.1f; ///< of the triggers' travel
+
+/// -1..1 past a dead zone, rescaled so that just outside it is just above 0.
+float padAxis(int raw, float deadZone) {
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    const float a = std::fabs(v);
+    if (a <= deadZone) return 0;
+    return std::copysign((a - deadZone) / (1 - deadZone), v);
+}
+
 bool mapKey(SDL_Scancode s, Key& out) {
     for (const KeyScancode& k : kKeys)
         if (k.scancode == s) {
@@ -92,6 +101,8 @@ struct Window::Impl {
     int pointW = 0, pointH = 0; ///< window size in screen points (mouse coordinates)
     bool fullscreen = false;
     bool focusLost = false;
+    float inputStep = 0;
+    bool ignoreInput = false;
     bool focusGained = false;
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
@@ -99,10 +110,18 @@ struct Window::Impl {
     SDL_FingerID fingers[kMaxFingers] = {};
     bool fingerUsed[kMaxFingers] = {};
     Vec2 fingerAt[kMaxFingers] = {};
-    Handle<EventTrigger> holding; ///< control held by a key (B)
     Uint64 lastEvents = 0, lastDraw = 0;
+    bool padsReady = false;
+    std::vector<SDL_GameController*> pads;
+    bool padHeld[static_cast<int>(Key::Count)] = {};
+    int padAxes[SDL_CONTROLLER_AXIS_MAX] = {};
+    Vec2 padStickSent{};
+    float padThrottleSent = 0;
+    SDL_Joystick* virtualPad = nullptr;
+    int virtualPadIndex = -1;
 
     ~Impl() {
+        closePads();
         if (context) {
             SDL_GL_MakeCurrent(window, context);
             // GL objects go before their context.
@@ -112,6 +131,7 @@ struct Window::Impl {
             SDL_GL_DeleteContext(context);
         }
         if (window) SDL_DestroyWindow(window);
+        if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -177,24 +197,9 @@ struct Window::Impl {
     }
 
     void pointer(int id, TouchPhase phase, Vec2 pixels) {
-        InputFeed::touch(id, phase, pixels);
-        const Vec2 c = Screen::toCanvas(pixels);
-        switch (phase) {
-        case TouchPhase::Began:
-            UiInput::pointerDown(id, c);
-            ui->pointer(id, true, c);
-            break;
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            UiInput::pointerMove(id, c);
-            ui->pointer(id, true, c);
-            break;
-        case TouchPhase::Ended:
-        case TouchPhase::Canceled:
-            UiInput::pointerUp(id, c);
-            ui->pointer(id, false, c);
-            break;
-        }
+        DeviceInput::pointer(id, phase, pixels);
+        ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
+                    Screen::toCanvas(pixels));
     }
 
     int fingerSlot(SDL_FingerID f, bool create) {
@@ -210,80 +215,103 @@ struct Window::Impl {
         return -1;
     }
 
-    static GameObject* control(const char* name) {
-        World* w = World::current();
-        return w ? w->find(name) : nullptr;
+    // ---- gamepads ----------------------------------------------------------------------
+
+    void closePads() {
+        for (SDL_GameController* p : pads) SDL_GameControllerClose(p);
+        pads.clear();
+        if (virtualPad) SDL_JoystickClose(virtualPad);
+        virtualPad = nullptr;
+        if (virtualPadIndex >= 0) SDL_JoystickDetachVirtual(virtualPadIndex);
+        virtualPadIndex = -1;
     }
 
-    static EventTrigger::PointerEvent eventAt(GameObject& o) {
-        EventTrigger::PointerEvent e;
-        e.pointerId = kKeyboardPointer;
-        if (auto* rt = o.get<RectTransform>()) e.position = rt->canvasRect().center();
-        return e;
-    }
-
-    void keyControl(Key k, bool down) {
-        for (const KeyControl& kc : kKeyControls) {
-            if (kc.key != k) continue;
-            if (kc.hold) {
-                if (down) {
-                    GameObject* o = control(kc.object);
-                    EventTrigger* t = o ? o->get<EventTrigger>() : nullptr;
-                    if (t && t->isActiveAndEnabled()) {
-                        t->pointerDown(eventAt(*o));
-                        holding = t;
-                    }
-                } else if (EventTrigger* t = holding.get()) {
-                    holding.reset();
-                    t->pointerUp(eventAt(t->gameObject()));
-                }
-            } else if (down) {
-                GameObject* o = control(kc.object);
-                if (!o) continue;
-                if (auto* b = o->get<Button>())
-                    b->click();
-                else if (auto* t = o->get<EventTrigger>(); t && t->isActiveAndEnabled()) {
-                    const auto e = eventAt(*o);
-                    t->pointerDown(e);
-                    t->pointerUp(e);
-                }
+    void padAdded(int deviceIndex) {
+        SDL_GameController* p = SDL_GameControllerOpen(deviceIndex);
+        if (!p) return;
+        for (SDL_GameController* q : pads)
+            if (q == p) { // SDL counts opens: one close per open
+                SDL_GameControllerClose(p);
+                return;
             }
+        pads.push_back(p);
+        const char* name = SDL_GameControllerName(p);
+        Log::info(std::string("Gamepad: ") + (name ? name : "(no name)") + " connected");
+    }
+
+    void padRemoved(SDL_JoystickID id) {
+        for (size_t i = 0; i < pads.size(); ++i)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[i])) == id) {
+                SDL_GameControllerClose(pads[i]);
+                pads.erase(pads.begin() + static_cast<long>(i));
+                Log::info("Gamepad: disconnected");
+                break;
+            }
+        // Whatever it held lets go.
+        releasePad();
+    }
+
+    void padButton(int button, bool down) {
+        for (const PadButton& b : kPadButtons) {
+            if (b.button != button) continue;
+            const int k = static_cast<int>(b.key);
+            if (padHeld[k] == down) continue;
+            padHeld[k] = down;
+            // The keyboard may hold the same control: the game sees one press.
+            if (!held[k]) DeviceInput::key(b.key, down);
         }
     }
 
-    // The arrows and WASD reach "Horizontal" and "Vertical" through the held keys
-    // (TouchInput reads them while the stick is centred); the throttle keys move the
-    // slider here, as a finger on it would.
-    void keyboardFrame(float dt) {
-        auto h = [&](Key k) { return held[static_cast<int>(k)]; };
-        const bool up = h(Key::Shift) || h(Key::PageUp);
-        const bool downKey = h(Key::Ctrl) || h(Key::PageDown);
-        if (up != downKey) {
-            if (GameObject* o = control("Throttle")) {
-                Slider* s = o->get<Slider>();
-                if (s && s->isActiveAndEnabled() && s->interactable) {
-                    const float lo = std::min(s->minValue, s->maxValue),
-                                hi = std::max(s->minValue, s->maxValue);
-                    const float v = std::clamp(s->value + (up ? kThrottleRate : -kThrottleRate) * dt, lo, hi);
-                    if (v != s->value) s->setValueFromUser(v);
-                }
-            }
+    /// Once a frame after the events: the sticks and triggers, sent when they changed.
+    void padFrame() {
+        float x = padAxis(padAxes[SDL_CONTROLLER_AXIS_LEFTX], 0);
+        float y = -padAxis(padAxes[SDL_CONTROLLER_AXIS_LEFTY], 0);
+        const float len = std::sqrt(x * x + y * y);
+        if (len <= kPadDeadZone)
+            x = y = 0;
+        else {
+            const float k = std::min(1.0f, (len - kPadDeadZone) / (1 - kPadDeadZone)) / len;
+            x *= k;
+            y *= k;
         }
+        const Vec2 stick{x, y};
+        if (stick.x != padStickSent.x || stick.y != padStickSent.y) {
+            padStickSent = stick;
+            DeviceInput::padStick(stick);
+        }
+        const float throttle =
+            std::clamp(padAxis(padAxes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT], kTriggerDeadZone) -
+                           padAxis(padAxes[SDL_CONTROLLER_AXIS_TRIGGERLEFT], kTriggerDeadZone) -
+                           padAxis(padAxes[SDL_CONTROLLER_AXIS_RIGHTY], kPadDeadZone),
+                       -1.0f, 1.0f);
+        if (throttle != padThrottleSent) {
+            padThrottleSent = throttle;
+            DeviceInput::padThrottle(throttle);
+        }
+    }
+
+    void releasePad() {
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (padHeld[k]) {
+                padHeld[k] = false;
+                if (!held[k]) DeviceInput::key(static_cast<Key>(k), false);
+            }
+        std::fill(std::begin(padAxes), std::end(padAxes), 0);
+        padFrame();
     }
 
     void releaseEverything() {
         for (int k = 0; k < static_cast<int>(Key::Count); ++k)
             if (held[k]) {
                 held[k] = false;
-                InputFeed::keyUp(static_cast<Key>(k));
-                keyControl(static_cast<Key>(k), false);
+                if (!padHeld[k]) DeviceInput::key(static_cast<Key>(k), false);
             }
         if (mouseHeld) {
             mouseHeld = false;
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             pointer(kMousePointer, TouchPhase::Canceled, mousePixels(x, y));
-            InputFeed::mouse(mousePixels(x, y), false);
+            DeviceInput::mouse(mousePixels(x, y), false);
         }
         for (int i = 0; i < kMaxFingers; ++i)
             if (fingerUsed[i]) {
@@ -291,6 +319,7 @@ struct Window::Impl {
                 pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
             }
         ui->releaseAllPointers();
+        releasePad();
     }
 };
 
@@ -334,6 +363,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     m.fullscreen = o.fullscreen;
+    m.inputStep = o.inputStep;
+    m.ignoreInput = o.ignoreInput;
 
     const char* ver = reinterpret_cast<const char*>(glf.GetString(GL_VERSION));
     const char* ren = reinterpret_cast<const char*>(glf.GetString(GL_RENDERER));
@@ -357,6 +388,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::dpi = ddpi;
+    // Gamepads: those plugged in now arrive as "added" events like later ones. The game
+    // pauses when the window loses focus, so a pad may keep talking to it meanwhile.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    m.padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!m.padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
     m.lastEvents = m.lastDraw = SDL_GetPerformanceCounter();
     Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -403,42 +439,55 @@ bool Window::processEvents() {
             Key k;
             if (e.key.repeat || !mapKey(e.key.keysym.scancode, k)) break;
             const bool down = e.type == SDL_KEYDOWN;
+            if (m.ignoreInput && k != Key::F11) break;
             bool& h = m.held[static_cast<int>(k)];
             if (h == down) break;
             h = down;
-            if (down)
-                InputFeed::keyDown(k);
-            else
-                InputFeed::keyUp(k);
             if (k == Key::F11 && down) {
                 m.fullscreen = !m.fullscreen;
                 SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                 m.updateSize();
             }
-            m.keyControl(k, down);
+            if (!m.ignoreInput && !m.padHeld[static_cast<int>(k)]) DeviceInput::key(k, down);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            if (m.ignoreInput || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                break;
             const Vec2 p = m.mousePixels(e.button.x, e.button.y);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == m.mouseHeld) break;
             m.mouseHeld = down;
-            InputFeed::mouse(p, down);
+            DeviceInput::mouse(p, down);
             m.pointer(kMousePointer, down ? TouchPhase::Began : TouchPhase::Ended, p);
             break;
         }
         case SDL_MOUSEMOTION: {
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (m.ignoreInput || e.motion.which == SDL_TOUCH_MOUSEID) break;
             const Vec2 p = m.mousePixels(e.motion.x, e.motion.y);
-            InputFeed::mouse(p, m.mouseHeld);
+            DeviceInput::mouse(p, m.mouseHeld);
             if (m.mouseHeld) m.pointer(kMousePointer, TouchPhase::Moved, p);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            m.padAdded(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            m.padRemoved(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!m.ignoreInput) m.padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (!m.ignoreInput && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+                m.padAxes[e.caxis.axis] = e.caxis.value;
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (m.ignoreInput) break;
             const int slot = m.fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) break;
             const Vec2 p{e.tfinger.x * static_cast<float>(m.width),
@@ -455,8 +504,71 @@ bool Window::processEvents() {
             break;
         }
     }
-    m.keyboardFrame(dt);
+    if (!m.ignoreInput) {
+        m.padFrame();
+        DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
+    }
     return open;
+}
+
+bool Window::attachVirtualGamepad() {
+    Impl& m = *impl_;
+    if (!m.padsReady || m.virtualPadIndex >= 0) return false;
+    SDL_VirtualJoystickDesc d;
+    SDL_zero(d);
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "Vantorel virtual gamepad";
+    m.virtualPadIndex = SDL_JoystickAttachVirtualEx(&d);
+    if (m.virtualPadIndex < 0) {
+        Log::warning(std::string("Window: no virtual gamepad (") + SDL_GetError() + ")");
+        return false;
+    }
+    m.virtualPad = SDL_JoystickOpen(m.virtualPadIndex);
+    return m.virtualPad != nullptr;
+}
+
+static_assert(static_cast<int>(GamepadAxis::TriggerRight) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+static_assert(static_cast<int>(GamepadButton::Start) == SDL_CONTROLLER_BUTTON_START);
+
+void Window::setVirtualGamepadAxis(GamepadAxis axis, int value) {
+    if (impl_->virtualPad)
+        SDL_JoystickSetVirtualAxis(impl_->virtualPad, static_cast<int>(axis),
+                                   static_cast<Sint16>(std::clamp(value, -32768, 32767)));
+}
+
+void Window::setVirtualGamepadButton(GamepadButton button, bool down) {
+    if (impl_->virtualPad)
+        SDL_JoystickSetVirtualButton(impl_->virtualPad, static_cast<int>(button), down ? 1 : 0);
+}
+
+void Window::detachVirtualGamepad() {
+    Impl& m = *impl_;
+    if (m.virtualPad) SDL_JoystickClose(m.virtualPad);
+    m.virtualPad = nullptr;
+    if (m.virtualPadIndex >= 0) SDL_JoystickDetachVirtual(m.virtualPadIndex);
+    m.virtualPadIndex = -1;
+}
+
+bool Window::openUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) == 0) {
+        Log::info("Opened link: " + url);
+        return true;
+    }
+    Log::warning("Could not open the link " + url + " (" + SDL_GetError() + ")");
+    return false;
+}
+
+bool Window::copyToClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    Log::warning(std::string("Could not copy to the clipboard (") + SDL_GetError() + ")");
+    return false;
+}
+
+int Window::gamepads() const {
+    return static_cast<int>(impl_->pads.size());
 }
 
 bool Window::focusLost() {

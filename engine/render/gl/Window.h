@@ -22,7 +22,17 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     std::string assetDir; ///< the assets/ directory (fonts, sprite textures)
+    /// > 0: held throttle keys move by this many seconds' worth each frame, whatever the
+    /// real time (a recorded session runs at a fixed step).
+    float inputStep = 0;
+    /// Keys, mouse and fingers are not given to the game (a replay plays its own input);
+    /// closing, resizing and F11 still work.
+    bool ignoreInput = false;
 };
+
+/// A gamepad's axes and buttons, numbered as SDL's game controller numbers them.
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+enum class GamepadButton { A, B, X, Y, Back, Guide, Start };
 
 class Window {
 public:
@@ -60,6 +70,22 @@ public:
     /// A mouse button (finger < 0) or a finger (0..9) at `pixels` from the window's top
     /// left; Began presses, Moved drags, Ended releases.
     void postPointer(int finger, Vec2 pixels, TouchPhase phase);
+
+    /// A gamepad made in software through SDL's virtual joystick, for tests: it arrives
+    /// as a real one does (hot-plug). Axes run -32768..32767 (triggers 0..32767). False
+    /// when SDL cannot make one.
+    bool attachVirtualGamepad();
+    void setVirtualGamepadAxis(GamepadAxis axis, int value);
+    void setVirtualGamepadButton(GamepadButton button, bool down);
+    void detachVirtualGamepad();
+    /// The desktop's browser opens `url` (SDL's URL call, no shell); false, with a log
+    /// line, when it cannot. Callers check the link first.
+    bool openUrl(const std::string& url);
+    /// Put `text` on the clipboard; false, with a log line, when it cannot.
+    bool copyToClipboard(const std::string& text);
+
+    /// Gamepads open now.
+    int gamepads() const;
 
     /// Drawable size in pixels (also in Screen::width / height).
     int width() const;

@@ -1,0 +1,227 @@
+#include "app/Replay.h"
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scenes/Scenes.h"
+#include "engine/ui/DeviceInput.h"
+#include "engine/ui/Ui.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+#ifndef VANTOREL_VERSION
+#define VANTOREL_VERSION "0"
+#endif
+
+namespace app {
+
+const char* gameVersion() {
+    return VANTOREL_VERSION;
+}
+
+namespace {
+
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    void text(std::string_view s) {
+        const uint64_t n = s.size();
+        bytes(&n, sizeof n);
+        bytes(s.data(), s.size());
+    }
+    template <class T> void value(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        bytes(&v, sizeof v);
+    }
+};
+
+struct FieldHash : engine::Fields {
+    Hash& hash;
+    explicit FieldHash(Hash& h) : hash(h) {}
+    void field(const char* name, engine::FieldRef ref) override {
+        std::visit(
+            [&](auto&& r) {
+                using R = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<R, engine::LinkRef>) {
+                    // Links name other objects; the objects themselves are hashed.
+                } else if constexpr (std::is_same_v<R, std::string*>) {
+                    hash.text(name);
+                    hash.text(*r);
+                } else {
+                    hash.text(name);
+                    hash.value(*r);
+                }
+            },
+            ref);
+    }
+};
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+std::string stateDigest(Game& game) {
+    Hash h;
+    h.text(engine::SceneManager::activeSceneName());
+    h.value(engine::Time::timeScale);
+    for (const auto& o : game.world().objects()) {
+        if (!o) continue;
+        h.text(o->name);
+        h.value(o->activeSelf());
+        h.value(o->transform().position());
+        const engine::Quat q = o->transform().rotation();
+        h.value(q);
+    }
+    FieldHash fields(h);
+    for (const std::string& cls : engine::ClassRegistry::names())
+        if (auto st = engine::ClassRegistry::find(cls)) {
+            h.text(cls);
+            st(fields);
+        }
+    for (engine::Behaviour* b : game.world().behaviours()) {
+        if (!b || b->destroyed()) continue;
+        h.text(b->className());
+        h.value(b->isActiveAndEnabled());
+        b->fields(fields);
+    }
+    engine::Prefs::each([&](const std::string& key, const int32_t* i, const std::string* t) {
+        h.text(key);
+        if (i) h.value(*i);
+        if (t) h.text(*t);
+    });
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h.h));
+    return buf;
+}
+
+ReplayHeader peekReplay(const std::string& path) {
+    ReplayHeader r;
+    if (path == "-") return r; // standard input is read once, by the runner
+    std::ifstream f(path);
+    std::string line;
+    for (int n = 0; n < 64 && std::getline(f, line); ++n) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first[0] == '#') continue;
+        if (first == "replay")
+            r.isReplay = true;
+        else if (first == "screen" && r.isReplay) {
+            int w = 0, h = 0;
+            if (words >> w >> h && w >= 160 && h >= 120 && w <= 16384 && h <= 16384)
+                r.width = w, r.height = h;
+        } else if (!r.isReplay || first == "start")
+            break;
+    }
+    return r;
+}
+
+bool pauseOnFocusLoss(engine::World& w) {
+    engine::FieldFinder look("isPause");
+    if (auto st = engine::ClassRegistry::find("Game_Manager")) st(look);
+    if (const bool* paused = look.as<bool>(); paused && *paused) return false;
+    for (engine::Behaviour* b : w.behaviours()) {
+        if (!b || !b->isActiveAndEnabled() || std::string_view(b->className()) != "Game_Manager") continue;
+        engine::OperationFinder ops("onPauseClick");
+        b->operations(ops);
+        if (!ops.fn) return false;
+        ops.fn();
+        return true;
+    }
+    return false;
+}
+
+Recorder::Recorder(const std::string& path) : out_(path, std::ios::trunc), path_(path) {
+    ok_ = static_cast<bool>(out_);
+    if (!ok_) error_ = "cannot write the recording '" + path + "': " + std::strerror(errno);
+}
+
+Recorder::~Recorder() {
+    engine::DeviceInput::setRecorder(nullptr, nullptr);
+}
+
+void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
+    out_ << "# A recorded Vantorel session: play it back with vantorel --script FILE\n";
+    out_ << "replay " << kReplayFormat << " " << quoted(gameVersion()) << "\n";
+    out_ << "seed " << seed << "\n";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17g", engine::Clock::frozenAt());
+    out_ << "clock at " << buf << "\n";
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(engine::Screen::dpi));
+    out_ << "screen " << engine::Screen::width << " " << engine::Screen::height << " " << buf << "\n";
+    engine::Prefs::each([&](const std::string& key, const int32_t* i, const std::string* t) {
+        out_ << "pref set " << quoted(key) << " " << (i ? std::to_string(*i) : quoted(*t)) << "\n";
+    });
+    // The offline ad network's answers hang on its settings.
+    for (size_t from = 0; from < ads.size();) {
+        size_t comma = ads.find(',', from);
+        if (comma == std::string::npos) comma = ads.size();
+        const std::string part = ads.substr(from, comma - from);
+        const size_t eq = part.find('=');
+        if (eq != std::string::npos)
+            out_ << "ads " << part.substr(0, eq) << " " << part.substr(eq + 1) << "\n";
+        from = comma + 1;
+    }
+    if (live) out_ << "start\n";
+    engine::DeviceInput::setRecorder(
+        [](void* self, const char* line) { static_cast<Recorder*>(self)->input(line); }, this);
+}
+
+void Recorder::flushFrames() {
+    if (pendingFrames_ > 0) out_ << "frames " << pendingFrames_ << "\n";
+    pendingFrames_ = 0;
+}
+
+void Recorder::input(const char* line) {
+    flushFrames();
+    out_ << line << "\n";
+}
+
+void Recorder::command(const std::string& line) {
+    flushFrames();
+    out_ << line << "\n";
+}
+
+void Recorder::frameDone() {
+    if (!suppressed) ++pendingFrames_;
+}
+
+bool Recorder::finish(const std::string& digest) {
+    if (finished_) return ok_;
+    finished_ = true;
+    engine::DeviceInput::setRecorder(nullptr, nullptr);
+    flushFrames();
+    out_ << "digest \"" << digest << "\"\n";
+    out_.flush();
+    if (!out_) {
+        ok_ = false;
+        error_ = "writing the recording '" + path_ + "' failed";
+    }
+    out_.close();
+    return ok_;
+}
+
+} // namespace app

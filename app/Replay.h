@@ -1,0 +1,78 @@
+// Recorded sessions. A recording is a scenario script: a version line, the seed, the
+// clock, the screen and the saved values it started from, then every input the game saw,
+// frame by frame, and last the digest of the state it ended in. `--script` plays it back
+// through the same input steps and checks that digest.
+#pragma once
+
+#include "app/App.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+namespace app {
+
+/// Bumped whenever the file's meaning changes; with the game's version it is the first
+/// line of every recording, since a build that plays differently cannot honour it.
+constexpr int kReplayFormat = 1;
+const char* gameVersion();
+
+/// A hash of the state a session ends in: the scene, the time scale, every object's
+/// name, active flag, position and rotation, every behaviour's listed fields and every
+/// saved value. Two runs that ended alike give the same 16 hex digits.
+std::string stateDigest(Game& game);
+
+/// The first lines of a file, read before the game starts: whether it is a recording and,
+/// if so, the screen it was made on.
+struct ReplayHeader {
+    bool isReplay = false;
+    int width = 0, height = 0;
+};
+ReplayHeader peekReplay(const std::string& path);
+
+/// Losing focus during a mission pauses it, as the pause button does. True when it did.
+bool pauseOnFocusLoss(engine::World& world);
+
+class Recorder;
+
+/// Completes a session: prints the digest (when recording, or asked with --digest) and
+/// closes the recording. Returns `rc`, or 2 when the recording could not be written.
+int finishSession(Game& game, const Options& o, Recorder* recorder, int rc);
+/// Settles the options of a recording or a replay before the game starts (a replay
+/// keeps its saved values in memory; a recording fixes its seed). False: refused.
+bool prepareSession(Options& o);
+
+class Recorder {
+public:
+    /// Opens `path` for writing; ok() false (with `error`) when it cannot.
+    explicit Recorder(const std::string& path);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    /// The header: call after the game is made and before its first scene loads.
+    /// `live`: the session starts at the first scene, as the game does (not from a script).
+    /// `ads`: the --ads settings the session runs with ("fill=0,latency=0.5").
+    void begin(uint64_t seed, bool live, const std::string& ads = "");
+    /// A device event of the frame under way (it is played back on the same frame).
+    void input(const char* line);
+    /// A command run between frames (scripted sessions), written as it is.
+    void command(const std::string& line);
+    /// A frame has run. While `suppressed` (a command that runs its own frames) the
+    /// frames are not counted: the command itself plays them back.
+    void frameDone();
+    bool suppressed = false;
+    /// The digest line and the end of the file; false when the file could not be written.
+    bool finish(const std::string& digest);
+
+private:
+    void flushFrames();
+    std::ofstream out_;
+    std::string path_, error_;
+    bool ok_ = false, finished_ = false;
+    long long pendingFrames_ = 0;
+};
+
+} // namespace app

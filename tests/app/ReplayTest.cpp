@@ -1,0 +1,254 @@
+// Recorded sessions through the real program: a scripted session recorded headless plays
+// back to the very same state digest, starting saved values travel in the file and the
+// player's own store is never touched by a replay, device input replays through the same
+// steps as in the window, and a foreign, damaged or cut-short file is refused with exit 2.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+std::string quoteArg(const std::string& s) {
+    std::string q(1, '\'');
+    for (char c : s) {
+        if (c == '\'')
+            q.append("'\\''");
+        else
+            q.push_back(c);
+    }
+    q.push_back('\'');
+    return q;
+}
+
+Result runBinary(const std::vector<std::string>& args) {
+    std::string cmd = std::string("timeout 120 ") + quoteArg(VANTOREL_BINARY);
+    for (auto& a : args) cmd.append(" ").append(quoteArg(a));
+    cmd.append(" 2>&1 </dev/null");
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+/// The last "digest HEX" line printed, or "".
+std::string digestOf(const std::string& out) {
+    static const std::regex line(R"(^digest ([0-9a-f]{16})$)", std::regex::multiline);
+    std::string last;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+        last = (*it)[1];
+    return last;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class Replay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-replay-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path write(const std::string& name, const std::string& text) {
+        fs::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
+    }
+    fs::path dir;
+};
+
+std::string scenario(const char* name) {
+    return std::string(VANTOREL_SOURCE_DIR) + "/tests/scenarios/" + name;
+}
+
+TEST_F(Replay, RecordedScriptedSessionsReplayToTheSameDigest) {
+    // A flight with stick, throttle and gear; the store; the whole menu loop; a rescue and
+    // a race with the random scenery of mission 5.
+    for (const char* name : {"level1_landing.vtest", "store_buying.vtest", "whole_loop.vtest",
+                             "level5_rescue_race.vtest", "level1_crash_revive.vtest"}) {
+        SCOPED_TRACE(name);
+        const fs::path rec = dir / (std::string(name) + ".rec");
+        Result made = runBinary(
+            {"--headless", "--script", scenario(name), "--prefs", ":memory:", "--record", rec.string()});
+        ASSERT_EQ(made.code, 0) << made.out;
+        const std::string digest = digestOf(made.out);
+        ASSERT_FALSE(digest.empty()) << made.out;
+
+        const std::string text = readAll(rec);
+        std::istringstream lines(text);
+        std::string first;
+        while (std::getline(lines, first) && (first.empty() || first[0] == '#')) {
+        }
+        EXPECT_EQ(first.rfind("replay 1 \"", 0), 0u) << text;
+        EXPECT_NE(text.find("\nseed 0\n"), std::string::npos);
+        EXPECT_NE(text.find("\nclock at "), std::string::npos);
+        EXPECT_NE(text.find("\ndigest \"" + digest + "\"\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("expect"), std::string::npos) << "checks are not part of a recording";
+
+        Result played = runBinary({"--headless", "--script", rec.string()});
+        EXPECT_EQ(played.code, 0) << played.out;
+        EXPECT_EQ(digestOf(played.out), digest) << played.out;
+        EXPECT_NE(played.out.find("1 passed, 0 failed"), std::string::npos) << played.out;
+    }
+}
+
+TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
+    const fs::path prefs = dir / "progress.db";
+    // A player with cash, an aircraft bought and a mission passed.
+    ASSERT_EQ(runBinary({"--headless", "--prefs", prefs.string(), "--script",
+                         write("setup.vtest", "pref set Cash 48000\npref set \"name\" \"Ada \\\"A\\\"\"\n"
+                                              "scene Menu\nframes 5\n")
+                             .string()})
+                  .code,
+              0);
+    const fs::path rec = dir / "menu.rec";
+    Result made =
+        runBinary({"--headless", "--prefs", prefs.string(), "--record", rec.string(), "--script",
+                   write("menu.vtest", "scene Menu\nwait 2\npref set Cash 100\nframes 3\n").string()});
+    ASSERT_EQ(made.code, 0) << made.out;
+    const std::string text = readAll(rec);
+    EXPECT_NE(text.find("pref set \"Cash\" 48000\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("pref set \"name\" \"Ada \\\"A\\\"\"\n"), std::string::npos) << text;
+
+    // The store moves on; the replay still starts from what was saved when it was made,
+    // and leaves the store as it is.
+    ASSERT_EQ(runBinary({"--headless", "--prefs", prefs.string(), "--script",
+                         write("later.vtest", "pref set Cash 7\n").string()})
+                  .code,
+              0);
+    Result played = runBinary({"--headless", "--prefs", prefs.string(), "--script", rec.string()});
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_EQ(digestOf(played.out), digestOf(made.out));
+    Result after = runBinary({"--headless", "--prefs", prefs.string(), "--script",
+                              write("check.vtest", "expect pref Cash 7\n").string()});
+    EXPECT_EQ(after.code, 0) << after.out;
+}
+
+TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
+    // What the window feeds: G taps the gear button, the throttle key held for a second
+    // moves the slider, a mouse press on the screen, a drag and its release, a gamepad's
+    // stick and its throttle pulled back for half a second.
+    const std::string body = "replay 1 \"0.1\"\nseed 0\nclock at 1700000000\nscene Level1\nframes 60\n"
+                             "slider Throttle 0\n"
+                             "input key down G\nframes 1\ninput key up G\nframes 1\n"
+                             "expect HeliController.isLandingGear true\n"
+                             "input key down Shift\nframes 60\ninput key up Shift\nframes 1\n"
+                             "expect near Slider.value 0.5 0.02\n"
+                             "input mouse 900 300 true\ninput pointer 0 began 900 300\nframes 2\n"
+                             "input pointer 0 moved 950 320\nframes 2\n"
+                             "input pointer 0 ended 950 320\ninput mouse 950 320 false\nframes 2\n"
+                             "input pad stick 0.5 -0.25\ninput pad throttle -1\nframes 30\n"
+                             "input pad stick 0 0\ninput pad throttle 0\nframes 1\n"
+                             "expect near Slider.value 0.25 0.02\n";
+    Result once = runBinary({"--headless", "--script", write("input.rec", body + "digest\n").string()});
+    ASSERT_EQ(once.code, 0) << once.out;
+    EXPECT_NE(once.out.find("3 passed, 0 failed"), std::string::npos) << once.out;
+    const std::string digest = digestOf(once.out);
+    ASSERT_FALSE(digest.empty());
+    Result again = runBinary(
+        {"--headless", "--script", write("again.rec", body + "digest \"" + digest + "\"\n").string()});
+    EXPECT_EQ(again.code, 0) << again.out;
+
+    // One frame less of throttle and the replay knows it did not end alike.
+    std::string shorter = body;
+    shorter.replace(shorter.find("frames 60\ninput key up Shift"), 9, "frames 59");
+    Result off = runBinary(
+        {"--headless", "--script", write("off.rec", shorter + "digest \"" + digest + "\"\n").string()});
+    EXPECT_EQ(off.code, 1) << off.out;
+    EXPECT_NE(off.out.find("did not end in the same state"), std::string::npos) << off.out;
+}
+
+TEST_F(Replay, LiveHeadlessSessionReplays) {
+    const fs::path rec = dir / "live.rec";
+    // From the splash on, with the app-open ad of the offline network and its settings.
+    Result made = runBinary({"--headless", "--frames", "600", "--seed", "77", "--ads", "fill=1,latency=0.5",
+                             "--prefs", ":memory:", "--record", rec.string()});
+    ASSERT_EQ(made.code, 0) << made.out;
+    const std::string text = readAll(rec);
+    EXPECT_NE(text.find("\nseed 77\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nstart\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nads fill 1\nads latency 0.5\n"), std::string::npos) << text;
+    Result played = runBinary({"--headless", "--script", rec.string()});
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_EQ(digestOf(played.out), digestOf(made.out));
+}
+
+TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
+    const std::string good = "replay 1 \"0.1\"\nseed 0\nscene Level1\nframes 10\ndigest\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"an older build", "replay 1 \"0.0\"\nseed 0\nframes 10\ndigest\n", "recorded by Vantorel 0.0"},
+        {"another format", "replay 7 \"0.1\"\nframes 1\ndigest\n", "replay format 7"},
+        {"cut short", good.substr(0, good.find("digest")), "ends early"},
+        {"no version", "replay\nframes 1\ndigest\n", "'replay' takes"},
+        {"replay line not first", "scene Level1\nreplay 1 \"0.1\"\ndigest\n", "must be the first line"},
+        {"a bad key", "replay 1 \"0.1\"\ninput key down Q\ndigest\n", "unknown key 'Q'"},
+        {"a bad pointer", "replay 1 \"0.1\"\ninput pointer 0 began 1e400 2\ndigest\n", "x must be"},
+        {"a pad stick past its travel", "replay 1 \"0.1\"\ninput pad stick 2 0\ndigest\n",
+         "stick's x must be"},
+        {"a bad seed", "replay 1 \"0.1\"\nseed 18446744073709551616\ndigest\n", "the seed must be"},
+        {"a bad digest", "replay 1 \"0.1\"\ndigest \"xyz\"\n", "16 hex digits"},
+        {"garbage", "replay 1 \"0.1\"\n\x01\xff\xfe garbage \"unclosed\n\x7f\x80\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = runBinary({"--headless", "--script", write("bad.rec", c.text).string()});
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("passed"), std::string::npos) << "nothing of it was played: " << r.out;
+    }
+    // Nor is a replay recorded again, or a recording written where it cannot be.
+    Result again = runBinary(
+        {"--headless", "--script", write("ok.rec", good).string(), "--record", (dir / "x.rec").string()});
+    EXPECT_EQ(again.code, 2) << again.out;
+    Result nowhere = runBinary({"--headless", "--script", scenario("engine_smoke.vtest"), "--prefs",
+                                ":memory:", "--record", (dir / "no" / "such" / "dir.rec").string()});
+    EXPECT_EQ(nowhere.code, 2) << nowhere.out;
+    EXPECT_NE(nowhere.out.find("cannot write the recording"), std::string::npos) << nowhere.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutStartingTheGame) {
+    Result v = runBinary({"--version"});
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(std::regex_match(v.out, std::regex("vantorel [0-9]+\\.[0-9]+[^\n]*\n"))) << v.out;
+    Result h = runBinary({"--help"});
+    EXPECT_EQ(h.code, 0);
+    for (const char* option : {"--record FILE", "--digest", "--version", "--script FILE"})
+        EXPECT_NE(h.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(h.out.find("Vantorel starting"), std::string::npos) << h.out;
+}
+
+} // namespace
