@@ -1,5 +1,7 @@
 #include "app/scenes/MenuKit.h"
 
+#include "engine/platform/Ads.h"
+
 #include "engine/core/Time.h"
 
 #include <iterator>
@@ -8,7 +10,7 @@ namespace app::kit {
 
 void ShowWhile::follow() {
     if (!target || !watched) return;
-    bool on = watched->activeInHierarchy();
+    bool on = watched->activeInHierarchy() && !(blockedByAds && engine::ads::MobileAds::fullScreenShowing());
     for (const auto& blocker : blockers)
         if (blocker && blocker->activeInHierarchy()) on = false;
     if (target->activeSelf() != on) target->setActive(on);
@@ -18,12 +20,13 @@ void ShowWhile::fields(engine::Fields& f) {
     f("target", target);
     f("watched", watched);
     f("blockers", blockers);
+    f("blockedByAds", blockedByAds);
 }
 
 void EnableWhile::follow() {
     engine::Behaviour* b = target.get();
     if (!b || !watched) return;
-    bool on = watched->activeInHierarchy();
+    bool on = watched->activeInHierarchy() && !(blockedByAds && engine::ads::MobileAds::fullScreenShowing());
     for (const auto& blocker : blockers)
         if (blocker && blocker->activeInHierarchy()) on = false;
     if (b->enabled() != on) b->setEnabled(on);
@@ -33,6 +36,7 @@ void EnableWhile::fields(engine::Fields& f) {
     f("target", target);
     f("watched", watched);
     f("blockers", blockers);
+    f("blockedByAds", blockedByAds);
 }
 
 void StoreCarousel::lateUpdate() {

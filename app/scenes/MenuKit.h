@@ -25,6 +25,8 @@ public:
     engine::ObjectRef target;
     engine::ObjectRef watched;
     std::vector<engine::ObjectRef> blockers;
+    /// A full-screen ad counts as a blocker too.
+    bool blockedByAds = false;
 
     void start() override { follow(); }
     void lateUpdate() override { follow(); }
@@ -43,6 +45,8 @@ public:
     engine::Handle<engine::Behaviour> target;
     engine::ObjectRef watched;
     std::vector<engine::ObjectRef> blockers;
+    /// A full-screen ad counts as a blocker too.
+    bool blockedByAds = false;
 
     void start() override { follow(); }
     void lateUpdate() override { follow(); }

@@ -1524,6 +1524,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     dialShown.target = &dial;
     dialShown.watched = sc.gamePlay;
     dialShown.blockers = dialogues(sc);
+    dialShown.blockedByAds = true;
     return a;
 }
 
@@ -1835,6 +1836,7 @@ Built buildMission(World& w, const Layout& l) {
     marksShown.target = sc.indicators;
     marksShown.watched = sc.gamePlay;
     marksShown.blockers = dialogues(sc);
+    marksShown.blockedByAds = true;
 
     Built built;
     built.canvas = sc.canvas;
