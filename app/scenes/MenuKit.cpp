@@ -29,6 +29,7 @@ void EnableWhile::follow() {
     bool on = watched->activeInHierarchy() && !(blockedByAds && engine::ads::MobileAds::fullScreenShowing());
     for (const auto& blocker : blockers)
         if (blocker && blocker->activeInHierarchy()) on = false;
+    if (const engine::Camera* c = offWhileCamera.get(); c && c->isActiveAndEnabled()) on = false;
     if (b->enabled() != on) b->setEnabled(on);
 }
 
@@ -37,6 +38,7 @@ void EnableWhile::fields(engine::Fields& f) {
     f("watched", watched);
     f("blockers", blockers);
     f("blockedByAds", blockedByAds);
+    f("offWhileCamera", offWhileCamera);
 }
 
 void StoreCarousel::lateUpdate() {

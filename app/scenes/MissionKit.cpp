@@ -1525,6 +1525,7 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     dialShown.watched = sc.gamePlay;
     dialShown.blockers = dialogues(sc);
     dialShown.blockedByAds = true;
+    dialShown.offWhileCamera = &cockpit;
     return a;
 }
 
