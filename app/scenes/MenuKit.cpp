@@ -13,6 +13,7 @@ void ShowWhile::follow() {
     bool on = watched->activeInHierarchy() && !(blockedByAds && engine::ads::MobileAds::fullScreenShowing());
     for (const auto& blocker : blockers)
         if (blocker && blocker->activeInHierarchy()) on = false;
+    if (const engine::Camera* c = offWhileCamera.get(); c && c->isActiveAndEnabled()) on = false;
     if (target->activeSelf() != on) target->setActive(on);
 }
 
@@ -21,6 +22,7 @@ void ShowWhile::fields(engine::Fields& f) {
     f("watched", watched);
     f("blockers", blockers);
     f("blockedByAds", blockedByAds);
+    f("offWhileCamera", offWhileCamera);
 }
 
 void EnableWhile::follow() {

@@ -27,6 +27,8 @@ public:
     std::vector<engine::ObjectRef> blockers;
     /// A full-screen ad counts as a blocker too.
     bool blockedByAds = false;
+    /// Hidden while this camera draws (the cockpit view has gauges of its own).
+    engine::Handle<engine::Camera> offWhileCamera;
 
     void start() override { follow(); }
     void lateUpdate() override { follow(); }

@@ -1526,6 +1526,14 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     dialShown.blockers = dialogues(sc);
     dialShown.blockedByAds = true;
     dialShown.offWhileCamera = &cockpit;
+    // The speed read-out likewise: the panel's airspeed gauge shows the speed in there.
+    GameObject* canvas = w.findAny(numbered("conves", slot));
+    if (engine::Transform* readout = canvas ? canvas->transform().find("speedDial") : nullptr) {
+        auto& readoutShown = root.add<kit::ShowWhile>();
+        readoutShown.target = &readout->gameObject();
+        readoutShown.watched = sc.gamePlay;
+        readoutShown.offWhileCamera = &cockpit;
+    }
     return a;
 }
 
