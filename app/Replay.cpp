@@ -224,4 +224,39 @@ bool Recorder::finish(const std::string& digest) {
     return ok_;
 }
 
+void ReplayViewer::command(char key) {
+    switch (key) {
+    case '1':
+    case '2':
+    case '4':
+        speed_ = key - '0';
+        sinceDrawn_ = 0;
+        break;
+    case 'p':
+    case ' ':
+        paused_ = !paused_;
+        steps_ = 0;
+        break;
+    case '.':
+    case 'n':
+        if (paused_) ++steps_;
+        break;
+    default:
+        break;
+    }
+}
+
+bool ReplayViewer::frameDone() {
+    ++frames_;
+    if (paused_) {
+        // Each step is drawn, whatever the speed.
+        if (steps_ > 0) --steps_;
+        sinceDrawn_ = 0;
+        return true;
+    }
+    if (++sinceDrawn_ < speed_) return false;
+    sinceDrawn_ = 0;
+    return true;
+}
+
 } // namespace app

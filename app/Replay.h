@@ -33,6 +33,31 @@ ReplayHeader peekReplay(const std::string& path);
 /// Losing focus during a mission pauses it, as the pause button does. True when it did.
 bool pauseOnFocusLoss(engine::World& world);
 
+/// The pace of a replay on the screen. The game still runs every recorded 1/60 s step,
+/// one after another; this only decides which of them are drawn and when the next may
+/// run, so a replay ends in the same state at every speed, paused or stepped.
+class ReplayViewer {
+public:
+    /// A viewer key: '1', '2', '4' the speed (game frames per drawn frame), 'p' or ' '
+    /// pause and go on, '.' or 'n' one frame while paused. Others are ignored.
+    void command(char key);
+    /// A game frame has run: true when it is to be drawn.
+    bool frameDone();
+    /// True while the next game frame must wait (paused, no step asked for).
+    bool holding() const { return paused_ && steps_ == 0; }
+    int speed() const { return speed_; }
+    bool paused() const { return paused_; }
+    /// Frames run since the replay started.
+    long long frames() const { return frames_; }
+
+private:
+    int speed_ = 1;
+    bool paused_ = false;
+    int steps_ = 0;
+    int sinceDrawn_ = 0;
+    long long frames_ = 0;
+};
+
 class Recorder;
 
 /// Completes a session: prints the digest (when recording, or asked with --digest) and

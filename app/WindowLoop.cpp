@@ -81,11 +81,68 @@ int runWindowLoop(const Options& o) {
     if (!o.script.empty()) {
         engine::Clock::freezeAtMachineTime();
         ScenarioRunner runner(game, std::cout);
-        runner.afterFrame = [&] {
-            window->processEvents();
+        ReplayViewer viewer;
+        std::vector<engine::gl::OverlayButton> overlay;
+        bool closed = false;
+        using clock = std::chrono::steady_clock;
+        auto paceFrom = clock::now();
+        auto drawFrame = [&] {
             window->draw(game.world());
             maybeShoot(engine::Time::unscaledTime); // reads the frame just drawn, before the swap
             window->swap();
+        };
+        // The viewer's keys and buttons: read from the window, never given to the game.
+        // The buttons, left to right, and the key each one stands for.
+        static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.'};
+        auto pollViewer = [&] {
+            if (!window->processEvents()) closed = true;
+            for (char k : window->takeViewerKeys()) viewer.command(k);
+            engine::Vec2 p;
+            while (window->takeViewerClick(p))
+                for (size_t i = 0; i < overlay.size(); ++i) {
+                    const auto& b = overlay[i];
+                    if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
+                        viewer.command(kButtonKeys[i]);
+                }
+            const float h = 44, w = 76, gap = 8;
+            const char* labels[] = {"1x", "2x", "4x", viewer.paused() ? "play" : "pause", "step"};
+            const bool lit[] = {viewer.speed() == 1, viewer.speed() == 2, viewer.speed() == 4,
+                                viewer.paused(), false};
+            overlay.resize(5);
+            for (int i = 0; i < 5; ++i) {
+                overlay[i].x = gap + static_cast<float>(i) * (w + gap);
+                overlay[i].y = static_cast<float>(window->height()) - h - gap;
+                overlay[i].w = w;
+                overlay[i].h = h;
+                overlay[i].label = labels[i];
+                overlay[i].lit = lit[i];
+            }
+            window->setOverlay(overlay);
+        };
+        auto waitFrame = [&] {
+            // One drawn frame each 1/60 s: at 2x and 4x two and four game frames go by.
+            paceFrom += std::chrono::microseconds(1000000 / 60);
+            const auto now = clock::now();
+            if (paceFrom < now - std::chrono::milliseconds(100)) paceFrom = now; // fell behind: do not race
+            if (now < paceFrom) std::this_thread::sleep_until(paceFrom);
+        };
+        runner.afterFrame = [&] {
+            if (!replay.isReplay) {
+                window->processEvents();
+                drawFrame();
+                return;
+            }
+            // Once the window is closed the replay runs to its end undrawn, to its digest.
+            if (closed) return;
+            pollViewer();
+            if (!viewer.frameDone()) return;
+            drawFrame();
+            waitFrame();
+            while (viewer.holding() && !closed) {
+                pollViewer();
+                drawFrame();
+                waitFrame();
+            }
         };
         if (!runner.loadFile(o.script)) return 2;
         std::unique_ptr<Recorder> recorder;

@@ -2,6 +2,10 @@
 // back to the very same state digest, starting saved values travel in the file and the
 // player's own store is never touched by a replay, device input replays through the same
 // steps as in the window, and a foreign, damaged or cut-short file is refused with exit 2.
+#include "app/Replay.h"
+#include "app/Runner.h"
+#include "engine/platform/Platform.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -239,6 +243,141 @@ TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
 } // namespace
 
 namespace {
+
+TEST_F(Replay, TheViewersSpeedsPausesAndStepsKeepTheDigest) {
+    // The viewer in the window draws one frame in 1, 2 or 4 and holds the game while
+    // paused; here each key is pressed at a given game frame, and while held the test
+    // presses the next key as a player would. Every way of watching ends in the same state.
+    const fs::path rec = dir / "flight.rec";
+    Result made = runBinary({"--headless", "--script", scenario("level1_landing.vtest"), "--prefs",
+                             ":memory:", "--record", rec.string()});
+    ASSERT_EQ(made.code, 0) << made.out;
+    const std::string digest = digestOf(made.out);
+    ASSERT_FALSE(digest.empty());
+
+    struct Press {
+        long long atFrame;
+        char key;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Press> presses;
+        int minSpeedAtEnd;
+    };
+    const std::vector<Case> cases = {
+        {"1x", {}, 1},
+        {"2x", {{0, '2'}}, 2},
+        {"4x", {{0, '4'}}, 4},
+        {"paused and stepped", {{30, 'p'}, {30, '.'}, {30, 'n'}, {30, '.'}, {30, ' '}, {200, '4'}}, 4},
+        {"paused at 4x, stepped, back to 1x", {{0, '4'}, {10, 'p'}, {10, 'n'}, {10, 'p'}, {90, '1'}}, 1},
+    };
+    struct Watched {
+        int rc = -1;
+        char digest[17] = {};
+        long long drawn = 0, steppedFrames = 0, frames = 0, allPressedAt = -1;
+        int speed = 0;
+        bool paused = true, heldWithNoKey = false;
+    };
+    // Each way of watching plays in a child of its own, as a fresh start of the program.
+    auto watch = [&](const Case& c) {
+        Watched w;
+        int fds[2];
+        if (pipe(fds) != 0) return w;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            app::Options o;
+            o.script = rec.string();
+            app::prepareSession(o);
+            engine::Clock::freezeAtMachineTime();
+            app::Game game(o);
+            std::ostringstream out;
+            app::ScenarioRunner runner(game, out);
+            app::ReplayViewer viewer;
+            Watched r;
+            size_t next = 0;
+            auto press = [&] {
+                viewer.command(c.presses[next++].key);
+                if (next == c.presses.size()) r.allPressedAt = viewer.frames();
+            };
+            while (next < c.presses.size() && c.presses[next].atFrame <= 0) press();
+            runner.afterFrame = [&] {
+                const bool wasPaused = viewer.paused();
+                if (viewer.frameDone()) ++r.drawn;
+                if (wasPaused) ++r.steppedFrames;
+                while (next < c.presses.size() && c.presses[next].atFrame <= viewer.frames()) press();
+                // The game may not run while held: only the presses still to come release it.
+                while (viewer.holding() && next < c.presses.size()) press();
+                if (viewer.holding()) {
+                    r.heldWithNoKey = true;
+                    viewer.command(' ');
+                }
+            };
+            r.rc = runner.loadFile(o.script) ? runner.run() : 2;
+            const std::string d = app::stateDigest(game);
+            std::snprintf(r.digest, sizeof r.digest, "%s", d.c_str());
+            r.frames = viewer.frames();
+            r.speed = viewer.speed();
+            r.paused = viewer.paused();
+            const ssize_t n = ::write(fds[1], &r, sizeof r);
+            _exit(n == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+        }
+        close(fds[1]);
+        const ssize_t n = ::read(fds[0], &w, sizeof w);
+        close(fds[0]);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (n != static_cast<ssize_t>(sizeof w)) w.rc = -2;
+        return w;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Watched w = watch(c);
+        EXPECT_EQ(w.rc, 0);
+        EXPECT_EQ(std::string(w.digest), digest);
+        EXPECT_FALSE(w.heldWithNoKey);
+        EXPECT_EQ(w.speed, c.minSpeedAtEnd);
+        EXPECT_FALSE(w.paused);
+        EXPECT_GT(w.frames, 300);
+        // Once the last key is in, one frame in `speed` is drawn; every stepped frame is.
+        const long long after = w.frames - std::max(0LL, w.allPressedAt);
+        EXPECT_GE(w.drawn, after / c.minSpeedAtEnd - 1);
+        EXPECT_LE(w.drawn, w.frames);
+        EXPECT_GE(w.drawn, w.steppedFrames);
+        if (c.presses.empty()) {
+            EXPECT_EQ(w.drawn, w.frames);
+        }
+        if (c.minSpeedAtEnd == 4 && c.presses.size() == 1) {
+            EXPECT_LE(w.drawn, w.frames / 4 + 1);
+        }
+    }
+}
+
+TEST(ReplayViewerPace, OnlyStepsRunWhilePaused) {
+    app::ReplayViewer v;
+    v.command('4');
+    int drawn = 0;
+    for (int i = 0; i < 8; ++i) drawn += v.frameDone();
+    EXPECT_EQ(drawn, 2);
+    v.command('p');
+    EXPECT_TRUE(v.holding());
+    v.command('.');
+    v.command('.');
+    EXPECT_FALSE(v.holding());
+    EXPECT_TRUE(v.frameDone()); // a step is drawn even at 4x
+    EXPECT_FALSE(v.holding());
+    EXPECT_TRUE(v.frameDone());
+    EXPECT_TRUE(v.holding()) << "two steps asked, two frames ran";
+    v.command('x'); // not a viewer key
+    EXPECT_TRUE(v.holding());
+    v.command(' ');
+    EXPECT_FALSE(v.holding());
+    v.command('.'); // a step while playing does nothing
+    drawn = 0;
+    for (int i = 0; i < 8; ++i) drawn += v.frameDone();
+    EXPECT_EQ(drawn, 2);
+    EXPECT_EQ(v.frames(), 18);
+}
 
 TEST(CommandLine, VersionAndHelpAnswerWithoutStartingTheGame) {
     Result v = runBinary({"--version"});

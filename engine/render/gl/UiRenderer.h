@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
 #include <string>
@@ -36,6 +37,11 @@ public:
     void pointer(int id, bool down, Vec2 canvasPoint);
     void releaseAllPointers();
 
+    /// Controls drawn over everything else (the replay viewer's); kept until replaced.
+    void setOverlay(const std::vector<OverlayButton>& buttons) {
+        if (buttons != overlay_) overlay_ = buttons;
+    }
+
     /// Vertices submitted by the last draw, for measurements.
     int lastVertices() const { return lastVertices_; }
 
@@ -44,6 +50,7 @@ private:
         int id = -1;
         Vec2 down, now;
     };
+    std::vector<OverlayButton> overlay_;
     struct Node; // per-object components found while walking
 
     void drawTree(GameObject& obj);

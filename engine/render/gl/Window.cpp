@@ -103,6 +103,8 @@ struct Window::Impl {
     bool focusLost = false;
     float inputStep = 0;
     bool ignoreInput = false;
+    std::string viewerKeys;
+    std::vector<Vec2> viewerClicks;
     bool focusGained = false;
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
@@ -436,6 +438,12 @@ bool Window::processEvents() {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (m.ignoreInput && e.type == SDL_KEYDOWN && !e.key.repeat) {
+                const SDL_Keycode c = e.key.keysym.sym;
+                if (c == SDLK_1 || c == SDLK_2 || c == SDLK_4 || c == SDLK_p || c == SDLK_SPACE ||
+                    c == SDLK_PERIOD || c == SDLK_n)
+                    m.viewerKeys.push_back(static_cast<char>(c));
+            }
             Key k;
             if (e.key.repeat || !mapKey(e.key.keysym.scancode, k)) break;
             const bool down = e.type == SDL_KEYDOWN;
@@ -453,6 +461,10 @@ bool Window::processEvents() {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (m.ignoreInput && e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+                const Vec2 p = m.mousePixels(e.button.x, e.button.y);
+                m.viewerClicks.push_back({p.x, static_cast<float>(m.height) - p.y});
+            }
             if (m.ignoreInput || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 break;
             const Vec2 p = m.mousePixels(e.button.x, e.button.y);
@@ -601,6 +613,24 @@ void Window::draw(World& world) {
         glf.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     m.swappedSinceDraw = false;
+}
+
+std::string Window::takeViewerKeys() {
+    std::string keys;
+    keys.swap(impl_->viewerKeys);
+    return keys;
+}
+
+bool Window::takeViewerClick(Vec2& topLeftPixels) {
+    Impl& m = *impl_;
+    if (m.viewerClicks.empty()) return false;
+    topLeftPixels = m.viewerClicks.front();
+    m.viewerClicks.erase(m.viewerClicks.begin());
+    return true;
+}
+
+void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
+    impl_->ui->setOverlay(buttons);
 }
 
 void Window::swap() {

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine::gl {
 
@@ -31,6 +32,15 @@ struct WindowOptions {
 };
 
 /// A gamepad's axes and buttons, numbered as SDL's game controller numbers them.
+/// A control of the replay viewer, drawn over the game and never part of it (pixels
+/// from the window's top left).
+struct OverlayButton {
+    float x = 0, y = 0, w = 0, h = 0;
+    std::string label;
+    bool lit = false;
+    bool operator==(const OverlayButton&) const = default;
+};
+
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
 enum class GamepadButton { A, B, X, Y, Back, Guide, Start };
 
@@ -83,6 +93,14 @@ public:
     bool openUrl(const std::string& url);
     /// Put `text` on the clipboard; false, with a log line, when it cannot.
     bool copyToClipboard(const std::string& text);
+
+    /// While the game's input is ignored (a replay plays), the keys pressed ('1', '2', '4',
+    /// 'p', ' ', '.', 'n') and the left clicks (pixels from the top left)
+    /// are kept here for the replay viewer instead. Each call empties them.
+    std::string takeViewerKeys();
+    bool takeViewerClick(Vec2& topLeftPixels);
+    /// Controls drawn over everything until replaced (an empty list draws none).
+    void setOverlay(const std::vector<OverlayButton>& buttons);
 
     /// Gamepads open now.
     int gamepads() const;
