@@ -3,11 +3,19 @@
 #include "ads/GDPRScript.h"
 #include "ads/GoogleAdMobController.h"
 #include "app/scenes/SceneKit.h"
+#include "engine/platform/Ads.h"
 #include "engine/ui/Ui.h"
 
 namespace app::kit {
 
+namespace {
+// The menu's top bar reaches this far down from the top edge (canvas units).
+constexpr float kTopBarHeight = 68;
+} // namespace
+
 void addAdController(engine::World& w, bool withConsent) {
+    // The menu's top bar (energy and cash) runs along the top edge: banners sit below it.
+    engine::ads::MobileAds::settings().topInset = kTopBarHeight;
     engine::GameObject& o = w.create("GoogleAdMobController");
     auto& ads = o.add<GoogleAdMobController>();
     // The network's test units stand in for ours: the offline SDK fills every unit the same way.

@@ -279,8 +279,9 @@ struct Sdk {
                 break;
             }
             const Vec2 size{static_cast<float>(b.size_.width), static_cast<float>(b.size_.height)};
-            // Keep the banner inside the screen at its corner.
-            const Vec2 pos{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
+            // Keep the banner inside the screen at its corner, and clear of the game's top bar.
+            Vec2 pos{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
+            if (anchor.y == 1) pos.y -= settings.topInset;
             const Creative& c = kCreatives[b.creative_];
             GameObject& ad = ui(*w, b.kind_ == AdKind::Banner ? "AdBanner view" : "AdBigBanner view", &root,
                                 anchor, pos, size, c.color, "rounded");

@@ -35,6 +35,9 @@ struct AdSettings {
     float latencyMax = 1.5f;
     float rewardedSeconds = 5; ///< length of a rewarded creative
     float closeDelay = 2;      ///< seconds before a full-screen ad shows its close button (≤ 5)
+    /// Canvas units kept clear along the top edge for the game's own top bar (its cash and
+    /// energy), as a device's safe area would be: banners at the top sit just below it.
+    float topInset = 0;
 };
 
 enum class AdKind { Banner, MediumRectangle, Interstitial, Rewarded, RewardedInterstitial, AppOpen };
