@@ -275,6 +275,13 @@ void Game_Manager::handleCompletion() {
 void Game_Manager::showCompletion() {
     if (completionShown_) return;
     completionShown_ = true;
+    // A crash in the moment between the stop and the completion (an aircraft stopped in the
+    // zone in the air stalls onto the runway) arms the revive offer. The mission is
+    // complete: the offer is withdrawn, not left over the complete dialogue to run out.
+    if (getPosition* revive = getPosition::instance1.get(); revive && revive->isCounter) {
+        revive->isCounter = false;
+        show(reviveDlg, false);
+    }
     if (Prefs::getInt(keys::level_Unlocked) < current_Level + 1)
         Prefs::setInt(keys::level_Unlocked, current_Level + 1);
     current_Level_unlocked = current_Level + 1;
