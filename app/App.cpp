@@ -235,15 +235,8 @@ int runScript(const Options& o) {
     ScenarioRunner runner(game, std::cout);
     if (!runner.loadFile(o.script)) return 2;
     std::unique_ptr<Recorder> recorder;
-    if (!o.record.empty()) {
-        recorder = std::make_unique<Recorder>(o.record);
-        if (!recorder->ok()) {
-            std::cerr << "vantorel: " << recorder->error() << "\n";
-            return 2;
-        }
-        recorder->begin(o.seed, false, o.ads);
-        runner.recorder = recorder.get();
-    }
+    if (!startRecording(o, false, recorder)) return 2;
+    runner.recorder = recorder.get();
     int rc = runner.run();
     return finishSession(game, o, recorder.get(), rc);
 }
@@ -252,14 +245,7 @@ int runHeadless(const Options& o) {
     if (!o.record.empty()) engine::Clock::freezeAtMachineTime();
     Game game(o);
     std::unique_ptr<Recorder> recorder;
-    if (!o.record.empty()) {
-        recorder = std::make_unique<Recorder>(o.record);
-        if (!recorder->ok()) {
-            std::cerr << "vantorel: " << recorder->error() << "\n";
-            return 2;
-        }
-        recorder->begin(o.seed, true, o.ads);
-    }
+    if (!startRecording(o, true, recorder)) return 2;
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
@@ -280,6 +266,18 @@ int runHeadless(const Options& o) {
 }
 
 } // namespace
+
+bool startRecording(const Options& o, bool live, std::unique_ptr<Recorder>& out) {
+    out.reset();
+    if (o.record.empty()) return true;
+    out = std::make_unique<Recorder>(o.record);
+    if (!out->ok()) {
+        std::cerr << "vantorel: " << out->error() << "\n";
+        return false;
+    }
+    out->begin(o.seed, live, o.ads);
+    return true;
+}
 
 int finishSession(Game& game, const Options& o, Recorder* recorder, int rc) {
     if (!recorder && !o.digest) return rc;

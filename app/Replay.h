@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace app {
@@ -60,6 +61,10 @@ private:
 
 class Recorder;
 
+/// The recording `--record` asks for, opened and its header written (`live`: the session
+/// starts at the first scene); `out` stays empty without `--record`. False, with the reason
+/// printed, when the file cannot be opened.
+bool startRecording(const Options& o, bool live, std::unique_ptr<Recorder>& out);
 /// Completes a session: prints the digest (when recording, or asked with --digest) and
 /// closes the recording. Returns `rc`, or 2 when the recording could not be written.
 int finishSession(Game& game, const Options& o, Recorder* recorder, int rc);

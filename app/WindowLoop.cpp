@@ -146,15 +146,8 @@ int runWindowLoop(const Options& o) {
         };
         if (!runner.loadFile(o.script)) return 2;
         std::unique_ptr<Recorder> recorder;
-        if (!o.record.empty()) {
-            recorder = std::make_unique<Recorder>(o.record);
-            if (!recorder->ok()) {
-                std::cerr << "vantorel: " << recorder->error() << "\n";
-                return 2;
-            }
-            recorder->begin(o.seed, false, o.ads);
-            runner.recorder = recorder.get();
-        }
+        if (!startRecording(o, false, recorder)) return 2;
+        runner.recorder = recorder.get();
         int rc = runner.run();
         if (!o.screenshot.empty() && !shotTaken) {
             window->draw(game.world());
@@ -167,16 +160,9 @@ int runWindowLoop(const Options& o) {
 
     // A recorded session runs at a fixed step on a clock that moves only with the frames,
     // as its replay will.
+    if (!o.record.empty()) engine::Clock::freezeAtMachineTime();
     std::unique_ptr<Recorder> recorder;
-    if (!o.record.empty()) {
-        engine::Clock::freezeAtMachineTime();
-        recorder = std::make_unique<Recorder>(o.record);
-        if (!recorder->ok()) {
-            std::cerr << "vantorel: " << recorder->error() << "\n";
-            return 2;
-        }
-        recorder->begin(o.seed, true, o.ads);
-    }
+    if (!startRecording(o, true, recorder)) return 2;
     game.loadFirstScene(0);
     using clock = std::chrono::steady_clock;
     auto last = clock::now();

@@ -837,22 +837,16 @@ void addBoostPanel(World& w, Screens& sc) {
                                                 .color = kit::kPanel,
                                                 .sprite = "circle"});
     toggle.bind(panel, &gamePlayPurcheHandler::xToggleFtn);
-    panel.Btn1X = &kit::addText(w, {.name = "Btn1X",
-                                    .parent = &toggle.gameObject(),
-                                    .size = {84, 40},
-                                    .text = "1X",
-                                    .fontSize = 28,
-                                    .bold = true})
-                       .gameObject();
-    panel.Btn2X = &kit::addText(w, {.name = "Btn2X",
-                                    .parent = &toggle.gameObject(),
-                                    .size = {84, 40},
-                                    .text = "2X",
-                                    .fontSize = 28,
-                                    .color = kit::kAccent,
-                                    .bold = true,
-                                    .active = false})
-                       .gameObject();
+    const kit::Looks speeds = kit::addLooks(w, toggle,
+                                            {.offName = "Btn1X",
+                                             .onName = "Btn2X",
+                                             .offText = "1X",
+                                             .onText = "2X",
+                                             .size = {84, 40},
+                                             .offFontSize = 28,
+                                             .onFontSize = 28});
+    panel.Btn1X = speeds.off;
+    panel.Btn2X = speeds.on;
     panel.recomendText = &kit::addText(w, {.name = "recomendText",
                                            .parent = sc.gamePlay,
                                            .anchor = {1, 1},
@@ -980,22 +974,11 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                                .color = kit::kPanelLight,
                                                .sprite = "circle"});
     boost.bind(h, &HeliController::boostButton);
-    h.x1Btn = &kit::addText(w, {.name = "x1Btn",
-                                .parent = &boost.gameObject(),
-                                .size = {112, 40},
-                                .text = "BOOST",
-                                .fontSize = 24,
-                                .bold = true})
-                   .gameObject();
-    h.xxBtn = &kit::addText(w, {.name = "xxBtn",
-                                .parent = &boost.gameObject(),
-                                .size = {112, 40},
-                                .text = "BOOST ON",
-                                .fontSize = 22,
-                                .color = kit::kAccent,
-                                .bold = true,
-                                .active = false})
-                   .gameObject();
+    const kit::Looks looks = kit::addLooks(
+        w, boost,
+        {.offName = "x1Btn", .onName = "xxBtn", .offText = "BOOST", .onText = "BOOST ON", .onFontSize = 22});
+    h.x1Btn = looks.off;
+    h.xxBtn = looks.on;
 
     // Hold-to-brake, out on the ground: hidden at a flying start, where the gear button
     // comes out in the same place.

@@ -129,6 +129,28 @@ engine::Text& addText(engine::World& w, const TextDef& d) {
     return t;
 }
 
+Looks addLooks(engine::World& w, engine::Button& button, const LooksDef& d) {
+    GameObject& parent = button.gameObject();
+    Looks l;
+    l.off = &addText(w, {.name = d.offName,
+                         .parent = &parent,
+                         .size = d.size,
+                         .text = d.offText,
+                         .fontSize = d.offFontSize,
+                         .bold = true})
+                 .gameObject();
+    l.on = &addText(w, {.name = d.onName,
+                        .parent = &parent,
+                        .size = d.size,
+                        .text = d.onText,
+                        .fontSize = d.onFontSize,
+                        .color = kAccent,
+                        .bold = true,
+                        .active = false})
+                .gameObject();
+    return l;
+}
+
 engine::Button& addButton(engine::World& w, const ButtonDef& d) {
     UiDef rect = rectOf(d);
     rect.color = d.color;

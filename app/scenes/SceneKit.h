@@ -185,6 +185,20 @@ struct ButtonDef {
 };
 engine::Button& addButton(engine::World& w, const ButtonDef& d);
 
+/// The two captions of a toggle button, named after the fields that hold them: the one it
+/// normally shows, and the accent-coloured one for switched on (hidden at first).
+struct LooksDef {
+    std::string offName{}, onName{};
+    std::string offText{}, onText{};
+    Vec2 size{112, 40};
+    int offFontSize = 24, onFontSize = 24;
+};
+struct Looks {
+    GameObject* off = nullptr;
+    GameObject* on = nullptr;
+};
+Looks addLooks(engine::World& w, engine::Button& button, const LooksDef& d);
+
 /// A dialogue panel with a title and maybe a message, hidden or shown.
 struct DialogueDef {
     std::string name{};

@@ -8,27 +8,17 @@
 namespace engine {
 
 GameObject& PlatformNotice::create(World& world) {
-    GameObject& root = world.create("PlatformNotice");
-    root.add<Canvas>().sortOrder = Canvas::kOverlayOrder;
-    root.add<RectTransform>();
-    GameObject& strip = world.create("PlatformNoticeStrip", &root);
     // Low in the middle, between the stick and the throttle, clear of the save notice.
-    auto& rt = strip.add<RectTransform>(Vec2{0.5f, 0.0f}, Vec2{420, 36}, Vec2{0.5f, 0.0f});
-    rt.setLocalPosition({0, 150});
-    auto& back = strip.add<Image>(Color{0.05f, 0.08f, 0.14f, 0.85f}, "rounded");
-    back.raycastTarget = false;
-    GameObject& label = world.create("PlatformNoticeText", &strip);
-    label.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{410, 30});
-    auto& text = label.add<Text>("", 20);
-    text.color = Color{1, 1, 1, 1};
-    strip.setActive(false);
-
-    auto& notice = root.add<PlatformNotice>();
-    notice.strip = strip;
-    notice.label = text;
+    const NoticeStrip n = makeNoticeStrip(world, {.name = "PlatformNotice",
+                                                  .anchor = {0.5f, 0.0f},
+                                                  .position = {0, 150},
+                                                  .size = {420, 36},
+                                                  .back = Color{0.05f, 0.08f, 0.14f, 0.85f}});
+    auto& notice = n.root->add<PlatformNotice>();
+    notice.strip = n.strip;
+    notice.label = n.text;
     notice.serial_ = Platform::noticeSerial(); // only what comes after
-    world.dontDestroyOnLoad(root);
-    return root;
+    return *n.root;
 }
 
 void PlatformNotice::lateUpdate() {

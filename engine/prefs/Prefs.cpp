@@ -34,45 +34,47 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMemoryPath = ":memory:";
 
+// The values a store keeps in memory: all of them for the in-memory store, and the file
+// store's copy that every read is served from.
+using IntMap = std::map<std::string, int32_t, std::less<>>;
+using TextMap = std::map<std::string, std::string, std::less<>>;
+
+template <class Map, class Value> bool readKept(const Map& m, std::string_view key, Value& out) {
+    auto it = m.find(key);
+    if (it == m.end()) return false;
+    out = it->second;
+    return true;
+}
+/// Keeps `v` under `key`; false when that value was kept there already.
+template <class Map, class Value> bool keep(Map& m, std::string_view key, const Value& v) {
+    auto it = m.find(key);
+    if (it == m.end()) {
+        m.emplace(std::string(key), v);
+        return true;
+    }
+    if (it->second == v) return false;
+    it->second = v;
+    return true;
+}
+using EachFn = std::function<void(const std::string&, const int32_t*, const std::string*)>;
+void eachKept(const IntMap& ints, const TextMap& texts, const EachFn& fn) {
+    for (const auto& [k, v] : ints) fn(k, &v, nullptr);
+    for (const auto& [k, v] : texts) fn(k, nullptr, &v);
+}
+
 class MemoryBackend final : public PrefsBackend {
 public:
     bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
-    bool getInt(std::string_view key, int32_t& out) override {
-        auto it = ints_.find(key);
-        if (it == ints_.end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool getString(std::string_view key, std::string& out) override {
-        auto it = texts_.find(key);
-        if (it == texts_.end()) return false;
-        out = it->second;
-        return true;
-    }
-    void setInt(std::string_view key, int32_t v) override {
-        auto it = ints_.find(key);
-        if (it != ints_.end())
-            it->second = v;
-        else
-            ints_.emplace(std::string(key), v);
-    }
-    void setString(std::string_view key, std::string_view v) override {
-        auto it = texts_.find(key);
-        if (it != texts_.end())
-            it->second.assign(v);
-        else
-            texts_.emplace(std::string(key), std::string(v));
-    }
-    void
-    each(const std::function<void(const std::string&, const int32_t*, const std::string*)>& fn) override {
-        for (const auto& [k, v] : ints_) fn(k, &v, nullptr);
-        for (const auto& [k, v] : texts_) fn(k, nullptr, &v);
-    }
+    bool getInt(std::string_view key, int32_t& out) override { return readKept(ints_, key, out); }
+    bool getString(std::string_view key, std::string& out) override { return readKept(texts_, key, out); }
+    void setInt(std::string_view key, int32_t v) override { keep(ints_, key, v); }
+    void setString(std::string_view key, std::string_view v) override { keep(texts_, key, v); }
+    void each(const EachFn& fn) override { eachKept(ints_, texts_, fn); }
     void flush() override {}
 
 private:
-    std::map<std::string, int32_t, std::less<>> ints_;
-    std::map<std::string, std::string, std::less<>> texts_;
+    IntMap ints_;
+    TextMap texts_;
 };
 
 /// Binds a key (or text) without copying; the statement is reset and unbound on scope exit,
@@ -158,8 +160,6 @@ PrefsProblem problemOf(int rc) {
     }
 }
 
-using IntMap = std::map<std::string, int32_t, std::less<>>;
-using TextMap = std::map<std::string, std::string, std::less<>>;
 using KeySet = std::set<std::string, std::less<>>;
 
 /// One connection to the file, with its prepared statements.
@@ -606,32 +606,13 @@ public:
     bool pending() const override { return !dirtyInts_.empty() || !dirtyTexts_.empty(); }
     bool writing() const { return file_.isOpen() && problem_ == PrefsProblem::None; }
 
-    void
-    each(const std::function<void(const std::string&, const int32_t*, const std::string*)>& fn) override {
-        for (const auto& [k, v] : ints_) fn(k, &v, nullptr);
-        for (const auto& [k, v] : texts_) fn(k, nullptr, &v);
-    }
+    void each(const EachFn& fn) override { eachKept(ints_, texts_, fn); }
     bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
-    bool getInt(std::string_view key, int32_t& out) override {
-        auto it = ints_.find(key);
-        if (it == ints_.end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool getString(std::string_view key, std::string& out) override {
-        auto it = texts_.find(key);
-        if (it == texts_.end()) return false;
-        out = it->second;
-        return true;
-    }
+    bool getInt(std::string_view key, int32_t& out) override { return readKept(ints_, key, out); }
+    bool getString(std::string_view key, std::string& out) override { return readKept(texts_, key, out); }
 
     void setInt(std::string_view key, int32_t v) override {
-        auto it = ints_.find(key);
-        if (it != ints_.end() && it->second == v) return; // written already, or pending
-        if (it != ints_.end())
-            it->second = v;
-        else
-            ints_.emplace(std::string(key), v);
+        if (!keep(ints_, key, v)) return; // written already, or pending
         if (!writing() || pending()) return markDirty(dirtyInts_, key);
         int rc = file_.writeInt(key, v);
         if (rc != SQLITE_DONE) {
@@ -642,12 +623,7 @@ public:
     }
 
     void setString(std::string_view key, std::string_view v) override {
-        auto it = texts_.find(key);
-        if (it != texts_.end() && it->second == v) return;
-        if (it != texts_.end())
-            it->second.assign(v);
-        else
-            texts_.emplace(std::string(key), std::string(v));
+        if (!keep(texts_, key, v)) return;
         if (!writing() || pending()) return markDirty(dirtyTexts_, key);
         int rc = file_.writeText(key, v);
         if (rc != SQLITE_DONE) {

@@ -571,4 +571,24 @@ void UiInput::reset() {
     for (auto& p : pointers) p = Pointer{};
 }
 
+NoticeStrip makeNoticeStrip(World& world, const NoticeStripDef& d) {
+    NoticeStrip n;
+    GameObject& root = world.create(d.name);
+    root.add<Canvas>().sortOrder = Canvas::kOverlayOrder;
+    root.add<RectTransform>();
+    GameObject& strip = world.create(d.name + "Strip", &root);
+    strip.add<RectTransform>(d.anchor, d.size, d.anchor).setLocalPosition(d.position);
+    strip.add<Image>(d.back, "rounded").raycastTarget = false; // never in the way of a button
+    GameObject& label = world.create(d.name + "Text", &strip);
+    label.add<RectTransform>(Vec2{0.5f, 0.5f}, Vec2{d.size.x - 10, d.size.y - 4});
+    auto& text = label.add<Text>("", 20);
+    text.color = d.text;
+    strip.setActive(false);
+    world.dontDestroyOnLoad(root);
+    n.root = &root;
+    n.strip = &strip;
+    n.text = &text;
+    return n;
+}
+
 } // namespace engine

@@ -286,4 +286,21 @@ public:
     static constexpr float kDragThreshold = 8; ///< canvas units
 };
 
+/// A one-line notice strip on an overlay canvas of its own, drawn over everything and kept
+/// across scene loads; it takes no touches. Built hidden, with an empty text.
+struct NoticeStripDef {
+    std::string name;        ///< the root; the strip and its text are "<name>Strip", "<name>Text"
+    Vec2 anchor{0.5f, 1.0f}; ///< also the strip's pivot
+    Vec2 position{};         ///< canvas units from the anchor
+    Vec2 size{700, 32};
+    Color back{0, 0, 0, 0.8f};
+    Color text = Color::white();
+};
+struct NoticeStrip {
+    GameObject* root = nullptr;
+    GameObject* strip = nullptr;
+    Text* text = nullptr;
+};
+NoticeStrip makeNoticeStrip(World& world, const NoticeStripDef& d);
+
 } // namespace engine

@@ -1,6 +1,8 @@
 // Out-of-range, NaN and infinite numbers in scripts and on the command line, through the
 // real program: each is refused with a message and the right exit code before anything
 // converts it (the sanitizer builds report any conversion that slips through).
+#include "RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,40 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
+using apptest::Result;
 
-std::string quoteArg(const std::string& s) {
-    std::string q(1, '\'');
-    for (char c : s) {
-        if (c == '\'')
-            q.append("'\\''");
-        else
-            q.push_back(c);
-    }
-    q.push_back('\'');
-    return q;
-}
-
-/// Runs the program with `args`, standard output and error joined; a 10 s limit stands in
-/// for "never stops".
+/// A 10 s limit stands in for "never stops".
 Result runBinary(const std::vector<std::string>& args) {
-    std::string cmd = "timeout 10";
-    for (const std::string& a : std::vector<std::string>{VANTOREL_BINARY})
-        cmd.append(" ").append(quoteArg(a));
-    for (auto& a : args) cmd.append(" ").append(quoteArg(a));
-    cmd.append(" 2>&1 </dev/null");
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return apptest::runProgram(args, 10);
 }
 
 class BadValues : public ::testing::Test {

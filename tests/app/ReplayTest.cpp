@@ -6,6 +6,8 @@
 #include "app/Runner.h"
 #include "engine/platform/Platform.h"
 
+#include "RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,36 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
-
-std::string quoteArg(const std::string& s) {
-    std::string q(1, '\'');
-    for (char c : s) {
-        if (c == '\'')
-            q.append("'\\''");
-        else
-            q.push_back(c);
-    }
-    q.push_back('\'');
-    return q;
-}
+using apptest::Result;
 
 Result runBinary(const std::vector<std::string>& args) {
-    std::string cmd = std::string("timeout 120 ") + quoteArg(VANTOREL_BINARY);
-    for (auto& a : args) cmd.append(" ").append(quoteArg(a));
-    cmd.append(" 2>&1 </dev/null");
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return apptest::runProgram(args, 120);
 }
 
 /// The last "digest HEX" line printed, or "".

@@ -1,5 +1,7 @@
 // What the player sees when progress can't be saved, through the real program: the
 // notice in every scene, the saved values shown as they are, and nothing written.
+#include "RunProgram.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -17,24 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
+using apptest::Result;
 
 Result runScript(const std::string& prefs, const std::string& script) {
-    std::string cmd = "timeout 60 ";
-    cmd.append(VANTOREL_BINARY).append(" --headless --prefs '").append(prefs);
-    cmd.append("' --script '").append(script).append("' 2>&1 </dev/null");
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return apptest::runProgram({"--headless", "--prefs", prefs, "--script", script}, 60);
 }
 
 void runSql(const std::string& p, const char* sql) {
