@@ -170,12 +170,9 @@ void BM_FlightSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FlightSceneFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_MissionFrame(benchmark::State& state) {
-    auto window = gl::Window::create(options());
-    if (!window) {
-        state.SkipWithError("no window (no display?)");
-        return;
-    }
+/// A first run of the game without a window of its own (the bench draws it), on the
+/// scene with this build index.
+std::unique_ptr<app::Game> freshGame(int scene) {
     app::resetClassState();
     Log::setEcho(false);
     TouchInput::resetAll();
@@ -184,8 +181,19 @@ void BM_MissionFrame(benchmark::State& state) {
     o.headless = true;
     o.prefs = ":memory:";
     o.seedSet = true;
-    app::Game game(o);
-    game.loadFirstScene(static_cast<int>(state.range(0)));
+    auto game = std::make_unique<app::Game>(o);
+    game->loadFirstScene(scene);
+    return game;
+}
+
+void BM_MissionFrame(benchmark::State& state) {
+    auto window = gl::Window::create(options());
+    if (!window) {
+        state.SkipWithError("no window (no display?)");
+        return;
+    }
+    const std::unique_ptr<app::Game> fresh = freshGame(static_cast<int>(state.range(0)));
+    app::Game& game = *fresh;
     const auto step = [&] {
         InputFeed::beginFrame();
         game.frame(1.0f / 60);
@@ -262,16 +270,8 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
         emptyCpuMs = (processCpuSeconds() - c0) * 1000 / kEmptyFrames;
         emptyMs = secondsSince(t0) * 1000 / kEmptyFrames;
     }
-    app::resetClassState();
-    Log::setEcho(false);
-    TouchInput::resetAll();
-    InputFeed::reset();
-    app::Options o;
-    o.headless = true;
-    o.prefs = ":memory:";
-    o.seedSet = true;
-    app::Game game(o);
-    game.loadFirstScene(2);
+    const std::unique_ptr<app::Game> fresh = freshGame(2);
+    app::Game& game = *fresh;
     const auto step = [&] {
         InputFeed::beginFrame();
         game.frame(1.0f / 60);
