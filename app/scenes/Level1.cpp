@@ -43,7 +43,6 @@ mission::Layout level1Layout() {
         {.name = "Runway2", .centre = {0, 0, 580}, .length = 360, .touchdownAt = 30, .approachLights = 6}};
     l.zoneCentre = {0, 4, (430 + 745) * 0.5f};
     l.zoneSize = {36, 8, 745 - 430};
-    l.threshold = {0, 0, 400};
     l.routeLine = {{.from = {0, 0.05f, -40}, .to = {0, 0.05f, 380}}};
     // Off-route volumes begin 60 either side of the route line.
     l.offRoute = {{.centre = {-210, 75, 300}, .size = {300, 150, 1400}},

@@ -203,7 +203,6 @@ mission::Layout level2Layout() {
     l.zoneSize = {36, 8, 1375 - 1020};
     // The approach-path lights show the long shallow final.
     l.approachAngle = 4;
-    l.threshold = {kRunwayX, 0, kThresholdZ};
 
     for (size_t i = 0; i + 1 < std::size(kRoute); ++i)
         l.routeLine.push_back({.from = {kRoute[i].x, 0.05f, kRoute[i].z},

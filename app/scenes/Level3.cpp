@@ -60,11 +60,6 @@ mission::Layout level3Layout() {
     l.zoneSize = {36, 8, 1465 - 1110};
     // The approach-path lights show the final over the beach.
     l.approachAngle = 6;
-    l.threshold = {47, 0, 1080};
-    // The direction arrow turns by the angle between the aircraft's position, seen from the
-    // world's origin, and this heading: on a route that runs north from the origin, 90 keeps
-    // it pointing ahead, a touch to the right where the route bends right.
-    l.thresholdHeading = 90;
     // The route line: straight out from the start, the bend to the right between z 630 and
     // 790, then straight on to the approach lights.
     l.routeLine = {{.from = {0, 0.05f, -40}, .to = {0, 0.05f, 630}},

@@ -4,11 +4,7 @@
 // with the destination airport's runway 1450 units north of the start and lands there:
 // about 3 minutes from brakes off to the stop.
 //
-// The world origin is the destination runway's threshold, north is +z. The direction
-// arrow turns by the angle between the aircraft's position, read from the world origin,
-// and its target's nose; with the origin there and the target's nose pointing west, the
-// arrow reads as a north-up bearing of the destination: straight up on the final
-// approach's line, leaning right while the destination lies to the north-east.
+// The world origin is the destination runway's threshold, north is +z.
 //
 // The aircraft hang from a route parent at (644, 0, -750), so that the revive's
 // checkpoints (local (-786, 16, -335) and (-644, 47, 121)) are world (-142, 16, -1085),
@@ -113,8 +109,6 @@ mission::Layout level4Layout() {
     l.zoneSize = {36, 8, kDestNorth - 15 - (kDestSouth + 30)};
     // The approach-path lights show the short steep final past the last marker.
     l.approachAngle = 12;
-    l.threshold = {kDestX, 0, kDestSouth};
-    l.thresholdHeading = -90;
     // Painted along the flight: the drift from runway 2 to the destination's centreline,
     // then straight on to its approach lights.
     l.routeLine = {{.from = {kRunway2X, 0.05f, kHomeNorth + 20}, .to = {kDestX, 0.05f, -629}},

@@ -532,7 +532,6 @@ mission::Layout level5Layout() {
     l.zoneSize = {36, 8, 650 - 310};
     // The approach-path lights show the steep final past the last marker.
     l.approachAngle = 12;
-    l.threshold = {-644, 0, 280};
     l.routeLine = {{.from = {-812, 0.05f, -400}, .to = {-644, 0.05f, 121}},
                    {.from = {-644, 0.05f, 150}, .to = {-644, 0.05f, 200}}};
 

@@ -73,7 +73,6 @@ static_assert(kModels <= kit::kAircraftModels);
 struct Scenery {
     GameObject* root = nullptr;
     GameObject* routeCentre = nullptr;
-    GameObject* threshold = nullptr;
     GameObject* markers = nullptr;
 };
 
@@ -237,10 +236,6 @@ Scenery buildScenery(World& w, const Layout& l) {
                                  .color = kit::kMarking});
         runways.emplace_back(&rw, &r);
     }
-    s.threshold = &kit::addObject(w, {.name = "threshold",
-                                      .parent = &root,
-                                      .position = l.threshold,
-                                      .rotation = {0, l.thresholdHeading, 0}});
     kit::addVolume(w, {.name = "landstay",
                        .parent = &root,
                        .position = l.zoneCentre,
@@ -1678,7 +1673,6 @@ Built buildMission(World& w, const Layout& l) {
         b->bind(*chosen.root->get<getPosition>(), fn);
     auto& arrow = sc.arrow->add<indictorDir>();
     arrow.player_obj = chosen.root;
-    arrow.targets = {scenery.threshold};
     arrow.targets = {&addObjectiveGuide(w, l, chosen.root)};
     addApproachAids(w, l, *scenery.root, chosen.root);
     {

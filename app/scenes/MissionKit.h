@@ -163,10 +163,6 @@ struct Layout {
     /// The glide path the approach-path lights beside the zone's start show, degrees: the
     /// aircraft flies the angle its nose points, so the path is steep.
     float approachAngle = 9;
-    /// Where the direction arrow points: the destination runway's threshold, and the
-    /// heading of that point, which the arrow measures its turn against.
-    Vec3 threshold{};
-    float thresholdHeading = 0;
     std::vector<RouteDash> routeLine{};
     Color routeLineColor = Color::rgb(250, 210, 60);
     /// Off-route volumes (centre, size).
