@@ -936,12 +936,13 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                  .sprite = "needle"});
     h.uiNeedle->transform().setLocalEulerAngles({0, 0, 108});
 
-    // The mission clock under the energy meter, clear of the view ahead where the markers
-    // and their rings are; the roster enables it on timed missions.
+    // The mission clock at the top right under the buttons, clear of the view ahead where
+    // the markers and their rings are and of the dials on the left; the roster enables it on
+    // timed missions.
     kit::addText(w, {.name = numbered("Score", slot),
                      .parent = &cv,
-                     .anchor = {0, 1},
-                     .position = {205, -95},
+                     .anchor = {1, 1},
+                     .position = {-300, -172},
                      .size = {320, 44},
                      .text = "Time : ",
                      .fontSize = 30,
