@@ -14,8 +14,10 @@
 #include "engine/platform/PlatformNotice.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/prefs/SaveNotice.h"
+#include "engine/render/Render.h"
 #include "engine/scenes/Scenes.h"
 #include "engine/ui/DeviceInput.h"
+#include "engine/ui/Ui.h"
 
 #include <cerrno>
 #include <chrono>
@@ -173,11 +175,18 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
            std::vector<engine::SceneEntry> scenes) {
     world_ = std::make_unique<engine::World>();
     world_->makeCurrent();
+    // A game starts as a fresh program would, whatever an earlier game in this process
+    // left behind (the window runs a replay and then the game again in one process).
     engine::Time::reset();
     engine::InputFeed::reset();
     engine::TouchInput::resetAll();
     engine::DeviceInput::reset();
+    engine::UiInput::reset();
     engine::Clock::resetOffset();
+    engine::Environment::reset();
+    engine::Platform::resetSession();
+    engine::WaypointMover::instance.reset();
+    resetClassState();
     registerGameClasses();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());
     world_->addSystem(std::make_unique<engine::AnimationSystem>());

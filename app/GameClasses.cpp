@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
 #include "frontend/ControlSettings.h"
+#include "frontend/LastFlightControl.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
@@ -74,6 +75,7 @@ void registerGameClasses() {
     ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
     ClassRegistry::add(LandingQuality::kClassName, nullptr);
     ClassRegistry::add(ControlSettings::kClassName, nullptr);
+    ClassRegistry::add(LastFlightControl::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);
@@ -113,6 +115,9 @@ void resetClassState() {
     HeliController::isPlane_hitted = false;
     HeliController::count_down = 10;
     rayCast::isWater = false;
+    collisionDetect::isWaterDetected = false;
+    Store_Manager::thisTime = Store_Manager::lastTime = engine::DateTime{};
+    Store_Manager::diffTime = 0;
     level5handler::instance.reset();
     level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};

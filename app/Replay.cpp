@@ -69,6 +69,8 @@ struct FieldHash : engine::Fields {
     }
 };
 
+} // namespace
+
 std::string quoted(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -81,8 +83,6 @@ std::string quoted(const std::string& s) {
     }
     return out + "\"";
 }
-
-} // namespace
 
 std::string stateDigest(Game& game) {
     Hash h;
@@ -154,26 +154,43 @@ bool pauseOnFocusLoss(engine::World& w) {
     return false;
 }
 
-Recorder::Recorder(const std::string& path) : out_(path, std::ios::trunc), path_(path) {
-    ok_ = static_cast<bool>(out_);
+Recorder::Recorder(const std::string& path) : file_(path, std::ios::trunc), out_(&file_), path_(path) {
+    ok_ = static_cast<bool>(file_);
     if (!ok_) error_ = "cannot write the recording '" + path + "': " + std::strerror(errno);
 }
+
+Recorder::Recorder(size_t limit) : out_(&memory_), limit_(limit), ok_(true) {}
 
 Recorder::~Recorder() {
     engine::DeviceInput::setRecorder(nullptr, nullptr);
 }
 
+void Recorder::write(const std::string& line) {
+    if (overflowed_) return;
+    if (limit_ > 0 && static_cast<size_t>(memory_.tellp()) + line.size() + 1 > limit_) {
+        overflowed_ = true;
+        return;
+    }
+    *out_ << line << "\n";
+}
+
+void Recorder::listen() {
+    engine::DeviceInput::setRecorder(
+        [](void* self, const char* line) { static_cast<Recorder*>(self)->input(line); }, this);
+}
+
 void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
-    out_ << "# A recorded Vantorel session: play it back with vantorel --script FILE\n";
-    out_ << "replay " << kReplayFormat << " " << quoted(gameVersion()) << "\n";
-    out_ << "seed " << seed << "\n";
+    write("# A recorded Vantorel session: play it back with vantorel --script FILE");
+    write("replay " + std::to_string(kReplayFormat) + " " + quoted(gameVersion()));
+    write("seed " + std::to_string(seed));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", engine::Clock::frozenAt());
-    out_ << "clock at " << buf << "\n";
+    write(std::string("clock at ") + buf);
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(engine::Screen::dpi));
-    out_ << "screen " << engine::Screen::width << " " << engine::Screen::height << " " << buf << "\n";
+    write("screen " + std::to_string(engine::Screen::width) + " " + std::to_string(engine::Screen::height) +
+          " " + buf);
     engine::Prefs::each([&](const std::string& key, const int32_t* i, const std::string* t) {
-        out_ << "pref set " << quoted(key) << " " << (i ? std::to_string(*i) : quoted(*t)) << "\n";
+        write("pref set " + quoted(key) + " " + (i ? std::to_string(*i) : quoted(*t)));
     });
     // The offline ad network's answers hang on its settings.
     for (size_t from = 0; from < ads.size();) {
@@ -181,28 +198,32 @@ void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
         if (comma == std::string::npos) comma = ads.size();
         const std::string part = ads.substr(from, comma - from);
         const size_t eq = part.find('=');
-        if (eq != std::string::npos)
-            out_ << "ads " << part.substr(0, eq) << " " << part.substr(eq + 1) << "\n";
+        if (eq != std::string::npos) write("ads " + part.substr(0, eq) + " " + part.substr(eq + 1));
         from = comma + 1;
     }
-    if (live) out_ << "start\n";
-    engine::DeviceInput::setRecorder(
-        [](void* self, const char* line) { static_cast<Recorder*>(self)->input(line); }, this);
+    if (live) write("start");
+    listen();
+}
+
+void Recorder::beginWith(const std::string& header) {
+    if (!overflowed_ && limit_ > 0 && header.size() > limit_) overflowed_ = true;
+    if (!overflowed_) *out_ << header;
+    listen();
 }
 
 void Recorder::flushFrames() {
-    if (pendingFrames_ > 0) out_ << "frames " << pendingFrames_ << "\n";
+    if (pendingFrames_ > 0) write("frames " + std::to_string(pendingFrames_));
     pendingFrames_ = 0;
 }
 
 void Recorder::input(const char* line) {
     flushFrames();
-    out_ << line << "\n";
+    write(line);
 }
 
 void Recorder::command(const std::string& line) {
     flushFrames();
-    out_ << line << "\n";
+    write(line);
 }
 
 void Recorder::frameDone() {
@@ -214,13 +235,22 @@ bool Recorder::finish(const std::string& digest) {
     finished_ = true;
     engine::DeviceInput::setRecorder(nullptr, nullptr);
     flushFrames();
-    out_ << "digest \"" << digest << "\"\n";
-    out_.flush();
-    if (!out_) {
+    write("digest \"" + digest + "\"");
+    if (out_ == &memory_) {
+        if (overflowed_) {
+            ok_ = false;
+            error_ = "the recording grew past " + std::to_string(limit_) + " bytes";
+        } else
+            text_ = memory_.str();
+        memory_.str({});
+        return ok_;
+    }
+    file_.flush();
+    if (!file_) {
         ok_ = false;
         error_ = "writing the recording '" + path_ + "' failed";
     }
-    out_.close();
+    file_.close();
     return ok_;
 }
 
@@ -240,6 +270,9 @@ void ReplayViewer::command(char key) {
     case '.':
     case 'n':
         if (paused_) ++steps_;
+        break;
+    case '\x1b':
+        back_ = true;
         break;
     default:
         break;

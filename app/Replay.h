@@ -9,14 +9,18 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace app {
 
 /// Bumped whenever the file's meaning changes; with the game's version it is the first
 /// line of every recording, since a build that plays differently cannot honour it.
-constexpr int kReplayFormat = 1;
+/// 2: a recording may start at a mission's load ("flight"), with the class-level fields.
+constexpr int kReplayFormat = 2;
 const char* gameVersion();
+/// A text as a script writes it: in double quotes, with \" \\ and \n.
+std::string quoted(const std::string& s);
 
 /// A hash of the state a session ends in: the scene, the time scale, every object's
 /// name, active flag, position and rotation, every behaviour's listed fields and every
@@ -50,8 +54,11 @@ public:
     bool paused() const { return paused_; }
     /// Frames run since the replay started.
     long long frames() const { return frames_; }
+    /// Back (Escape, or the back button) was asked for: the viewer is left.
+    bool back() const { return back_; }
 
 private:
+    bool back_ = false;
     int speed_ = 1;
     bool paused_ = false;
     int steps_ = 0;
@@ -76,6 +83,9 @@ class Recorder {
 public:
     /// Opens `path` for writing; ok() false (with `error`) when it cannot.
     explicit Recorder(const std::string& path);
+    /// Kept in memory (text()), up to `limit` bytes: past it, overflowed() and nothing more
+    /// is written.
+    explicit Recorder(size_t limit);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -86,6 +96,8 @@ public:
     /// `live`: the session starts at the first scene, as the game does (not from a script).
     /// `ads`: the --ads settings the session runs with ("fill=0,latency=0.5").
     void begin(uint64_t seed, bool live, const std::string& ads = "");
+    /// A header made elsewhere (a flight's, see LastFlight.h), written as it is.
+    void beginWith(const std::string& header);
     /// A device event of the frame under way (it is played back on the same frame).
     void input(const char* line);
     /// A command run between frames (scripted sessions), written as it is.
@@ -97,10 +109,20 @@ public:
     /// The digest line and the end of the file; false when the file could not be written.
     bool finish(const std::string& digest);
 
+    /// The recording kept in memory, once finished.
+    const std::string& text() const { return text_; }
+    bool overflowed() const { return overflowed_; }
+
 private:
     void flushFrames();
-    std::ofstream out_;
-    std::string path_, error_;
+    void write(const std::string& line);
+    void listen();
+    std::ofstream file_;
+    std::ostringstream memory_;
+    std::ostream* out_ = nullptr;
+    size_t limit_ = 0;
+    bool overflowed_ = false;
+    std::string path_, error_, text_;
     bool ok_ = false, finished_ = false;
     long long pendingFrames_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 #include "engine/platform/Ads.h"
 
+#include "app/LastFlight.h"
 #include "app/Replay.h"
 
 #include "engine/audio/Audio.h"
@@ -713,6 +714,12 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
         return std::nullopt;
     }
     if (v == "start") return count(0);
+    if (v == "flight") {
+        if (auto e = count(1)) return e;
+        if (engine::SceneManager::current() && engine::SceneManager::indexOf(a[0]) < 0)
+            return "'flight' names a scene the game does not have: \"" + a[0] + "\"";
+        return std::nullopt;
+    }
     if (v == "digest") {
         if (a.size() > 1 ||
             (a.size() == 1 && (!c.quoted[0] || a[0].size() != 16 ||
@@ -877,7 +884,7 @@ bool ScenarioRunner::loadFile(const std::string& path) {
 }
 
 void ScenarioRunner::runFrames(int n) {
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n && !stopRequested; ++k) {
         engine::InputFeed::beginFrame();
         if (pendingBackDown_) engine::InputFeed::keyDown(engine::Key::Escape);
         if (pendingBackUp_) engine::InputFeed::keyUp(engine::Key::Escape);
@@ -949,7 +956,7 @@ int ScenarioRunner::run() {
             // would test a different situation.
             break;
         }
-        if (engine::Platform::quitRequested()) break;
+        if (engine::Platform::quitRequested() || stopRequested) break;
     }
     out_ << name_ << ": " << (checks_ - failures_) << " passed, " << failures_ << " failed\n";
     return failures_ ? 1 : 0;
@@ -1118,6 +1125,16 @@ bool ScenarioRunner::execute(const Command& c) {
     }
     if (v == "start") {
         game_.loadFirstScene(0);
+        return true;
+    }
+    if (v == "flight") {
+        const int index = engine::SceneManager::indexOf(a[0]);
+        if (index < 0) {
+            ++checks_;
+            fail(c, "no scene \"" + a[0] + "\" in the build list");
+            return false;
+        }
+        enterFlightScene(game_, index, replay_);
         return true;
     }
     if (v == "input") {

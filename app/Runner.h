@@ -22,6 +22,8 @@ public:
     std::function<void()> afterFrame;
     /// Set while the session is recorded: the commands that move the game are written to it.
     Recorder* recorder = nullptr;
+    /// Set (from afterFrame) to leave the script where it is: no more frames or commands.
+    bool stopRequested = false;
 
     /// Parse the whole script; false (with messages printed) on a malformed line.
     bool load(std::istream& script, const std::string& name);

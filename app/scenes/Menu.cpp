@@ -14,6 +14,7 @@
 #include "cameras/rotate_cam.h"
 #include "engine/anim/Animation.h"
 #include "engine/ui/Ui.h"
+#include "frontend/LastFlightControl.h"
 #include "frontend/LoadingCircle.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
@@ -272,6 +273,18 @@ void buildMain(Scene& s) {
                    e.fn);
         y -= e.fn == &Menu_Manager::play ? 100 : 82;
     }
+    // Under the list, shown once a mission has been flown in the window build.
+    auto& lastFlight = s.canvas->add<LastFlightControl>();
+    engine::Button& replay = kit::addButton(w, {.name = "ReplayLastFlight",
+                                                .parent = &buttons,
+                                                .position = {0, y + 4},
+                                                .size = {280, 56},
+                                                .color = kit::kPanel,
+                                                .label = "REPLAY LAST FLIGHT",
+                                                .labelSize = 24,
+                                                .active = false});
+    replay.bind(lastFlight, &LastFlightControl::replayLastFlight);
+    lastFlight.replayButton = &replay.gameObject();
     addTopBar(s, menu, 0, s.store.health_bars_menu);
 }
 

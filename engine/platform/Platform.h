@@ -87,6 +87,22 @@ public:
     static void quit();
     static bool quitRequested() { return quitRequested_; }
     static void clearQuit() { quitRequested_ = false; }
+    /// A new game: no quit or replay asked for, no notice showing, no link or share kept.
+    static void resetSession() {
+        quitRequested_ = replayRequested_ = false;
+        notice_.clear();
+        lastUrl.clear();
+        lastShare.clear();
+    }
+
+    /// The window build keeps the player's last mission flight as a replay: whether one is
+    /// kept (its hook; none headless), and the wish to watch it, which the app carries out
+    /// between frames.
+    static inline std::function<bool()> lastFlightHook;
+    static bool lastFlightKept() { return lastFlightHook && lastFlightHook(); }
+    static void replayLastFlight() { replayRequested_ = lastFlightKept(); }
+    static bool replayRequested() { return replayRequested_; }
+    static void clearReplayRequest() { replayRequested_ = false; }
 
     /// Hooks the window build installs (headless: none, only log lines).
     static inline std::function<void(std::string_view)> clipboardHook;
@@ -106,6 +122,7 @@ public:
 private:
     static inline PlatformKind kind_ = PlatformKind::Desktop;
     static inline bool quitRequested_ = false;
+    static inline bool replayRequested_ = false;
     static inline std::string notice_;
     static inline uint64_t noticeSerial_ = 0;
 };

@@ -144,6 +144,7 @@ void SceneManager::endOfFrame() {
     if (pendingIndex_ < 0) return;
     const int index = pendingIndex_;
     pendingIndex_ = -1;
+    if (takeOver && takeOver(index)) return;
     // Hold on to the handle: the builder may start another asynchronous load.
     std::shared_ptr<AsyncLoad> a = async_;
     const bool asyncDue = a && !a->isDone && a->progress >= 1 && asyncIndex_ == index;

@@ -59,6 +59,9 @@ public:
 
     /// Called after each load with the new scene's index.
     std::function<void(int)> onLoaded;
+    /// Asked before a load due at the end of a frame is carried out; true leaves the load
+    /// undone, to the caller (the window build starts a kept flight in a fresh game there).
+    std::function<bool(int)> takeOver;
 
 private:
     std::vector<SceneEntry> list_;

@@ -85,7 +85,7 @@ TEST_F(Replay, RecordedScriptedSessionsReplayToTheSameDigest) {
         std::string first;
         while (std::getline(lines, first) && (first.empty() || first[0] == '#')) {
         }
-        EXPECT_EQ(first.rfind("replay 1 \"", 0), 0u) << text;
+        EXPECT_EQ(first.rfind("replay 2 \"", 0), 0u) << text;
         EXPECT_NE(text.find("\nseed 0\n"), std::string::npos);
         EXPECT_NE(text.find("\nclock at "), std::string::npos);
         EXPECT_NE(text.find("\ndigest \"" + digest + "\"\n"), std::string::npos) << text;
@@ -134,7 +134,7 @@ TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
     // What the window feeds: G taps the gear button, the throttle key held for a second
     // moves the slider, a mouse press on the screen, a drag and its release, a gamepad's
     // stick and its throttle pulled back for half a second.
-    const std::string body = "replay 1 \"0.1\"\nseed 0\nclock at 1700000000\nscene Level1\nframes 60\n"
+    const std::string body = "replay 2 \"0.1\"\nseed 0\nclock at 1700000000\nscene Level1\nframes 60\n"
                              "slider Throttle 0\n"
                              "input key down G\nframes 1\ninput key up G\nframes 1\n"
                              "expect HeliController.isLandingGear true\n"
@@ -180,7 +180,7 @@ TEST_F(Replay, LiveHeadlessSessionReplays) {
 }
 
 TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
-    const std::string good = "replay 1 \"0.1\"\nseed 0\nscene Level1\nframes 10\ndigest\n";
+    const std::string good = "replay 2 \"0.1\"\nseed 0\nscene Level1\nframes 10\ndigest\n";
     struct Case {
         const char* what;
         std::string text;
@@ -188,16 +188,21 @@ TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
     } cases[] = {
         {"an older build", "replay 1 \"0.0\"\nseed 0\nframes 10\ndigest\n", "recorded by Vantorel 0.0"},
         {"another format", "replay 7 \"0.1\"\nframes 1\ndigest\n", "replay format 7"},
+        {"the format before flights", "replay 1 \"0.1\"\nseed 0\nstart\nframes 1\ndigest\n",
+         "replay format 1"},
+        {"a flight into no scene", "replay 2 \"0.1\"\nseed 0\nflight\ndigest\n", "'flight' takes"},
+        {"a flight into a scene the game lacks", "replay 2 \"0.1\"\nflight \"Level9\"\nframes 3\ndigest\n",
+         "scene the game does not have: \"Level9\""},
         {"cut short", good.substr(0, good.find("digest")), "ends early"},
         {"no version", "replay\nframes 1\ndigest\n", "'replay' takes"},
-        {"replay line not first", "scene Level1\nreplay 1 \"0.1\"\ndigest\n", "must be the first line"},
-        {"a bad key", "replay 1 \"0.1\"\ninput key down Q\ndigest\n", "unknown key 'Q'"},
-        {"a bad pointer", "replay 1 \"0.1\"\ninput pointer 0 began 1e400 2\ndigest\n", "x must be"},
-        {"a pad stick past its travel", "replay 1 \"0.1\"\ninput pad stick 2 0\ndigest\n",
+        {"replay line not first", "scene Level1\nreplay 2 \"0.1\"\ndigest\n", "must be the first line"},
+        {"a bad key", "replay 2 \"0.1\"\ninput key down Q\ndigest\n", "unknown key 'Q'"},
+        {"a bad pointer", "replay 2 \"0.1\"\ninput pointer 0 began 1e400 2\ndigest\n", "x must be"},
+        {"a pad stick past its travel", "replay 2 \"0.1\"\ninput pad stick 2 0\ndigest\n",
          "stick's x must be"},
-        {"a bad seed", "replay 1 \"0.1\"\nseed 18446744073709551616\ndigest\n", "the seed must be"},
-        {"a bad digest", "replay 1 \"0.1\"\ndigest \"xyz\"\n", "16 hex digits"},
-        {"garbage", "replay 1 \"0.1\"\n\x01\xff\xfe garbage \"unclosed\n\x7f\x80\n", ""},
+        {"a bad seed", "replay 2 \"0.1\"\nseed 18446744073709551616\ndigest\n", "the seed must be"},
+        {"a bad digest", "replay 2 \"0.1\"\ndigest \"xyz\"\n", "16 hex digits"},
+        {"garbage", "replay 2 \"0.1\"\n\x01\xff\xfe garbage \"unclosed\n\x7f\x80\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -441,7 +441,7 @@ bool Window::processEvents() {
             if (m.ignoreInput && e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const SDL_Keycode c = e.key.keysym.sym;
                 if (c == SDLK_1 || c == SDLK_2 || c == SDLK_4 || c == SDLK_p || c == SDLK_SPACE ||
-                    c == SDLK_PERIOD || c == SDLK_n)
+                    c == SDLK_PERIOD || c == SDLK_n || c == SDLK_ESCAPE)
                     m.viewerKeys.push_back(static_cast<char>(c));
             }
             Key k;
@@ -521,6 +521,15 @@ bool Window::processEvents() {
         DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
     }
     return open;
+}
+
+void Window::setIgnoreInput(bool ignore) {
+    Impl& m = *impl_;
+    if (m.ignoreInput == ignore) return;
+    m.releaseEverything();
+    m.ignoreInput = ignore;
+    m.viewerKeys.clear();
+    m.viewerClicks.clear();
 }
 
 bool Window::attachVirtualGamepad() {

@@ -95,10 +95,13 @@ public:
     bool copyToClipboard(const std::string& text);
 
     /// While the game's input is ignored (a replay plays), the keys pressed ('1', '2', '4',
-    /// 'p', ' ', '.', 'n') and the left clicks (pixels from the top left)
+    /// 'p', ' ', '.', 'n', and Escape as '\x1b') and the left clicks (pixels from the top left)
     /// are kept here for the replay viewer instead. Each call empties them.
     std::string takeViewerKeys();
     bool takeViewerClick(Vec2& topLeftPixels);
+    /// Switch the game's input off (a replay starts to play) or on again; what was held is
+    /// let go first.
+    void setIgnoreInput(bool ignore);
     /// Controls drawn over everything until replaced (an empty list draws none).
     void setOverlay(const std::vector<OverlayButton>& buttons);
 

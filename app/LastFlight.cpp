@@ -1,0 +1,311 @@
+#include "app/LastFlight.h"
+
+#include "app/Runner.h"
+#include "app/SceneList.h"
+#include "app/scenes/AdsKit.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scenes/Scenes.h"
+#include "engine/ui/DeviceInput.h"
+#include "engine/ui/Ui.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<engine::SceneEntry>& sceneList() {
+    static const std::vector<engine::SceneEntry> list = buildList();
+    return list;
+}
+
+struct FieldLines : engine::Fields {
+    std::string cls, out;
+    void field(const char* name, engine::FieldRef ref) override {
+        char buf[96] = {};
+        std::visit(
+            [&](auto&& r) {
+                using R = std::decay_t<decltype(r)>;
+                if constexpr (std::is_same_v<R, bool*>)
+                    std::snprintf(buf, sizeof buf, "%s", *r ? "true" : "false");
+                else if constexpr (std::is_same_v<R, int32_t*>)
+                    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(*r));
+                else if constexpr (std::is_same_v<R, float*>) {
+                    if (std::isfinite(*r)) std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*r));
+                } else if constexpr (std::is_same_v<R, double*>) {
+                    if (std::isfinite(*r)) std::snprintf(buf, sizeof buf, "%.17g", *r);
+                } else if constexpr (std::is_same_v<R, engine::Vec2*>) {
+                    if (std::isfinite(r->x) && std::isfinite(r->y))
+                        std::snprintf(buf, sizeof buf, "%.9g %.9g 0", static_cast<double>(r->x),
+                                      static_cast<double>(r->y));
+                } else if constexpr (std::is_same_v<R, engine::Vec3*>) {
+                    if (std::isfinite(r->x) && std::isfinite(r->y) && std::isfinite(r->z))
+                        std::snprintf(buf, sizeof buf, "%.9g %.9g %.9g", static_cast<double>(r->x),
+                                      static_cast<double>(r->y), static_cast<double>(r->z));
+                } else if constexpr (std::is_same_v<R, std::string*>) {
+                    out += "set " + cls + "." + name + " " + app::quoted(*r) + "\n";
+                }
+            },
+            ref);
+        if (buf[0]) out += "set " + cls + "." + name + " " + buf + "\n";
+    }
+};
+
+/// The digest a recording closes with ("" when it has none).
+std::string closingDigest(const std::string& text) {
+    const size_t at = text.rfind("\ndigest \"");
+    if (at == std::string::npos || text.size() < at + 9 + 16) return {};
+    return text.substr(at + 9, 16);
+}
+
+uint64_t freshSeed() {
+    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+} // namespace
+
+std::string lastFlightPath(const std::string& prefsPath) {
+    if (prefsPath == ":memory:") return {};
+    const fs::path p(prefsPath.empty() ? engine::Prefs::defaultPath() : prefsPath);
+    return (p.parent_path() / "last-flight.vrec").string();
+}
+
+bool isFlightScene(int buildIndex) {
+    const auto& list = sceneList();
+    return buildIndex >= 0 && buildIndex < static_cast<int>(list.size()) &&
+           list[static_cast<size_t>(buildIndex)].name.rfind("Level", 0) == 0;
+}
+
+std::string classFieldLines() {
+    FieldLines lines;
+    for (const std::string& cls : engine::ClassRegistry::names())
+        if (auto st = engine::ClassRegistry::find(cls)) {
+            lines.cls = cls;
+            st(lines);
+        }
+    return lines.out;
+}
+
+std::string flightHeader(const std::string& sceneName, uint64_t seed, const std::string& ads) {
+    // The recorder writes the common part of every header; this adds what a flight
+    // carries over from the game it leaves.
+    Recorder r(LiveSession::kMaxFlightBytes);
+    r.begin(seed, false, ads);
+    r.finish("0000000000000000");
+    std::string text = r.text();
+    text.erase(text.rfind("digest \""));
+    engine::DeviceInput::setRecorder(nullptr, nullptr);
+    return text + classFieldLines() + "flight " + app::quoted(sceneName) + "\n";
+}
+
+void enterFlightScene(Game& game, int buildIndex, bool replaying) {
+    kit::addAdController(game.world(), false);
+    // The flight ended where the game asked for the next mission: its replay stops there too.
+    if (replaying) game.scenes().takeOver = [](int index) { return isFlightScene(index); };
+    game.loadFirstScene(buildIndex);
+}
+
+bool runHeader(Game& game, const std::string& text, std::string* messages) {
+    // Run as a plain script: the replay line (and with it the closing digest) is the file's.
+    std::string body;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("replay ", 0) != 0) body += line + "\n";
+    std::ostringstream out;
+    ScenarioRunner runner(game, out);
+    std::istringstream in(body);
+    const bool ok = runner.load(in, "flight header") && runner.run() == 0;
+    if (messages) *messages = out.str();
+    return ok;
+}
+
+LiveSession::LiveSession(const Options& options, AudioMaker audio, std::string keepPath, bool keep)
+    : options_(options), audio_(std::move(audio)), keepPath_(std::move(keepPath)), keep_(keep) {
+    engine::Platform::lastFlightHook = [this] { return flightKept() && !flying(); };
+}
+
+LiveSession::~LiveSession() {
+    engine::Platform::lastFlightHook = nullptr;
+    flight_.reset();
+    whole_.reset();
+    game_.reset();
+}
+
+void LiveSession::makeGame() {
+    game_.reset();
+    game_ = std::make_unique<Game>(options_, audio_ ? audio_() : nullptr);
+    screenW_ = engine::Screen::width;
+    screenH_ = engine::Screen::height;
+    if (!keep_) return;
+    engine::SceneManager& scenes = game_->scenes();
+    scenes.takeOver = [this](int index) {
+        if (!isFlightScene(index)) return false;
+        pendingFlight_ = index;
+        return true;
+    };
+    auto loaded = scenes.onLoaded;
+    scenes.onLoaded = [this, loaded](int index) {
+        if (loaded) loaded(index);
+        if (flight_ && !isFlightScene(index)) endAfterStep_ = true;
+    };
+}
+
+bool LiveSession::start() {
+    // The live clock moves with the steps, as a replay's does; each flight sets it right.
+    engine::Clock::freezeAtMachineTime();
+    makeGame();
+    if (!startRecording(options_, true, whole_)) return false;
+    if (keep_ && !keepPath_.empty()) {
+        std::error_code ec;
+        const auto size = fs::file_size(keepPath_, ec);
+        if (!ec && size <= kMaxFlightBytes) {
+            std::ifstream f(keepPath_);
+            std::stringstream s;
+            s << f.rdbuf();
+            kept_ = s.str();
+            keptDigest_ = closingDigest(kept_);
+        }
+    }
+    game_->loadFirstScene(0);
+    return true;
+}
+
+void LiveSession::input(const char* line) {
+    if (whole_) whole_->input(line);
+    if (flight_) flight_->input(line);
+}
+
+void LiveSession::noteScreen() {
+    if (engine::Screen::width == screenW_ && engine::Screen::height == screenH_) return;
+    screenW_ = engine::Screen::width;
+    screenH_ = engine::Screen::height;
+    if (!flight_) return;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "screen %d %d %.9g", screenW_, screenH_,
+                  static_cast<double>(engine::Screen::dpi));
+    flight_->command(buf);
+}
+
+bool LiveSession::step(const std::function<bool()>& events) {
+    if (over_ || !game_) return false;
+    engine::InputFeed::beginFrame();
+    if (!events()) {
+        over_ = true;
+        return false;
+    }
+    noteScreen();
+    game_->frame(ScenarioRunner::kFrameTime);
+    engine::Clock::tick(ScenarioRunner::kFrameTime);
+    if (whole_) whole_->frameDone();
+    if (flight_) {
+        flight_->frameDone();
+        if (flight_->overflowed()) {
+            engine::Log::warning("This flight is too long to keep as a replay");
+            flight_.reset();
+        }
+    }
+    if (endAfterStep_) {
+        endAfterStep_ = false;
+        endFlight();
+    }
+    if (pendingFlight_ >= 0) {
+        const int index = pendingFlight_;
+        pendingFlight_ = -1;
+        endFlight();
+        beginFlight(index);
+    }
+    if (engine::Platform::quitRequested()) over_ = true;
+    return !over_;
+}
+
+void LiveSession::beginFlight(int index) {
+    const std::string& name = sceneList()[static_cast<size_t>(index)].name;
+    engine::Prefs::flush();
+    engine::Clock::freezeAtMachineTime();
+    const std::string header = flightHeader(name, freshSeed(), options_.ads);
+    makeGame();
+    std::string messages;
+    if (!runHeader(*game_, header, &messages)) {
+        // Cannot happen with a header of our own; the mission still starts.
+        engine::Log::warning("A flight could not start as recorded: " + messages);
+        if (engine::SceneManager::activeSceneIndex() != index) enterFlightScene(*game_, index, false);
+        return;
+    }
+    flight_ = std::make_unique<Recorder>(kMaxFlightBytes);
+    flight_->beginWith(header);
+}
+
+void LiveSession::endFlight() {
+    if (!flight_) return;
+    const std::string digest = stateDigest(*game_);
+    if (!flight_->finish(digest)) {
+        engine::Log::warning("The flight was not kept: " + flight_->error());
+        flight_.reset();
+        return;
+    }
+    kept_ = flight_->text();
+    keptDigest_ = digest;
+    flight_.reset();
+    if (keepPath_.empty()) return;
+    // Written whole, then put in place: a kill leaves the old flight or the new one.
+    const std::string part = keepPath_ + ".part";
+    {
+        std::ofstream f(part, std::ios::trunc);
+        f << kept_;
+        f.flush();
+        if (!f) {
+            engine::Log::warning("The last flight could not be kept in " + keepPath_);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(part, keepPath_, ec);
+    if (ec) engine::Log::warning("The last flight could not be kept in " + keepPath_ + ": " + ec.message());
+}
+
+bool LiveSession::takeReplayRequest() {
+    if (!engine::Platform::replayRequested()) return false;
+    engine::Platform::clearReplayRequest();
+    return flightKept() && !flying();
+}
+
+void LiveSession::leave() {
+    endFlight();
+    comeBackLines_ = classFieldLines();
+    engine::Prefs::flush();
+    game_.reset();
+}
+
+void LiveSession::comeBack() {
+    engine::Clock::freezeAtMachineTime();
+    makeGame();
+    std::string messages;
+    if (!runHeader(*game_,
+                   "seed " + std::to_string(freshSeed() >> 1) + "\n" + comeBackLines_ + "flight \"Menu\"\n",
+                   &messages)) {
+        engine::Log::warning("Back to the menu: " + messages);
+        if (engine::SceneManager::activeSceneName() != "Menu")
+            enterFlightScene(*game_, engine::SceneManager::indexOf("Menu"), false);
+    }
+}
+
+int LiveSession::finish() {
+    if (!game_) return 0;
+    endFlight();
+    return finishSession(*game_, options_, whole_.get(), 0);
+}
+
+} // namespace app

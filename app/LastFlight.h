@@ -1,0 +1,108 @@
+// The game as a player plays it live (in the window), one fixed 1/60 s step at a time,
+// keeping the last mission flight as a replay.
+//
+// A flight starts where the game loads a mission: that load is taken over, and the mission
+// starts in a fresh game from what the old one carried into it (the saved values, the
+// class-level fields, the clock, a new seed, the screen), all written down as the
+// recording's header. Its replay runs the very same header through the scenario runner,
+// so the flight and its replay start alike. The flight ends at the next scene load, or
+// when the game closes; it is then kept beside the save file (a new flight replaces it).
+#pragma once
+
+#include "app/App.h"
+#include "app/Replay.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace app {
+
+/// Where the window build keeps the last flight: beside the save file. "" for a store
+/// kept in memory (the flight is then kept in memory only).
+std::string lastFlightPath(const std::string& prefsPath);
+
+/// True for the scenes a flight is kept of (the missions).
+bool isFlightScene(int buildIndex);
+
+/// The class-level fields, as the lines (`set Class.field VALUE`) that give them back
+/// exactly; links to objects are left out (a fresh game has none).
+std::string classFieldLines();
+
+/// The header a session starts from at `sceneName`: the replay line, `seed`, `clock at`,
+/// `screen`, the saved values, the ad settings, the class-level fields, then
+/// `flight "SCENE"`.
+std::string flightHeader(const std::string& sceneName, uint64_t seed, const std::string& ads);
+
+/// What `flight SCENE` does once its header has run: the ad controller the menu keeps,
+/// then the scene, loaded now. A replay of a flight leaves a later mission's load undone,
+/// as the flight did.
+void enterFlightScene(Game& game, int buildIndex, bool replaying);
+
+/// Runs a header (or any script) against `game`; false, with the messages, when it did not
+/// play through.
+bool runHeader(Game& game, const std::string& text, std::string* messages = nullptr);
+
+class LiveSession {
+public:
+    /// Largest flight kept: about an hour of busy flying.
+    static constexpr size_t kMaxFlightBytes = 8u << 20;
+
+    using AudioMaker = std::function<std::unique_ptr<engine::AudioDevice>()>;
+    /// `keepPath`: the file the last flight is kept in ("" keeps it in memory); `keep`
+    /// false keeps none (a session recorded whole with --record).
+    LiveSession(const Options& options, AudioMaker audio, std::string keepPath, bool keep);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    Game& game() { return *game_; }
+    /// The first scene, as the game starts; the whole-session recording (--record) begins.
+    bool start();
+    /// One step: `events` feeds the step's input (false: the window closed), then one
+    /// frame of 1/60 s. False once the session is over (closed or quit).
+    bool step(const std::function<bool()>& events);
+    /// A device event the window handles itself (focus), for the recordings.
+    void input(const char* line);
+
+    /// A flight kept (finished), and its text.
+    bool flightKept() const { return !kept_.empty(); }
+    const std::string& keptFlight() const { return kept_; }
+    /// The digest the kept flight ended with.
+    const std::string& keptDigest() const { return keptDigest_; }
+    bool flying() const { return flight_ != nullptr; }
+
+    /// The player asked to watch the kept flight (once; the request is then cleared).
+    bool takeReplayRequest();
+    /// Ends this game for a replay (its saved values are written); comeBack() starts it
+    /// again at the menu with the class-level fields it had.
+    void leave();
+    void comeBack();
+
+    /// Ends the session: a flight under way is kept, the --record recording written.
+    /// Returns the exit code.
+    int finish();
+
+private:
+    void makeGame();
+    void beginFlight(int index);
+    void endFlight();
+    void noteScreen();
+
+    Options options_;
+    AudioMaker audio_;
+    std::string keepPath_;
+    bool keep_ = false;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<Recorder> whole_;  ///< --record
+    std::unique_ptr<Recorder> flight_; ///< the flight under way
+    std::string kept_, keptDigest_;
+    std::string comeBackLines_;
+    int pendingFlight_ = -1;
+    bool endAfterStep_ = false;
+    int screenW_ = 0, screenH_ = 0;
+    bool over_ = false;
+};
+
+} // namespace app

@@ -1,0 +1,197 @@
+// The last mission flight of live play, kept as a replay: the game as the window runs it
+// (fixed steps, input through the device layer), a mission started from the menu, flown
+// with keys and a click, left for the menu; the kept flight then replays to the very same
+// state in a game of its own (in this process and in the program), the player's game comes
+// back at the menu as it was, and a damaged or foreign kept file is refused.
+#include "app/LastFlight.h"
+#include "app/Replay.h"
+#include "app/Runner.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenes/Scenes.h"
+#include "engine/ui/DeviceInput.h"
+#include "engine/ui/Ui.h"
+
+#include "RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Runs commands that read or tap the game between steps (never inside a flight: taps
+/// are not device input).
+int script(app::Game& game, const std::string& text, std::string* out = nullptr) {
+    std::ostringstream o;
+    app::ScenarioRunner r(game, o);
+    std::istringstream in(text);
+    const int rc = r.load(in, "check") ? r.run() : 2;
+    if (out) *out = o.str();
+    return rc;
+}
+
+/// The shown object of that name (several dialogues carry a MENU button).
+engine::GameObject* shown(engine::World& w, const char* name) {
+    for (const auto& o : w.objects())
+        if (o && o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+class LastFlight : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vantorel-flight-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        o.prefs = (dir / "progress.db").string();
+        o.ads = "fill=0"; // no ads in the way of the clicks
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    /// Steps as the window runs them; `input` feeds the device events of step i.
+    void steps(app::LiveSession& live, int n, const std::function<void(int)>& input = {}) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(live.step([&] {
+                if (input) input(i);
+                engine::DeviceInput::frame(app::ScenarioRunner::kFrameTime); // as the window's events do
+                return true;
+            }));
+    }
+    /// A left click on a shown button, as the window gives it: down, then up a step later.
+    void click(app::LiveSession& live, const char* name) {
+        engine::GameObject* b = shown(live.game().world(), name);
+        ASSERT_TRUE(b) << name;
+        const engine::Vec2 at =
+            engine::Screen::toPixels(b->get<engine::RectTransform>()->canvasRect().center());
+        steps(live, 1, [&](int) {
+            engine::DeviceInput::mouse(at, true);
+            engine::DeviceInput::pointer(0, engine::TouchPhase::Began, at);
+        });
+        steps(live, 2, [&](int i) {
+            if (i == 0) {
+                engine::DeviceInput::pointer(0, engine::TouchPhase::Ended, at);
+                engine::DeviceInput::mouse(at, false);
+            }
+        });
+    }
+
+    fs::path dir;
+    app::Options o;
+};
+
+TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMenu) {
+    const std::string keep = app::lastFlightPath(o.prefs);
+    EXPECT_EQ(fs::path(keep).parent_path(), dir) << "beside the save file";
+    app::LiveSession live(o, nullptr, keep, true);
+    ASSERT_TRUE(live.start());
+    steps(live, 200); // the splash, then the menu
+    ASSERT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+    EXPECT_FALSE(engine::Platform::lastFlightKept()) << "nothing flown yet";
+    std::string out;
+    ASSERT_EQ(script(live.game(),
+                     "expect shown ReplayLastFlight false\n"
+                     "pref set p_Cash 12000\ntap play\nwait 0.2\ntap plane2_click\nframes 1\ntap buy_plane\n"
+                     "tap select_to_level\ntap start\n",
+                     &out),
+              0)
+        << out;
+    // The loading overlay, then the mission, started afresh with what the menu chose.
+    for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
+    ASSERT_TRUE(live.flying());
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level1");
+    EXPECT_EQ(script(live.game(), "expect Store_Manager.plane_number 2\nexpect shown Aircraft2 true\n", &out),
+              0)
+        << out;
+
+    // Throttle up, the gear, a bank with the keys, then the back key and MENU.
+    steps(live, 150, [](int i) {
+        if (i == 0) engine::DeviceInput::key(engine::Key::Shift, true);
+        if (i == 40) engine::DeviceInput::key(engine::Key::Shift, false);
+        if (i == 50) engine::DeviceInput::key(engine::Key::G, true);
+        if (i == 51) engine::DeviceInput::key(engine::Key::G, false);
+        if (i == 60) engine::DeviceInput::key(engine::Key::Right, true);
+        if (i == 120) engine::DeviceInput::key(engine::Key::Right, false);
+        if (i == 148) engine::DeviceInput::key(engine::Key::Escape, true);
+        if (i == 149) engine::DeviceInput::key(engine::Key::Escape, false);
+    });
+    ASSERT_EQ(script(live.game(), "expect Game_Manager.isPause true\n", &out), 0) << out;
+    ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
+    for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
+    ASSERT_FALSE(live.flying());
+    steps(live, 30);
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+    ASSERT_TRUE(live.flightKept());
+    EXPECT_TRUE(engine::Platform::lastFlightKept());
+    // The menu opens on the level selection; the control is on the main panel.
+    EXPECT_EQ(
+        script(live.game(),
+               "tap levelToMenu\nwait 1.1\ntap storeToMenu\nwait 2\nexpect shown ReplayLastFlight true\n",
+               &out),
+        0)
+        << out;
+
+    const std::string flight = live.keptFlight();
+    const std::string digest = live.keptDigest();
+    EXPECT_NE(flight.find("\nflight \"Level1\"\n"), std::string::npos) << flight;
+    EXPECT_NE(flight.find("\nset Store_Manager.plane_number 2\n"), std::string::npos);
+    EXPECT_NE(flight.find("\ninput key down G\n"), std::string::npos);
+    EXPECT_NE(flight.find("\ninput pointer 0 began "), std::string::npos);
+    EXPECT_EQ(flight.find("tap "), std::string::npos) << "the menu's taps came before the flight";
+    std::ifstream kept(keep);
+    std::stringstream onDisk;
+    onDisk << kept.rdbuf();
+    EXPECT_EQ(onDisk.str(), flight) << "kept beside the save file";
+
+    // The menu's control asks; the player's game is left, the flight replayed in a game of
+    // its own, and the player's game comes back at the menu.
+    ASSERT_EQ(script(live.game(), "tap ReplayLastFlight\n"), 0);
+    ASSERT_TRUE(live.takeReplayRequest());
+    live.leave();
+    {
+        app::Options ro;
+        ro.prefs = ":memory:";
+        ro.script = "last flight";
+        app::Game game(ro);
+        std::ostringstream log;
+        app::ScenarioRunner runner(game, log);
+        std::istringstream in(flight);
+        ASSERT_TRUE(runner.load(in, "last flight")) << log.str();
+        EXPECT_EQ(runner.run(), 0) << log.str();
+        EXPECT_EQ(app::stateDigest(game), digest);
+    }
+    live.comeBack();
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+    steps(live, 5);
+    EXPECT_EQ(script(live.game(),
+                     "expect Store_Manager.plane_number 2\nexpect pref plane_2 1\n"
+                     "expect active ReplayLastFlight true\n",
+                     &out),
+              0)
+        << out;
+    EXPECT_EQ(live.finish(), 0);
+
+    // The program plays the kept file back alike, headless.
+    apptest::Result played = apptest::runProgram({"--headless", "--script", keep}, 120);
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("digest " + digest), std::string::npos) << played.out;
+
+    // Cut short, or from another format, the kept file is refused with its reason.
+    std::ofstream(dir / "cut.vrec") << flight.substr(0, flight.size() / 2);
+    apptest::Result cut = apptest::runProgram({"--headless", "--script", (dir / "cut.vrec").string()}, 120);
+    EXPECT_EQ(cut.code, 2) << cut.out;
+    std::string older = flight;
+    older.replace(older.find("replay 2 "), 9, "replay 1 ");
+    std::ofstream(dir / "older.vrec") << older;
+    apptest::Result old = apptest::runProgram({"--headless", "--script", (dir / "older.vrec").string()}, 120);
+    EXPECT_EQ(old.code, 2) << old.out;
+    EXPECT_NE(old.out.find("replay format 1"), std::string::npos) << old.out;
+}
+
+} // namespace
