@@ -71,6 +71,24 @@ std::string closingDigest(const std::string& text) {
     return text.substr(at + 9, 16);
 }
 
+/// Why a kept file cannot be offered ("" when it can): another build's or format's, or cut
+/// short. Played, such a file would be refused with the same reason.
+std::string unusable(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line) && (line.empty() || line[0] == '#')) {
+    }
+    const std::string ours = "replay " + std::to_string(kReplayFormat) + " " + quoted(gameVersion());
+    if (line != ours) {
+        std::string shown = line.substr(0, 40);
+        for (char& ch : shown)
+            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f) ch = '?';
+        return "it was recorded by another version of the game (" + shown + ")";
+    }
+    if (closingDigest(text).empty()) return "it is damaged or cut short";
+    return {};
+}
+
 uint64_t freshSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -177,6 +195,11 @@ bool LiveSession::start() {
             s << f.rdbuf();
             kept_ = s.str();
             keptDigest_ = closingDigest(kept_);
+            if (const std::string why = unusable(kept_); !why.empty()) {
+                engine::Log::warning("The last flight kept in " + keepPath_ + " is not offered: " + why);
+                kept_.clear();
+                keptDigest_.clear();
+            }
         }
     }
     game_->loadFirstScene(0);

@@ -6,6 +6,7 @@
 #include "app/LastFlight.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenes/Scenes.h"
@@ -192,6 +193,49 @@ TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMen
     apptest::Result old = apptest::runProgram({"--headless", "--script", (dir / "older.vrec").string()}, 120);
     EXPECT_EQ(old.code, 2) << old.out;
     EXPECT_NE(old.out.find("replay format 1"), std::string::npos) << old.out;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortIsNotOffered) {
+    const std::string keep = app::lastFlightPath(o.prefs);
+    const std::string ours =
+        "replay " + std::to_string(app::kReplayFormat) + " " + app::quoted(app::gameVersion());
+    const std::string body = "seed 0\nflight \"Level1\"\nframes 3\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* why;
+        bool offered;
+    } cases[] = {
+        {"ours", ours + "\n" + body + "digest \"0123456789abcdef\"\n", "", true},
+        {"an older format",
+         "replay 1 " + app::quoted(app::gameVersion()) + "\n" + body + "digest \"0123456789abcdef\"\n",
+         "recorded by another version", false},
+        {"another build",
+         "replay " + std::to_string(app::kReplayFormat) + " \"0.0\"\n" + body +
+             "digest \"0123456789abcdef\"\n",
+         "recorded by another version", false},
+        {"cut short", ours + "\n" + body, "damaged or cut short", false},
+        {"garbage", "\x01\x02\xff\xfe\n\"unclosed\n", "recorded by another version", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(keep, std::ios::trunc) << c.text;
+        engine::Log::clear();
+        app::LiveSession live(o, nullptr, keep, true);
+        ASSERT_TRUE(live.start());
+        steps(live, 3);
+        EXPECT_EQ(engine::Platform::lastFlightKept(), c.offered);
+        if (!c.offered) {
+            EXPECT_TRUE(engine::Log::contains(std::string("is not offered: it ") +
+                                              (c.why[0] == 'r' ? "was " : "is ") + c.why))
+                << (engine::Log::lines().empty() ? "" : engine::Log::lines().back());
+        }
+        EXPECT_EQ(live.finish(), 0);
+    }
 }
 
 } // namespace

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,21 @@ TEST(Sessions, AGamePlaysAlikeWhateverWasPlayedBeforeItInTheProcess) {
     for (int i = static_cast<int>(std::size(names)) - 1; i >= 0; --i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(play(scenario(names[i]), names[i]), first[static_cast<size_t>(i)]);
+    }
+}
+
+TEST(Sessions, EveryScenarioEndsAlikeAfterAllTheOthers) {
+    std::vector<std::string> names;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(VANTOREL_SOURCE_DIR) + "/tests/scenarios"))
+        if (e.path().extension() == ".vtest") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GT(names.size(), 20u);
+    std::vector<std::string> first;
+    for (const std::string& n : names) first.push_back(play(scenario(n.c_str()), n.c_str()));
+    for (size_t i = names.size(); i-- > 0;) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(play(scenario(names[i].c_str()), names[i].c_str()), first[i]);
     }
 }
 
