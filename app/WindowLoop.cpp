@@ -128,7 +128,8 @@ private:
 
 /// The kept flight, from the menu, in a game of its own; the player's game is left before
 /// and started again at the menu after. False: the window was closed meanwhile.
-bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Options& o) {
+bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Options& o,
+                     const WindowDriver* driver) {
     const std::string text = live.keptFlight();
     window.setIgnoreInput(true);
     live.leave();
@@ -149,6 +150,13 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
         } else {
             ReplayInWindow viewer{window, game, runner, true, nullptr};
             viewer.attach();
+            if (driver && driver->afterReplayFrame) {
+                auto viewed = runner.afterFrame;
+                runner.afterFrame = [&, viewed] {
+                    viewed();
+                    driver->afterReplayFrame(window, game);
+                };
+            }
             const int rc = runner.run();
             closed = viewer.closed;
             viewer.clearOverlay();
@@ -167,7 +175,7 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
 
 } // namespace
 
-int runWindowLoop(const Options& o) {
+int runWindowLoop(const Options& o, const WindowDriver* driver) {
     engine::gl::WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;
@@ -267,8 +275,9 @@ int runWindowLoop(const Options& o) {
         for (int i = 0; i < due && open; ++i) {
             open = live.step(events);
             shown += ScenarioRunner::kFrameTime;
+            if (open && driver && driver->afterStep) driver->afterStep(*window, live);
             if (open && live.takeReplayRequest()) {
-                open = watchLastFlight(*window, live, o);
+                open = watchLastFlight(*window, live, o, driver);
                 nextStep = clock::now();
             }
         }

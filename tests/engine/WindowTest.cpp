@@ -4,7 +4,9 @@
 
 #include "engine/render/gl/Window.h"
 #include "app/App.h"
+#include "app/LastFlight.h"
 #include "app/Runner.h"
+#include "app/WindowLoop.h"
 #include "engine/audio/openal/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -13,6 +15,7 @@
 #include "engine/render/gl/GlMath.h"
 #include "engine/render/gl/ImageFile.h"
 #include "engine/render/gl/Meshes.h"
+#include "engine/scenes/Scenes.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Ui.h"
 
@@ -26,8 +29,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -1045,6 +1050,127 @@ TEST(WindowOpen, WithoutADisplayCreateSaysSoAndReturnsNothing) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// ---- live play, its last flight and the replay from the menu -------------------------------
+
+/// The shown object of that name (several dialogues carry a MENU button).
+GameObject* shownNamed(World& w, const char* name) {
+    for (const auto& o : w.objects())
+        if (o && o->name == name && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesBack) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel_window_play_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    app::Options o;
+    o.prefs = (dir / "progress.db").string();
+    o.ads = "fill=0";
+    o.width = 640;
+    o.height = 360;
+    o.sizeSet = true;
+    Log::clear();
+
+    // What the player does, one action after another, each when its moment comes.
+    struct Action {
+        std::function<bool(app::LiveSession&)> ready; ///< its moment has come
+        std::function<void(Window&, app::LiveSession&)> act;
+    };
+    int waited = 0;
+    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
+    auto inScene = [](const char* scene, int then) {
+        auto count = std::make_shared<int>(0);
+        return [scene, then, count](app::LiveSession&) {
+            if (SceneManager::activeSceneName() == scene) ++*count;
+            return *count >= then;
+        };
+    };
+    auto click = [](const char* name) {
+        return [name](Window& win, app::LiveSession& live) {
+            GameObject* b = shownNamed(live.game().world(), name);
+            ASSERT_TRUE(b) << name << " is not shown";
+            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
+            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
+            win.postPointer(-1, topLeft, TouchPhase::Began);
+            win.postPointer(-1, topLeft, TouchPhase::Ended);
+        };
+    };
+    auto key = [](Key k, bool down) {
+        return [k, down](Window& win, app::LiveSession&) { win.postKey(k, down); };
+    };
+    auto nothing = [](Window&, app::LiveSession&) {};
+    int replays = 0;
+    bool flew = false, backInMenu = false;
+    std::vector<Action> actions = {
+        {inScene("Menu", 90),
+         [&](Window& win, app::LiveSession& live) {
+             if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
+         }},
+        {after(20), click("play")},
+        {after(40), click("select_to_level")},
+        {after(40), click("start")},
+        {[](app::LiveSession& live) { return live.flying(); }, nothing},
+        {after(30), key(Key::Shift, true)},
+        {after(40), key(Key::Shift, false)},
+        {after(10), key(Key::G, true)},
+        {after(2), key(Key::G, false)},
+        {after(60), key(Key::Escape, true)},
+        {after(2), key(Key::Escape, false)},
+        {after(20), click("onMenuClick")},
+        {[&](app::LiveSession& live) { return (flew = !live.flying() && live.flightKept()); }, nothing},
+        {inScene("Menu", 60), click("levelToMenu")},
+        {after(80), click("storeToMenu")},
+        {after(120), click("ReplayLastFlight")},
+        // The flight played to its end, and the player's game came back at the menu.
+        {[&](app::LiveSession&) { return replays == 1 && SceneManager::activeSceneName() == "Menu"; },
+         [&](Window&, app::LiveSession& live) {
+             backInMenu = true;
+             EXPECT_TRUE(live.flightKept());
+         }},
+        {inScene("Menu", 30), click("levelToMenu")},
+        {after(80), click("storeToMenu")},
+        {after(120), click("ReplayLastFlight")},
+        // Left with Escape after a second; back at the menu again, the window is closed.
+        {[&](app::LiveSession&) { return replays == 2 && SceneManager::activeSceneName() == "Menu"; },
+         [](Window& win, app::LiveSession&) { win.postWindowEvent(false); }},
+    };
+    size_t next = 0;
+    long long replayFrames[3] = {};
+    std::string replayScene;
+    app::WindowDriver driver;
+    long long liveSteps = 0;
+    bool inReplay = false;
+    driver.afterStep = [&](Window& win, app::LiveSession& live) {
+        // A player who gets stuck gives up after a minute and a half of play.
+        if (++liveSteps == 5400) win.postWindowEvent(false);
+        inReplay = false;
+        if (next >= actions.size() || !actions[next].ready(live)) return;
+        waited = 0;
+        actions[next++].act(win, live);
+    };
+    driver.afterReplayFrame = [&](Window& win, app::Game&) {
+        if (!inReplay) replays = std::min(replays + 1, 2);
+        inReplay = true;
+        ++replayFrames[replays];
+        replayScene =
+            SceneManager::activeSceneName() == "Menu" ? replayScene : SceneManager::activeSceneName();
+        if (replays == 2 && replayFrames[2] == 60) win.postKey(Key::Escape, true);
+    };
+    const int rc = app::runWindowLoop(o, &driver);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_TRUE(flew);
+    EXPECT_TRUE(backInMenu);
+    EXPECT_EQ(replays, 2);
+    EXPECT_EQ(replayScene, "Level1");
+    EXPECT_GT(replayFrames[1], 150) << "the whole flight";
+    EXPECT_LT(replayFrames[2], replayFrames[1]) << "left on back";
+    EXPECT_TRUE(Log::contains("The last flight replayed to the state it ended in"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "last-flight.vrec"));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
