@@ -1,0 +1,109 @@
+// The replay viewer in the window: a replay played at the viewer's pace with its buttons
+// over the game, and the kept last flight watched from the menu.
+#pragma once
+
+#include "app/App.h"
+#include "app/Replay.h"
+#include "app/Runner.h"
+#include "app/WindowLoop.h"
+#include "engine/core/Time.h"
+#include "engine/render/gl/Window.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace app {
+
+class LiveSession;
+
+/// Plays `runner`'s replay in the window at the viewer's pace: the viewer's keys and
+/// buttons are read from the window and never given to the game. With `withBack`, Escape
+/// or the BACK button leaves the replay where it is (it is watched from the menu).
+/// Closing the window runs the rest of the replay undrawn, to its digest; `closed` says so.
+struct ReplayInWindow {
+    ReplayInWindow(engine::gl::Window& w, Game& g, ScenarioRunner& r, bool back,
+                   std::function<void(double)> shot)
+        : window(w), game(g), runner(r), withBack(back), afterDraw(std::move(shot)) {}
+    engine::gl::Window& window;
+    Game& game;
+    ScenarioRunner& runner;
+    bool withBack = false;
+    std::function<void(double)> afterDraw;
+    bool closed = false;
+
+    void attach() {
+        using clock = std::chrono::steady_clock;
+        paceFrom_ = clock::now();
+        runner.afterFrame = [this] {
+            // Once the window is closed the replay runs to its end undrawn, to its digest.
+            if (closed || runner.stopRequested) return;
+            poll();
+            if (!viewer_.frameDone()) return;
+            drawFrame();
+            waitFrame();
+            while (viewer_.holding() && !closed && !runner.stopRequested) {
+                poll();
+                drawFrame();
+                waitFrame();
+            }
+        };
+    }
+    void clearOverlay() { window.setOverlay({}); }
+
+private:
+    // The buttons, left to right, and the key each one stands for.
+    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', '\x1b'};
+    ReplayViewer viewer_;
+    std::vector<engine::gl::OverlayButton> overlay_;
+    std::chrono::steady_clock::time_point paceFrom_;
+
+    void drawFrame() {
+        window.draw(game.world());
+        if (afterDraw) afterDraw(engine::Time::unscaledTime); // reads the frame just drawn, before the swap
+        window.swap();
+    }
+    void poll() {
+        if (!window.processEvents()) closed = true;
+        for (char k : window.takeViewerKeys()) viewer_.command(k);
+        engine::Vec2 p;
+        while (window.takeViewerClick(p))
+            for (size_t i = 0; i < overlay_.size(); ++i) {
+                const auto& b = overlay_[i];
+                if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
+                    viewer_.command(kButtonKeys[i]);
+            }
+        if (withBack && viewer_.back()) runner.stopRequested = true;
+        const float h = 44, w = 76, gap = 8;
+        const char* labels[] = {"1x", "2x", "4x", viewer_.paused() ? "play" : "pause", "step", "back"};
+        const bool lit[] = {
+            viewer_.speed() == 1, viewer_.speed() == 2, viewer_.speed() == 4, viewer_.paused(), false, false};
+        const size_t n = withBack ? 6 : 5;
+        overlay_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            overlay_[i].x = gap + static_cast<float>(i) * (w + gap);
+            overlay_[i].y = static_cast<float>(window.height()) - h - gap;
+            overlay_[i].w = w;
+            overlay_[i].h = h;
+            overlay_[i].label = labels[i];
+            overlay_[i].lit = lit[i];
+        }
+        window.setOverlay(overlay_);
+    }
+    void waitFrame() {
+        using clock = std::chrono::steady_clock;
+        // One drawn frame each 1/60 s: at 2x and 4x two and four game frames go by.
+        paceFrom_ += std::chrono::microseconds(1000000 / 60);
+        const auto now = clock::now();
+        if (paceFrom_ < now - std::chrono::milliseconds(100)) paceFrom_ = now; // fell behind: do not race
+        if (now < paceFrom_) std::this_thread::sleep_until(paceFrom_);
+    }
+};
+
+/// The kept flight, from the menu, in a game of its own; the player's game is left before
+/// and started again at the menu after. False: the window was closed meanwhile.
+bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Options& o,
+                     const WindowDriver* driver);
+
+} // namespace app
