@@ -1063,6 +1063,9 @@ GameObject* shownNamed(World& w, const char* name) {
 
 TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesBack) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    // As WindowFrame does: the driver stays loaded, so its own allocations keep their names.
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel_window_play_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
