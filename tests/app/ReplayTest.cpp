@@ -372,3 +372,30 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutStartingTheGame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReplayRecorder, AMemoryRecordingPastItsLimitIsDroppedWithTheReason) {
+    app::Recorder small(200);
+    small.beginWith("replay 2 \"0.1\"\nseed 0\nflight \"Level1\"\n");
+    for (int i = 0; i < 40; ++i) {
+        small.input("input key down Shift");
+        small.frameDone();
+    }
+    EXPECT_TRUE(small.overflowed());
+    EXPECT_FALSE(small.finish("0123456789abcdef"));
+    EXPECT_NE(small.error().find("grew past 200 bytes"), std::string::npos) << small.error();
+    EXPECT_TRUE(small.text().empty());
+
+    app::Recorder roomy(4096);
+    roomy.beginWith("replay 2 \"0.1\"\nseed 0\n");
+    roomy.frameDone();
+    roomy.frameDone();
+    roomy.input("input key down G");
+    roomy.frameDone();
+    ASSERT_TRUE(roomy.finish("0123456789abcdef"));
+    EXPECT_EQ(roomy.text(), "replay 2 \"0.1\"\nseed 0\nframes 2\ninput key down G\nframes 1\n"
+                            "digest \"0123456789abcdef\"\n");
+}
+
+} // namespace
