@@ -118,15 +118,8 @@ std::string classFieldLines() {
 }
 
 std::string flightHeader(const std::string& sceneName, uint64_t seed, const std::string& ads) {
-    // The recorder writes the common part of every header; this adds what a flight
-    // carries over from the game it leaves.
-    Recorder r(LiveSession::kMaxFlightBytes);
-    r.begin(seed, false, ads);
-    r.finish("0000000000000000");
-    std::string text = r.text();
-    text.erase(text.rfind("digest \""));
-    engine::DeviceInput::setRecorder(nullptr, nullptr);
-    return text + classFieldLines() + "flight " + app::quoted(sceneName) + "\n";
+    // What every recording starts from, then what a flight carries over from the game it leaves.
+    return sessionHeader(seed, false, ads) + classFieldLines() + "flight " + app::quoted(sceneName) + "\n";
 }
 
 void enterFlightScene(Game& game, int buildIndex, bool replaying) {

@@ -179,18 +179,20 @@ void Recorder::listen() {
         [](void* self, const char* line) { static_cast<Recorder*>(self)->input(line); }, this);
 }
 
-void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
-    write("# A recorded Vantorel session: play it back with vantorel --script FILE");
-    write("replay " + std::to_string(kReplayFormat) + " " + quoted(gameVersion()));
-    write("seed " + std::to_string(seed));
+std::string sessionHeader(uint64_t seed, bool live, const std::string& ads) {
+    std::string out;
+    auto line = [&out](const std::string& l) { out += l + "\n"; };
+    line("# A recorded Vantorel session: play it back with vantorel --script FILE");
+    line("replay " + std::to_string(kReplayFormat) + " " + quoted(gameVersion()));
+    line("seed " + std::to_string(seed));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17g", engine::Clock::frozenAt());
-    write(std::string("clock at ") + buf);
+    line(std::string("clock at ") + buf);
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(engine::Screen::dpi));
-    write("screen " + std::to_string(engine::Screen::width) + " " + std::to_string(engine::Screen::height) +
-          " " + buf);
+    line("screen " + std::to_string(engine::Screen::width) + " " + std::to_string(engine::Screen::height) +
+         " " + buf);
     engine::Prefs::each([&](const std::string& key, const int32_t* i, const std::string* t) {
-        write("pref set " + quoted(key) + " " + (i ? std::to_string(*i) : quoted(*t)));
+        line("pref set " + quoted(key) + " " + (i ? std::to_string(*i) : quoted(*t)));
     });
     // The offline ad network's answers hang on its settings.
     for (size_t from = 0; from < ads.size();) {
@@ -198,11 +200,15 @@ void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
         if (comma == std::string::npos) comma = ads.size();
         const std::string part = ads.substr(from, comma - from);
         const size_t eq = part.find('=');
-        if (eq != std::string::npos) write("ads " + part.substr(0, eq) + " " + part.substr(eq + 1));
+        if (eq != std::string::npos) line("ads " + part.substr(0, eq) + " " + part.substr(eq + 1));
         from = comma + 1;
     }
-    if (live) write("start");
-    listen();
+    if (live) line("start");
+    return out;
+}
+
+void Recorder::begin(uint64_t seed, bool live, const std::string& ads) {
+    beginWith(sessionHeader(seed, live, ads));
 }
 
 void Recorder::beginWith(const std::string& header) {

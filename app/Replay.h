@@ -68,6 +68,10 @@ private:
 
 class Recorder;
 
+/// The first lines of a recording made now: the replay line, the seed, the clock, the
+/// screen, the saved values and the --ads settings (`live`: then "start").
+std::string sessionHeader(uint64_t seed, bool live, const std::string& ads);
+
 /// The recording `--record` asks for, opened and its header written (`live`: the session
 /// starts at the first scene); `out` stays empty without `--record`. False, with the reason
 /// printed, when the file cannot be opened.
