@@ -1176,6 +1176,55 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
     std::filesystem::remove_all(dir);
 }
 
+TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    const std::filesystem::path rec = std::filesystem::temp_directory_path() /
+                                      ("vantorel_window_whole_" + std::to_string(getpid()) + ".rec");
+    app::Options o;
+    o.prefs = ":memory:";
+    o.record = rec.string();
+    o.seed = 5;
+    o.seedSet = true;
+    o.width = 640;
+    o.height = 360;
+    // The splash, the app-open ad and the menu, with the store opened by a click, then closed.
+    int steps = 0;
+    app::WindowDriver driver;
+    driver.afterStep = [&](Window& win, app::LiveSession& live) {
+        ++steps;
+        if (steps == 300)
+            if (GameObject* play = shownNamed(live.game().world(), "play")) {
+                const Vec2 at = Screen::toPixels(play->get<RectTransform>()->canvasRect().center());
+                win.postPointer(-1, {at.x, static_cast<float>(win.height()) - at.y}, TouchPhase::Began);
+                win.postPointer(-1, {at.x, static_cast<float>(win.height()) - at.y}, TouchPhase::Ended);
+            }
+        if (steps == 400) win.postWindowEvent(false);
+    };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const size_t at = out.rfind("digest ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string digest = out.substr(at + 7, 16);
+
+    std::ifstream f(rec);
+    std::stringstream text;
+    text << f.rdbuf();
+    EXPECT_NE(text.str().find("\nstart\n"), std::string::npos);
+    EXPECT_EQ(text.str().find("\nflight "), std::string::npos) << "a session recorded whole keeps no flights";
+    const std::string cmd = std::string(VANTOREL_BINARY) + " --headless --script " + rec.string() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string played;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) played += buf;
+    EXPECT_EQ(pclose(p), 0) << played;
+    EXPECT_NE(played.find("digest " + digest), std::string::npos) << played;
+    std::filesystem::remove(rec);
+}
+
 } // namespace
 
 #endif // VANTOREL_HAS_WINDOW
