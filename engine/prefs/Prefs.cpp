@@ -665,7 +665,7 @@ private:
         nextFold_ = now + std::chrono::seconds(10);
         if (checkpointer_.joinable()) checkpointer_.join(); // the last one is done
         folding_.store(true, std::memory_order_release);
-        checkpointer_ = std::thread([this, p = path_] {
+        auto fold = [this, p = path_] {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(db, 100);
@@ -677,7 +677,12 @@ private:
             }
             sqlite3_close_v2(db);
             folding_.store(false, std::memory_order_release);
-        });
+        };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        fold(); // a page without threads folds it here; the log is small
+#else
+        checkpointer_ = std::thread(fold);
+#endif
     }
 
     void markDirty(KeySet& set, std::string_view key) {
