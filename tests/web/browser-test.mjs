@@ -218,12 +218,48 @@ async function main() {
   check(speed1 < speed0 - 0.03, `the throttle at idle slows the aircraft (speed ${speed0} -> ${speed1})`);
   check(Math.abs(pitch1 - pitch0) > 1, `the stick pitches the aircraft (pitch ${pitch0} -> ${pitch1} degrees)`);
 
-  // ---- the browser's back gesture is the back key: the mission pauses --------------------
+  // ---- leaving the page pauses; so does the back gesture and turning the phone upright ----
+  const resume = async () => {
+    await tap('onResumeClick');
+    await waitValue('shown pauseDialogue', 'false', 10000);
+    check((await value('timescale')) !== '0', 'RESUME lets the mission go on');
+  };
+  const paused = async (what) => {
+    await waitValue('shown pauseDialogue', 'true', 10000);
+    check((await value('timescale')) === '0', `${what} paused the mission`);
+  };
+  step = 'pagehide pauses';
+  await page.eval("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }))");
+  await paused('pagehide');
+  await page.eval("window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))");
+  await resume();
+
   step = 'back gesture pauses';
   await page.eval('history.back()');
-  await waitValue('shown pauseDialogue', 'true', 10000);
-  check((await value('timescale')) === '0', 'the back gesture paused the mission');
+  await paused('the back gesture');
   await shot('paused.png');
+  await resume();
+
+  step = 'portrait shows the turn card and pauses';
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: VIEW.height, height: VIEW.width, deviceScaleFactor: VIEW.scale, mobile: true,
+    screenOrientation: { type: 'portraitPrimary', angle: 0 },
+  });
+  await page.waitFor("getComputedStyle(document.getElementById('turn')).display === 'flex'", {
+    timeoutMs: 10000, what: 'the "turn your phone" card',
+  });
+  await paused('turning the phone upright');
+  await shot('portrait.png');
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.scale, mobile: true,
+    screenOrientation: { type: 'landscapePrimary', angle: 90 },
+  });
+  await page.waitFor("getComputedStyle(document.getElementById('turn')).display === 'none'", {
+    timeoutMs: 10000, what: 'the card to go in landscape',
+  });
+  await waitFrames(3);
+  st = await hook('stats()');
+  check(st.width === Math.round(VIEW.width * VIEW.scale), `the canvas follows the turn back (${st.width}x${st.height})`);
 
   // ---- saved progress survives a reload ------------------------------------------------------
   step = 'progress survives a reload';
