@@ -50,17 +50,21 @@ async function main() {
   server = srv.server;
   const chromiumLog = [];
   browser = await Browser.launch({ log: (s) => chromiumLog.push(s) });
-  page = await browser.newPage();
-  await page.send('Runtime.enable');
-  await page.send('Page.enable');
-  await page.send('Emulation.setDeviceMetricsOverride', {
-    width: VIEW.width,
-    height: VIEW.height,
-    deviceScaleFactor: VIEW.scale,
-    mobile: true,
-    screenOrientation: { type: 'landscapePrimary', angle: 90 },
-  });
-  await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  const phonePage = async () => {
+    const p = await browser.newPage();
+    await p.send('Runtime.enable');
+    await p.send('Page.enable');
+    await p.send('Emulation.setDeviceMetricsOverride', {
+      width: VIEW.width,
+      height: VIEW.height,
+      deviceScaleFactor: VIEW.scale,
+      mobile: true,
+      screenOrientation: { type: 'landscapePrimary', angle: 90 },
+    });
+    await p.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    return p;
+  };
+  page = await phonePage();
 
   const hook = (expr) => page.eval(`vantorelTest.${expr}`);
   const run = async (lines) => hook(`run(${JSON.stringify(lines)})`);
@@ -270,6 +274,15 @@ async function main() {
   await open(srv.url, 'the first frame after the reload');
   check((await number('pref p_Cash')) === 4321, 'the cash written before the reload is read back');
   check((await number('pref health_Index')) === energyInMission, 'the energy spent before the reload is still spent');
+  // Harder: a change and at once the page reloaded, or the tab closed, with no frame between.
+  await run('pref set p_Cash 4322\n');
+  await open(srv.url, 'the first frame after a reload at once');
+  check((await number('pref p_Cash')) === 4322, 'a change followed at once by a reload is kept');
+  await run('pref set p_Cash 4323\n');
+  await browser.send('Target.closeTarget', { targetId: page.targetId });
+  page = await phonePage();
+  await open(srv.url, 'the first frame in a new tab');
+  check((await number('pref p_Cash')) === 4323, 'a change followed at once by closing the tab is kept');
 
   // ---- a scenario script inside the page -----------------------------------------------------
   step = `play ${opts.script} inside the page`;

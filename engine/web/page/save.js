@@ -46,6 +46,63 @@ Module.preRun.push(function () {
     touched.clear();
   }
 
+  // IndexedDB writes finish after the page's last event handler: a tab closed right after
+  // a change could lose it. When the page goes away with a write pending, the folder's
+  // files (a few kilobytes) are also kept in localStorage, which is written at once; the
+  // next start restores them, and the copy goes as soon as IndexedDB holds everything.
+  var mirrorKey = 'vantorel-save-mirror';
+  function toBase64(bytes) {
+    var s = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(text) {
+    var s = atob(text), bytes = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
+    return bytes;
+  }
+  function mirror() {
+    try {
+      var files = {};
+      FS.readdir(dir).forEach(function (name) {
+        var path = dir + '/' + name;
+        if (name === '.' || name === '..' || /\.lock$|-shm$/.test(name) || !FS.isFile(FS.stat(path).mode)) return;
+        files[name] = toBase64(FS.readFile(path));
+      });
+      localStorage.setItem(mirrorKey, JSON.stringify({ files: files }));
+    } catch (e) {
+      console.warn('Saved progress: no quick copy at closing (' + e + ')');
+    }
+  }
+  function dropMirror() {
+    try {
+      if (localStorage.getItem(mirrorKey) !== null) localStorage.removeItem(mirrorKey);
+    } catch (e) { /* storage off: nothing kept either */ }
+  }
+  function restoreMirror() {
+    var kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(mirrorKey) || 'null');
+    } catch (e) { kept = null; }
+    if (!kept || !kept.files) return;
+    Object.keys(kept.files).forEach(function (name) {
+      if (name.indexOf('/') !== -1) return;
+      var path = dir + '/' + name;
+      FS.writeFile(path, fromBase64(kept.files[name]));
+      touched.add(path);
+    });
+    // A rollback journal kept beside a store restored whole would undo it.
+    FS.readdir(dir).forEach(function (name) {
+      if (/-journal$/.test(name) && !(name in kept.files)) FS.unlink(dir + '/' + name);
+    });
+    dirty = true; // written to IndexedDB at the first frame; the copy goes after that
+  }
+  window.addEventListener('pagehide', function () {
+    persist();
+    if (!dirty && !inFlight) return;
+    mirror();
+  });
+
   function persist() {
     if (!dirty || inFlight) return;
     dirty = false;
@@ -59,6 +116,7 @@ Module.preRun.push(function () {
         dirty = true;
       } else {
         failed = false;
+        if (!dirty) dropMirror();
       }
       if (dirty) setTimeout(persist, failed ? 2000 : 0);
     });
@@ -71,6 +129,7 @@ Module.preRun.push(function () {
   addRunDependency('vantorel-save');
   FS.syncfs(true, function (err) {
     if (err) console.warn('Saved progress: IndexedDB could not be read (' + err + '); starting fresh');
+    restoreMirror();
     removeRunDependency('vantorel-save');
   });
 });
