@@ -16,7 +16,7 @@ packages=(
   dpkg-dev desktop-file-utils
 )
 if [[ "${1:-}" == "assets" ]]; then packages+=(espeak-ng sox); fi
-if [[ "${1:-}" == "web" ]]; then packages+=(emscripten nodejs chromium tcl dpkg-dev); fi
+if [[ "${1:-}" == "web" ]]; then packages+=(emscripten nodejs chromium tcl make dpkg-dev); fi
 
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi

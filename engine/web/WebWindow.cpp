@@ -58,7 +58,7 @@ constexpr KeyCode kKeys[] = {
     {"ControlRight", Key::Ctrl},
     {"PageUp", Key::PageUp},
     {"PageDown", Key::PageDown},
-    {"F11", Key::F11},
+    // F11 is left to the browser, whose full screen it is.
 };
 
 bool mapKey(const char* code, Key& out) {
@@ -79,6 +79,24 @@ struct Event {
     TouchPhase phase = TouchPhase::Began;
     Vec2 css{}; ///< CSS pixels from the canvas's top left
 };
+
+// The unmasked renderer of a throw-away WebGL 2 context: the page's own context is made
+// once, with its multisampling fixed, so the choice is made before.
+// clang-format off
+EM_JS(int, vantorelSoftwareGl, (), {
+    try {
+        const gl = document.createElement('canvas').getContext('webgl2');
+        if (!gl) return 0;
+        const info = gl.getExtension('WEBGL_debug_renderer_info');
+        const name = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+        const lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
 
 } // namespace
 
@@ -294,8 +312,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
-    // Smooth edges from the browser's own multisampling; ?msaa=0 turns it off.
-    attrs.antialias = web::pageFlag("msaa", 1) ? EM_TRUE : EM_FALSE;
+    // Smooth edges from the browser's own multisampling where a GPU draws; a software
+    // rasteriser gets plain pixels (it would cost it about half its frame rate), as on the
+    // desktop. ?msaa=1 or ?msaa=0 decides instead.
+    const bool software = vantorelSoftwareGl() != 0;
+    attrs.antialias = web::pageFlag("msaa", software ? 0 : 1) ? EM_TRUE : EM_FALSE;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     attrs.failIfMajorPerformanceCaveat = EM_FALSE;
     auto impl = std::make_unique<Impl>();
@@ -318,6 +339,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
         Log::warning("Window: the renderer did not start: " + error);
         return nullptr;
     }
+    m.ui->setAntiAliasedLines(!software);
     m.updateSize();
 
     live = &m;
