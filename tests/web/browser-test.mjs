@@ -45,10 +45,10 @@ function check(ok, what) {
 }
 
 let browser, page, server;
+const chromiumLog = [];
 async function main() {
   const srv = await serve({ dir: pageDir, mounts: { '/scenarios': join(root, 'tests/scenarios') }, quiet: true });
   server = srv.server;
-  const chromiumLog = [];
   browser = await Browser.launch({ log: (s) => chromiumLog.push(s) });
   const phonePage = async () => {
     const p = await browser.newPage();
@@ -299,7 +299,6 @@ async function main() {
   await waitFrames(130, 'frames to measure');
   st = await hook('stats()');
   figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
-  void chromiumLog;
 }
 
 const deadline = setTimeout(() => {
@@ -318,6 +317,7 @@ try {
     const tail = await page.eval('vantorelTest && vantorelTest.log.slice(-15).join("\\n")').catch(() => '');
     if (tail) console.error(`the page's last lines:\n${tail}`);
   }
+  if (browser?.closed) console.error(`chromium exited; its last words:\n${chromiumLog.join('').split('\n').slice(-12).join('\n')}`);
   console.log(`${passed} passed, 1 failed`);
 } finally {
   clearTimeout(deadline);

@@ -62,13 +62,21 @@ export class Browser {
     this.pending = new Map();
     this.listeners = [];
     this.closed = false;
-    this.exitPromise = new Promise((ok) => child.once('exit', (code, signal) => ok({ code, signal })));
-    this.exitPromise.then(() => {
+    this.exitPromise = new Promise((ok) => {
+      child.once('exit', (code, signal) => ok({ code, signal }));
+      // Not started at all (no such file): reported as an exit.
+      child.once('error', (e) => ok({ code: null, signal: null, error: e }));
+    });
+    this.exitPromise.then(({ code, signal, error }) => {
       this.closed = true;
-      for (const { fail } of this.pending.values()) fail(new Error('the browser exited'));
+      const why = error ? `could not start: ${error.message}` : `exited (code ${code}, signal ${signal})`;
+      for (const { fail } of this.pending.values()) fail(new Error(`the browser ${why}`));
       this.pending.clear();
     });
     this.out = child.stdio[3];
+    // A browser that died closes its pipes: that is seen as its exit, not as an error here.
+    this.out.on('error', () => {});
+    child.stdio[4].on('error', () => {});
     let buffered = [];
     child.stdio[4].on('data', (chunk) => {
       let start = 0;
