@@ -299,6 +299,17 @@ async function main() {
   await waitFrames(130, 'frames to measure');
   st = await hook('stats()');
   figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
+
+  // ---- a notched phone: the game keeps to the safe area ------------------------------------
+  step = 'the safe area';
+  const inset = { left: 44, right: 30, top: 0, bottom: 20 };
+  await page.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+  await page.waitFor(`vantorelTest.canvasRect().x === ${inset.left}`, { timeoutMs: 10000, what: 'the canvas to leave the notch' });
+  const safeW = VIEW.width - inset.left - inset.right, safeH = VIEW.height - inset.top - inset.bottom;
+  await page.waitFor(`vantorelTest.stats().width === ${Math.round(safeW * VIEW.scale)}`, { timeoutMs: 10000, what: 'the drawable to follow' });
+  st = await hook('stats()');
+  check(st.height === Math.round(safeH * VIEW.scale), `the drawable fills the safe area (${st.width}x${st.height})`);
+  await shot('safe-area.png');
 }
 
 const deadline = setTimeout(() => {
