@@ -223,9 +223,21 @@ async function main() {
   check(Math.abs(pitch1 - pitch0) > 1, `the stick pitches the aircraft (pitch ${pitch0} -> ${pitch1} degrees)`);
 
   // ---- leaving the page pauses; so does the back gesture and turning the phone upright ----
+  // Coming back to the foreground may bring an app-open ad over the pause screen, at its
+  // own time: it is closed first, and RESUME tapped again if the ad came between.
   const resume = async () => {
-    await tap('onResumeClick');
-    await waitValue('shown pauseDialogue', 'false', 10000);
+    for (let attempt = 1; ; attempt++) {
+      await clearAds(10);
+      await tap('onResumeClick');
+      try {
+        await waitValue('shown pauseDialogue', 'false', 4000);
+        break;
+      } catch (e) {
+        const state = await run('print Game_Manager.isPause\nprint timescale\nprint shown AdFullScreen\n');
+        if (attempt < 3 && state.includes('shown AdFullScreen = true')) continue;
+        throw new Error(`${e.message}; ${state.replace(/\n/g, ' | ')}`);
+      }
+    }
     check((await value('timescale')) !== '0', 'RESUME lets the mission go on');
   };
   const paused = async (what) => {
@@ -295,6 +307,8 @@ async function main() {
   // ---- the frame time with nothing held, in the menu ------------------------------------------
   step = 'measure the menu frame';
   await open(srv.url, 'the first frame');
+  log(`consent ${await value('pref ads_consent_status')}, form ${await value('shown AdConsentForm')}`);
+  check((await number('pref p_Cash')) === 4323, 'the store is untouched by a script played in the page');
   await waitValue('scene', '"Menu"', 60000);
   await waitFrames(130, 'frames to measure');
   st = await hook('stats()');
