@@ -176,6 +176,9 @@ async function main() {
 
   step = 'start mission 1 by touch';
   await tap('play');
+  // The first tap asked for full screen (and the landscape lock, where there is one).
+  await page.waitFor('!!document.fullscreenElement', { timeoutMs: 5000, what: 'full screen after the first tap' });
+  check(true, 'full screen after the first tap');
   await tap('select_to_level');
   await shot('levels.png');
   // Mission 1 is chosen already on a fresh store (its tile lit); otherwise choose it.
