@@ -5,6 +5,9 @@
 # which builds and runs only the ad tests).
 #   tools/test.sh                 all four
 #   tools/test.sh release|debug|headless|tsan ...   just those
+#   tools/test.sh web             the browser build (only when asked for): the scenario
+#                                 scripts in its Node build, then the browser test in
+#                                 headless chromium (tests/web/browser-test.mjs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -14,6 +17,18 @@ jobs=$(nproc)
 status=0
 for p in "${presets[@]}"; do
   echo "=== $p ==="
+  if [[ "$p" == web ]]; then
+    tools/install-deps.sh web
+    export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+    if ! { cmake --preset web >/dev/null && cmake --build --preset web -j "$jobs"; }; then
+      echo "test.sh: the web build failed" >&2
+      status=1
+      continue
+    fi
+    if ! ctest --preset web -j "$jobs"; then status=1; fi
+    if ! node tests/web/browser-test.mjs --build build/web --shots build/web/shots; then status=1; fi
+    continue
+  fi
   cmake --preset "$p" >/dev/null
   cmake --build --preset "$p" -j "$jobs"
   if ! ctest --preset "$p" -j "$jobs"; then status=1; fi

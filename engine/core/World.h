@@ -6,7 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 
-#include <coroutine>
+#include "engine/core/Coroutine.h"
 #include <memory>
 #include <string>
 #include <string_view>

@@ -85,6 +85,13 @@ public:
     ~Worker() { stop(); }
     void runAndWait(std::vector<std::function<void()>>& jobs) {
         if (jobs.empty()) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // A page without threads: the batch runs here, in the same fixed order.
+        std::vector<std::function<void()>> batch;
+        batch.swap(jobs);
+        for (auto& j : batch) j();
+        return;
+#endif
         std::unique_lock lock(m_);
         if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
         batch_.swap(jobs);

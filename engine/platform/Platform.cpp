@@ -231,6 +231,10 @@ bool Platform::openUrl(std::string_view url) {
 std::string assetDir() {
     static const std::string dir = [] {
         std::error_code ec;
+#ifdef __EMSCRIPTEN__
+        // The page packs the assets at the root of its file system.
+        if (std::filesystem::is_directory("/assets/audio", ec)) return std::string("/assets");
+#endif
         const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         if (!ec) {
             const std::filesystem::path installed =

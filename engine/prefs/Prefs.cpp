@@ -163,6 +163,15 @@ PrefsProblem problemOf(int rc) {
 using KeySet = std::set<std::string, std::less<>>;
 
 /// One connection to the file, with its prepared statements.
+#ifdef __EMSCRIPTEN__
+// The browser's save folder goes to IndexedDB file by file, whole, after every commit: the
+// store's one small file costs far less there than a log that grows between scene loads
+// and the index beside it. Commits stay atomic (a rollback journal); syncing is free.
+constexpr bool kWantLog = false;
+#else
+constexpr bool kWantLog = true;
+#endif
+
 class SqliteFile {
 public:
     ~SqliteFile() { close(); }
@@ -253,10 +262,10 @@ public:
         }
 
         std::string mode;
-        rc = singleText("PRAGMA journal_mode=WAL", mode);
+        rc = singleText(kWantLog ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE", mode);
         if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
         wal_ = mode == "wal";
-        if (!wal_)
+        if (!wal_ && kWantLog)
             Log::warning("Saved progress: write-ahead log not available (journal mode " + mode +
                          "), every write is synced instead");
         // NORMAL in WAL mode keeps every commit atomic across a crash of the process; only
@@ -665,7 +674,7 @@ private:
         nextFold_ = now + std::chrono::seconds(10);
         if (checkpointer_.joinable()) checkpointer_.join(); // the last one is done
         folding_.store(true, std::memory_order_release);
-        checkpointer_ = std::thread([this, p = path_] {
+        auto fold = [this, p = path_] {
             sqlite3* db = nullptr;
             if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
                 sqlite3_busy_timeout(db, 100);
@@ -677,7 +686,12 @@ private:
             }
             sqlite3_close_v2(db);
             folding_.store(false, std::memory_order_release);
-        });
+        };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        fold(); // a page without threads folds it here; the log is small
+#else
+        checkpointer_ = std::thread(fold);
+#endif
     }
 
     void markDirty(KeySet& set, std::string_view key) {

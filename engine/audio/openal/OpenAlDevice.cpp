@@ -9,7 +9,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define VANTOREL_AL_LOOPBACK 1
+#else
+// The browser's OpenAL (on Web Audio) has no extensions header and no loopback device.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -254,7 +260,9 @@ std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir, bool 
         if (device) {
             context = alcCreateContext(device, nullptr);
             what = "OpenAL null output";
-        } else if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        }
+#ifdef VANTOREL_AL_LOOPBACK
+        else if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
             auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
                 alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
             render =
@@ -271,6 +279,7 @@ std::unique_ptr<AudioDevice> makeOpenAlDevice(const std::string& assetDir, bool 
                 what = "OpenAL loopback, mixed into nothing";
             }
         }
+#endif
         if (device && !context) {
             alcCloseDevice(device);
             device = nullptr;

@@ -14,4 +14,12 @@ bool loadGl(void* (*getProc)(const char*), const char*& missing) {
     return missing == nullptr;
 }
 
+#ifdef __EMSCRIPTEN__
+void loadLinkedGl() {
+#define VANTOREL_GL_LINK(type, name) glf.name = &::gl##name;
+    VANTOREL_GL_FUNCTIONS(VANTOREL_GL_LINK)
+#undef VANTOREL_GL_LINK
+}
+#endif
+
 } // namespace engine::gl

@@ -3,7 +3,12 @@
 // includes this.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+// WebGL 2: the same entry points under OpenGL ES 3.0's names, linked rather than fetched.
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 namespace engine::gl {
 
@@ -91,5 +96,10 @@ extern GlApi glf;
 /// Fetch every entry point with `getProc` (SDL_GL_GetProcAddress); false, with the name of
 /// the first missing one in `missing`, if the driver lacks any.
 bool loadGl(void* (*getProc)(const char*), const char*& missing);
+
+#ifdef __EMSCRIPTEN__
+/// Fill every entry point from the WebGL functions the page links.
+void loadLinkedGl();
+#endif
 
 } // namespace engine::gl

@@ -16,7 +16,11 @@ namespace {
 
 // Shaders stay inside what GLSL ES 3.00 also accepts, so a WebGL 2 build only swaps the
 // version line.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kHeader = "#version 300 es\nprecision highp float;\n";
+#else
 constexpr const char* kHeader = "#version 330 core\nprecision highp float;\n";
+#endif
 
 // Faces are flat (one normal per corner), so lighting at the corners is exact for the
 // diffuse part and saves the per-pixel work a software rasteriser pays most for; only the

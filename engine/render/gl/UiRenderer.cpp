@@ -168,7 +168,12 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
     io.Fonts->ClearInputData();
     fontData_.clear();
     fontData_.shrink_to_fit();
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+#ifdef __EMSCRIPTEN__
+    const char* glsl = "#version 300 es"; // WebGL 2
+#else
+    const char* glsl = "#version 330 core";
+#endif
+    if (!ImGui_ImplOpenGL3_Init(glsl)) {
         error = "ImGui's OpenGL 3 back end did not start";
         return false;
     }

@@ -1,6 +1,7 @@
 // The desktop front end: an SDL2 window with an OpenGL 3.3 core context, the renderer of
 // the scene and the retained UI, the input feed (keyboard, mouse and touch), and the
 // OpenAL sound device. Only the app includes this; game code never sees SDL, GL or AL.
+// The browser build implements the same class on the page's canvas (engine/web/WebWindow.cpp).
 //
 // One frame, as the app runs it:
 //   InputFeed::beginFrame(); if (!window->processEvents()) quit;

@@ -522,7 +522,11 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     // Build texture atlas
     unsigned char* pixels;
     int width, height;
+#ifdef __EMSCRIPTEN__
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);   // Vantorel: WebGL 2 has no texture swizzle
+#else
     io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);   // Vantorel: one channel, read as white with that alpha (see the swizzle below)
+#endif
 
     // Upload texture to graphics system
     GLint last_texture;
@@ -536,6 +540,9 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
 #endif
     // Vantorel: a single-channel texture sampled as (1, 1, 1, coverage), and no copy of the
     // pixels kept in memory once uploaded.
+#ifdef __EMSCRIPTEN__
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
     glPixelStorei(0x0CF5 /* GL_UNPACK_ALIGNMENT */, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, 0x8229 /* GL_R8 */, width, height, 0, 0x1903 /* GL_RED */, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(0x0CF5 /* GL_UNPACK_ALIGNMENT */, 4);
@@ -543,6 +550,7 @@ bool ImGui_ImplOpenGL3_CreateFontsTexture()
     glTexParameteri(GL_TEXTURE_2D, 0x8E43 /* GL_TEXTURE_SWIZZLE_G */, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, 0x8E44 /* GL_TEXTURE_SWIZZLE_B */, GL_ONE);
     glTexParameteri(GL_TEXTURE_2D, 0x8E45 /* GL_TEXTURE_SWIZZLE_A */, 0x1903 /* GL_RED */);
+#endif
 
     // Store our identifier
     io.Fonts->SetTexID((ImTextureID)(intptr_t)bd->FontTexture);

@@ -1,0 +1,269 @@
+// The game in a browser page: the same Game and scenario runner as the desktop, driven
+// by the browser's animation frames instead of a loop of our own. The save file lives in
+// the page's IndexedDB-backed folder, written back after every frame that changed it.
+//
+// The page's test hook (see engine/web/page/index.html) reaches the game through the
+// exported functions at the bottom: scenario lines run against the live game, the screen
+// rectangle of a UI object, and frame figures.
+#include "app/WindowLoop.h"
+
+#include "app/Replay.h"
+#include "app/Runner.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/gl/Window.h"
+#include "engine/ui/Ui.h"
+#include "engine/web/WebPage.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+const std::vector<std::string> kLinkHosts = {"vantorel.example.com"};
+
+/// Everything the page keeps between animation frames (the loop returns to the browser).
+struct WebSession {
+    Options options;
+    std::unique_ptr<engine::gl::Window> window;
+    std::unique_ptr<Game> game;
+    double startedMs = 0;     ///< when main() ran
+    double firstFrameMs = -1; ///< main() to the end of the first drawn frame
+    double last = 0;
+    int frames = 0;
+    // Over the last kWindow frames: the work of a frame (ours) and the time between frames.
+    static constexpr int kWindow = 120;
+    double workMs[kWindow] = {};
+    double gapMs[kWindow] = {};
+    std::string scriptOutput;
+    int scriptExit = -1;
+    bool releaseBack = false; ///< the page's back gesture lets go of the key a frame later
+};
+
+WebSession* session = nullptr;
+
+void installPageHooks(engine::gl::Window& window) {
+    engine::Platform::openUrlHook = [&window](const std::string& url) {
+        if (!engine::Platform::linkAllowed(url, kLinkHosts)) {
+            engine::Log::warning("Refused to open a link to a host the game does not know: " + url);
+            return false;
+        }
+        return window.openUrl(url);
+    };
+    engine::Platform::clipboardHook = [&window](std::string_view text) {
+        if (window.copyToClipboard(std::string(text)))
+            engine::Platform::showNotice("Copied to the clipboard");
+    };
+}
+
+void frame(void*) {
+    WebSession& s = *session;
+    const double begin = emscripten_get_now();
+    engine::InputFeed::beginFrame();
+    s.window->processEvents();
+    if (s.releaseBack) {
+        s.releaseBack = false;
+        s.window->postKey(engine::Key::Escape, false);
+    }
+    // The page hidden (another tab, the phone locked, the app switcher) is the phone's
+    // background: a mission pauses, as it does when a desktop window loses focus.
+    if (s.window->focusLost()) {
+        pauseOnFocusLoss(s.game->world());
+        engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+        engine::Prefs::flush();
+    }
+    if (s.window->focusGained())
+        engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
+    const float dt = s.last > 0 ? static_cast<float>((begin - s.last) / 1000.0) : 1.0f / 60.0f;
+    s.last = begin;
+    s.game->frame(std::clamp(dt, 0.0f, 0.25f));
+    s.window->draw(s.game->world());
+    engine::web::persistSave();
+    const double end = emscripten_get_now();
+    const int i = s.frames % WebSession::kWindow;
+    s.workMs[i] = end - begin;
+    s.gapMs[i] = s.frames > 0 ? dt * 1000.0 : 0;
+    if (s.frames++ == 0) {
+        s.firstFrameMs = end - s.startedMs;
+        engine::web::firstFrameDrawn();
+    }
+    // A browser tab cannot close itself: quitting goes back to the first scene.
+    if (engine::Platform::quitRequested()) {
+        engine::Platform::clearQuit();
+        s.game->loadFirstScene(0);
+    }
+}
+
+/// `--script FILE` in the page: the runner plays it at once (the page waits), then the
+/// game goes on live from where the script left it, drawn.
+int runPageScript(WebSession& s) {
+    engine::Clock::freezeAtMachineTime();
+    std::ostringstream out;
+    ScenarioRunner runner(*s.game, out);
+    int rc = 2;
+    if (runner.loadFile(s.options.script)) rc = runner.run();
+    if (s.options.digest) out << "digest " << stateDigest(*s.game) << "\n";
+    s.scriptOutput = out.str();
+    s.scriptExit = rc;
+    std::cout << s.scriptOutput << "script exit " << rc << std::endl;
+    return rc;
+}
+
+} // namespace
+
+int runWindowLoop(const Options& in) {
+    static WebSession s;
+    session = &s;
+    s.startedMs = emscripten_get_now();
+    s.options = in;
+    if (s.options.prefs.empty()) s.options.prefs = std::string(engine::web::kSaveDir) + "/progress.db";
+    engine::gl::WindowOptions wo;
+    wo.assetDir = engine::assetDir();
+    s.window = engine::gl::Window::create(wo);
+    if (!s.window) {
+        std::cerr << "vantorel: this browser cannot draw the game (no WebGL 2)\n";
+        return 1;
+    }
+    s.game = std::make_unique<Game>(s.options, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
+    installPageHooks(*s.window);
+    if (!s.options.script.empty())
+        runPageScript(s);
+    else
+        s.game->loadFirstScene(0);
+    // The browser calls frame() before each repaint; main() returns to it here for good.
+    emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
+    return 0;
+}
+
+} // namespace app
+
+// ---- what the page calls ---------------------------------------------------------------
+
+namespace {
+
+std::string& reply() {
+    static std::string r;
+    return r;
+}
+
+void jsonText(std::string& out, const std::string& s) {
+    out += '"';
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+extern "C" {
+
+/// Run scenario lines (print, expect, tap, ...) against the live game at once; returns
+/// what the runner wrote. For the page's test hook and its console.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_run(const char* lines) {
+    reply().clear();
+    if (!app::session || !app::session->game || !lines) return reply().c_str();
+    std::ostringstream out;
+    std::istringstream in{std::string(lines)};
+    app::ScenarioRunner runner(*app::session->game, out);
+    if (runner.load(in, "page")) runner.run();
+    reply() = out.str();
+    return reply().c_str();
+}
+
+/// The rectangle of the UI object `name` in CSS pixels from the canvas's top left, as
+/// JSON {"x","y","w","h","shown"}; "null" when there is no such object with a rectangle.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
+    reply() = "null";
+    if (!app::session || !app::session->game || !name) return reply().c_str();
+    engine::GameObject* o = app::session->game->world().find(name);
+    const engine::RectTransform* r = o ? o->get<engine::RectTransform>() : nullptr;
+    if (!r) return reply().c_str();
+    const engine::Rect c = r->canvasRect();
+    const engine::Vec2 lo = engine::Screen::toPixels({c.x, c.y});
+    const engine::Vec2 hi = engine::Screen::toPixels({c.x + c.w, c.y + c.h});
+    const float toCss =
+        engine::Screen::height > 0 ? static_cast<float>(emscripten_get_device_pixel_ratio()) : 1;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"shown\":%s}", lo.x / toCss,
+                  (static_cast<float>(engine::Screen::height) - hi.y) / toCss, (hi.x - lo.x) / toCss,
+                  (hi.y - lo.y) / toCss, o->activeInHierarchy() ? "true" : "false");
+    reply() = buf;
+    return reply().c_str();
+}
+
+/// Frame figures as JSON: frames drawn, main() to the first drawn frame, and over the
+/// last 120 frames the mean and worst work of a frame and the mean time between frames,
+/// all in milliseconds; with the result of a --script run in the page.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_stats() {
+    std::string& r = reply();
+    r = "{}";
+    if (!app::session) return r.c_str();
+    const app::WebSession& s = *app::session;
+    const int n = std::min(s.frames, app::WebSession::kWindow);
+    double work = 0, worst = 0, gap = 0;
+    int gaps = 0;
+    for (int i = 0; i < n; ++i) {
+        work += s.workMs[i];
+        worst = std::max(worst, s.workMs[i]);
+        if (s.gapMs[i] > 0) {
+            gap += s.gapMs[i];
+            ++gaps;
+        }
+    }
+    char buf[320];
+    std::snprintf(
+        buf, sizeof buf,
+        "{\"frames\":%d,\"firstFrameMs\":%.1f,\"workMs\":%.3f,\"worstWorkMs\":%.3f,\"frameGapMs\":%.3f,"
+        "\"width\":%d,\"height\":%d,\"saved\":%s,\"scriptExit\":%d,\"scriptOutput\":",
+        s.frames, s.firstFrameMs, n ? work / n : 0.0, worst, gaps ? gap / gaps : 0.0, engine::Screen::width,
+        engine::Screen::height, engine::web::saveSettled() ? "true" : "false", s.scriptExit);
+    r = buf;
+    jsonText(r, s.scriptOutput);
+    r += ",\"gl\":";
+    jsonText(r, s.window ? s.window->glDescription() : std::string());
+    r += "}";
+    return r.c_str();
+}
+
+/// The browser's back gesture or button: the game's back key, pressed and let go.
+EMSCRIPTEN_KEEPALIVE void vantorel_back() {
+    if (!app::session || !app::session->window) return;
+    app::session->window->postKey(engine::Key::Escape, true);
+    app::session->releaseBack = true;
+}
+
+/// The page is going away or out of sight (pagehide, or turned to portrait): pause and
+/// write the save folder back now. `hidden` false: it is back.
+EMSCRIPTEN_KEEPALIVE void vantorel_page_hidden(int hidden) {
+    if (!app::session || !app::session->window) return;
+    app::session->window->postWindowEvent(hidden != 0);
+    if (hidden && app::session->game) {
+        app::pauseOnFocusLoss(app::session->game->world());
+        engine::Prefs::flush();
+        engine::web::persistSave();
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,467 @@
+// The browser front end behind the same Window as the desktop's: a WebGL 2 context on the
+// page's canvas, keys, mouse and fingers from Emscripten's HTML5 events, the page's size
+// and device pixel ratio, and its visibility as the window's focus. Events arrive between
+// frames; they are queued and handed to the game in processEvents(), as SDL's queue is on
+// the desktop, so a frame sees its input in one place.
+#include "engine/render/gl/Window.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/gl/GlApi.h"
+#include "engine/render/gl/Renderer.h"
+#include "engine/render/gl/UiRenderer.h"
+#include "engine/ui/DeviceInput.h"
+#include "engine/ui/Ui.h"
+#include "engine/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace engine::gl {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kMousePointer = 0;
+constexpr int kFirstFinger = 1;
+constexpr int kMaxFingers = 10;
+
+struct KeyCode {
+    const char* code; ///< KeyboardEvent.code
+    Key key;
+};
+constexpr KeyCode kKeys[] = {
+    {"Escape", Key::Escape},
+    {"BrowserBack", Key::Escape},
+    {"Space", Key::Space},
+    {"Enter", Key::Return},
+    {"NumpadEnter", Key::Return},
+    {"KeyG", Key::G},
+    {"KeyB", Key::B},
+    {"KeyC", Key::C},
+    {"ArrowUp", Key::Up},
+    {"ArrowDown", Key::Down},
+    {"ArrowLeft", Key::Left},
+    {"ArrowRight", Key::Right},
+    {"KeyW", Key::W},
+    {"KeyA", Key::A},
+    {"KeyS", Key::S},
+    {"KeyD", Key::D},
+    {"ShiftLeft", Key::Shift},
+    {"ShiftRight", Key::Shift},
+    {"ControlLeft", Key::Ctrl},
+    {"ControlRight", Key::Ctrl},
+    {"PageUp", Key::PageUp},
+    {"PageDown", Key::PageDown},
+    // F11 is left to the browser, whose full screen it is.
+};
+
+bool mapKey(const char* code, Key& out) {
+    for (const KeyCode& k : kKeys)
+        if (std::strcmp(k.code, code) == 0) {
+            out = k.key;
+            return true;
+        }
+    return false;
+}
+
+/// One input event as the page gave it, kept until the next processEvents().
+struct Event {
+    enum Kind { KeyEv, Pointer, Mouse, Hidden, Shown } kind = KeyEv;
+    Key key = Key::Escape;
+    bool down = false;
+    int id = 0; ///< finger identifier from the page (Pointer); -1 the mouse
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 css{}; ///< CSS pixels from the canvas's top left
+};
+
+// The unmasked renderer of a throw-away WebGL 2 context: the page's own context is made
+// once, with its multisampling fixed, so the choice is made before.
+// clang-format off
+EM_JS(int, vantorelSoftwareGl, (), {
+    try {
+        const gl = document.createElement('canvas').getContext('webgl2');
+        if (!gl) return 0;
+        const info = gl.getExtension('WEBGL_debug_renderer_info');
+        const name = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+        const lose = gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+        return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+} // namespace
+
+struct Window::Impl {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>();
+    std::unique_ptr<UiRenderer> ui = std::make_unique<UiRenderer>();
+    std::string description;
+    int width = 0, height = 0; ///< drawable pixels
+    double cssW = 0, cssH = 0; ///< the canvas's size on the page
+    float inputStep = 0;
+    bool ignoreInput = false;
+    bool focusLost = false, focusGained = false;
+    bool hidden = false;
+    bool mouseHeld = false;
+    bool held[static_cast<int>(Key::Count)] = {};
+    long fingerIds[kMaxFingers] = {};
+    bool fingerUsed[kMaxFingers] = {};
+    Vec2 fingerAt[kMaxFingers] = {};
+    std::vector<Event> events;
+    double lastEvents = 0, lastDraw = 0;
+
+    ~Impl() {
+        if (context) {
+            emscripten_webgl_make_context_current(context);
+            ui.reset();
+            renderer.reset();
+            emscripten_webgl_destroy_context(context);
+        }
+    }
+
+    /// The canvas's drawable follows its CSS size times the device pixel ratio, so the
+    /// picture is sharp on a phone and the UI (laid out on a 720-unit-high canvas) keeps
+    /// its size on the screen whatever the ratio.
+    void updateSize() {
+        double w = 0, h = 0;
+        if (emscripten_get_element_css_size(kCanvas, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w < 1 || h < 1)
+            return;
+        const double dpr = std::clamp(emscripten_get_device_pixel_ratio(), 0.5, 4.0);
+        const int pw = std::max(1, static_cast<int>(std::lround(w * dpr)));
+        const int ph = std::max(1, static_cast<int>(std::lround(h * dpr)));
+        cssW = w;
+        cssH = h;
+        if (pw == width && ph == height) return;
+        width = pw;
+        height = ph;
+        emscripten_set_canvas_element_size(kCanvas, width, height);
+        Screen::width = width;
+        Screen::height = height;
+        Screen::dpi = static_cast<float>(160.0 * dpr);
+    }
+
+    /// CSS pixels from the canvas's top left to drawable pixels from the bottom left.
+    Vec2 toPixels(Vec2 css) const {
+        const float sx = cssW > 0 ? static_cast<float>(width / cssW) : 1.0f;
+        const float sy = cssH > 0 ? static_cast<float>(height / cssH) : 1.0f;
+        return {css.x * sx, static_cast<float>(height) - css.y * sy};
+    }
+
+    void pointer(int id, TouchPhase phase, Vec2 pixels) {
+        DeviceInput::pointer(id, phase, pixels);
+        ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
+                    Screen::toCanvas(pixels));
+    }
+
+    int fingerSlot(long f, bool create) {
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (fingerUsed[i] && fingerIds[i] == f) return i;
+        if (!create) return -1;
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (!fingerUsed[i]) {
+                fingerUsed[i] = true;
+                fingerIds[i] = f;
+                return i;
+            }
+        return -1;
+    }
+
+    void releaseEverything() {
+        for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+            if (held[k]) {
+                held[k] = false;
+                DeviceInput::key(static_cast<Key>(k), false);
+            }
+        for (int i = 0; i < kMaxFingers; ++i)
+            if (fingerUsed[i]) {
+                fingerUsed[i] = false;
+                pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
+            }
+        if (mouseHeld) {
+            mouseHeld = false;
+            pointer(kMousePointer, TouchPhase::Canceled, {});
+        }
+        ui->releaseAllPointers();
+    }
+
+    void apply(const Event& e) {
+        switch (e.kind) {
+        case Event::Hidden:
+            if (hidden) return;
+            hidden = true;
+            focusLost = true;
+            releaseEverything();
+            return;
+        case Event::Shown:
+            if (!hidden) return;
+            hidden = false;
+            focusGained = true;
+            return;
+        case Event::KeyEv: {
+            bool& h = held[static_cast<int>(e.key)];
+            if (h == e.down) return;
+            h = e.down;
+            DeviceInput::key(e.key, e.down);
+            return;
+        }
+        case Event::Mouse: {
+            const Vec2 p = toPixels(e.css);
+            if (e.phase == TouchPhase::Moved) {
+                DeviceInput::mouse(p, mouseHeld);
+                if (mouseHeld) pointer(kMousePointer, TouchPhase::Moved, p);
+                return;
+            }
+            const bool down = e.phase == TouchPhase::Began;
+            if (down == mouseHeld) return;
+            mouseHeld = down;
+            DeviceInput::mouse(p, down);
+            pointer(kMousePointer, e.phase, p);
+            return;
+        }
+        case Event::Pointer: {
+            const int slot = fingerSlot(e.id, e.phase == TouchPhase::Began);
+            if (slot < 0) return;
+            const Vec2 p = toPixels(e.css);
+            fingerAt[slot] = p;
+            pointer(kFirstFinger + slot, e.phase, p);
+            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) fingerUsed[slot] = false;
+            return;
+        }
+        }
+    }
+};
+
+namespace {
+
+Window::Impl* live = nullptr; ///< the page has one canvas, so one window
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    if (!live || e->repeat) return EM_FALSE;
+    Key k;
+    if (!mapKey(e->code, k)) return EM_FALSE;
+    if (live->ignoreInput) return EM_FALSE;
+    live->events.push_back({.kind = Event::KeyEv, .key = k, .down = type == EMSCRIPTEN_EVENT_KEYDOWN});
+    return EM_TRUE; // the page does not scroll on the arrows nor leave on Escape
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    if (!live || live->ignoreInput || e->button != 0) return EM_FALSE;
+    const TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? TouchPhase::Began
+                             : type == EMSCRIPTEN_EVENT_MOUSEUP ? TouchPhase::Ended
+                                                                : TouchPhase::Moved;
+    live->events.push_back({.kind = Event::Mouse,
+                            .id = -1,
+                            .phase = phase,
+                            .css = {static_cast<float>(e->targetX), static_cast<float>(e->targetY)}});
+    return EM_TRUE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    if (!live || live->ignoreInput) return EM_TRUE;
+    const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART    ? TouchPhase::Began
+                             : type == EMSCRIPTEN_EVENT_TOUCHEND    ? TouchPhase::Ended
+                             : type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Canceled
+                                                                    : TouchPhase::Moved;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        live->events.push_back({.kind = Event::Pointer,
+                                .id = static_cast<int>(t.identifier),
+                                .phase = phase,
+                                .css = {static_cast<float>(t.targetX), static_cast<float>(t.targetY)}});
+    }
+    return EM_TRUE; // no scrolling, zooming or emulated mouse events on the game
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (live) live->events.push_back({.kind = e->hidden ? Event::Hidden : Event::Shown});
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int type, const EmscriptenFocusEvent*, void*) {
+    if (live) live->events.push_back({.kind = type == EMSCRIPTEN_EVENT_BLUR ? Event::Hidden : Event::Shown});
+    return EM_FALSE;
+}
+
+EM_BOOL onContextLost(int, const void*, void*) {
+    Log::warning("Window: the page lost its WebGL context");
+    return EM_TRUE;
+}
+
+} // namespace
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() {
+    if (live == impl_.get()) live = nullptr;
+}
+
+std::unique_ptr<Window> Window::create(const WindowOptions& o) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    // Smooth edges from the browser's own multisampling where a GPU draws; a software
+    // rasteriser gets plain pixels (it would cost it about half its frame rate), as on the
+    // desktop. ?msaa=1 or ?msaa=0 decides instead.
+    const bool software = vantorelSoftwareGl() != 0;
+    attrs.antialias = web::pageFlag("msaa", software ? 0 : 1) ? EM_TRUE : EM_FALSE;
+    attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    attrs.failIfMajorPerformanceCaveat = EM_FALSE;
+    auto impl = std::make_unique<Impl>();
+    Impl& m = *impl;
+    m.context = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (m.context <= 0) {
+        Log::warning("Window: this browser gives no WebGL 2 context");
+        return nullptr;
+    }
+    emscripten_webgl_make_context_current(m.context);
+    loadLinkedGl();
+    m.inputStep = o.inputStep;
+    m.ignoreInput = o.ignoreInput;
+
+    const char* ver = reinterpret_cast<const char*>(glf.GetString(GL_VERSION));
+    const char* ren = reinterpret_cast<const char*>(glf.GetString(GL_RENDERER));
+    m.description = std::string(ver ? ver : "WebGL") + " (" + (ren ? ren : "?") + ")";
+    std::string error;
+    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error)) {
+        Log::warning("Window: the renderer did not start: " + error);
+        return nullptr;
+    }
+    m.ui->setAntiAliasedLines(!software);
+    m.updateSize();
+
+    live = &m;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKey);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, onTouch);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE,
+                                             reinterpret_cast<em_webgl_context_callback>(onContextLost));
+    m.lastEvents = m.lastDraw = emscripten_get_now();
+    Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::processEvents() {
+    Impl& m = *impl_;
+    const double now = emscripten_get_now();
+    const float dt = std::clamp(static_cast<float>((now - m.lastEvents) / 1000.0), 0.0f, 0.1f);
+    m.lastEvents = now;
+    m.updateSize();
+    // Handled one by one, since a handler may queue more (a pause hides nothing, but a
+    // key may be posted by the page's back gesture meanwhile).
+    for (size_t i = 0; i < m.events.size(); ++i) m.apply(m.events[i]);
+    m.events.clear();
+    if (!m.ignoreInput) DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
+    return true;
+}
+
+bool Window::focusLost() {
+    return std::exchange(impl_->focusLost, false);
+}
+
+bool Window::focusGained() {
+    return std::exchange(impl_->focusGained, false);
+}
+
+void Window::draw(World& world) {
+    Impl& m = *impl_;
+    emscripten_webgl_make_context_current(m.context);
+    const double now = emscripten_get_now();
+    const float dt = static_cast<float>((now - m.lastDraw) / 1000.0);
+    m.lastDraw = now;
+    m.renderer->draw(world, m.width, m.height);
+    m.ui->draw(world, m.width, m.height, dt);
+}
+
+// The browser shows the canvas when the frame's callback returns.
+void Window::swap() {}
+
+bool Window::saveScreenshot(const std::string&) {
+    Log::warning("Screenshot: the page cannot write files; take it from the browser");
+    return false;
+}
+
+void Window::postKey(Key k, bool down) {
+    impl_->events.push_back({.kind = Event::KeyEv, .key = k, .down = down});
+}
+
+void Window::postWindowEvent(bool focusLost) {
+    impl_->events.push_back({.kind = focusLost ? Event::Hidden : Event::Shown});
+}
+
+void Window::postPointer(int finger, Vec2 pixels, TouchPhase phase) {
+    const Impl& m = *impl_;
+    const float sx = m.width > 0 ? static_cast<float>(m.cssW / m.width) : 1.0f;
+    const float sy = m.height > 0 ? static_cast<float>(m.cssH / m.height) : 1.0f;
+    impl_->events.push_back({.kind = finger < 0 ? Event::Mouse : Event::Pointer,
+                             .id = finger,
+                             .phase = phase,
+                             .css = {pixels.x * sx, pixels.y * sy}});
+}
+
+// Gamepads are the desktop's; a phone has none to speak of.
+bool Window::attachVirtualGamepad() {
+    return false;
+}
+void Window::setVirtualGamepadAxis(GamepadAxis, int) {}
+void Window::setVirtualGamepadButton(GamepadButton, bool) {}
+void Window::detachVirtualGamepad() {}
+int Window::gamepads() const {
+    return 0;
+}
+
+bool Window::openUrl(const std::string& url) {
+    web::openLink(url);
+    Log::info("Opened link: " + url);
+    return true;
+}
+
+bool Window::copyToClipboard(const std::string& text) {
+    return web::copyText(text);
+}
+
+std::string Window::takeViewerKeys() {
+    return {};
+}
+bool Window::takeViewerClick(Vec2&) {
+    return false;
+}
+void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
+    impl_->ui->setOverlay(buttons);
+}
+
+int Window::width() const {
+    return impl_->width;
+}
+int Window::height() const {
+    return impl_->height;
+}
+int Window::lastTriangles() const {
+    return impl_->renderer->lastTriangles();
+}
+const std::string& Window::glDescription() const {
+    return impl_->description;
+}
+
+} // namespace engine::gl

@@ -1,0 +1,355 @@
+#!/usr/bin/env node
+// The browser build played in Debian's chromium, headless, as a phone would: it opens the
+// page, taps PLAY and mission 1 with touch events, flies with the stick and the throttle
+// held by two fingers at once, checks that the aircraft answers (through the page's test
+// hook), takes screenshots, reloads and finds the saved progress, and plays a scenario
+// script inside the page. Prints what it measured: the download as served, the time to
+// the first frame and the frame time.
+//
+//   node tests/web/browser-test.mjs [--build build/web] [--shots DIR] [--script NAME.vtest]
+//
+// Exits 0 when every check held, 1 with the failed step named, 2 when it could not run.
+import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Browser } from './cdp.mjs';
+import { serve } from '../../tools/web-serve.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+const opts = { build: join(root, 'build/web'), shots: '', script: 'level1_landing.vtest' };
+for (let i = 2; i < process.argv.length; i++) {
+  const a = process.argv[i], v = process.argv[i + 1];
+  if (a === '--build') (opts.build = resolve(v)), i++;
+  else if (a === '--shots') (opts.shots = resolve(v)), i++;
+  else if (a === '--script') (opts.script = v), i++;
+  else {
+    console.error(`browser-test: unknown option ${a}`);
+    process.exit(2);
+  }
+}
+const pageDir = join(opts.build, 'page');
+if (!existsSync(join(pageDir, 'vantorel.wasm'))) {
+  console.error(`browser-test: no page in ${pageDir}; build the web preset first`);
+  process.exit(2);
+}
+
+// The phone: a landscape screen of 854x480 CSS pixels at 1.5 device pixels each.
+const VIEW = { width: 854, height: 480, scale: 1.5 };
+const figures = {};
+let passed = 0;
+let step = 'start';
+const log = (s) => console.log(`browser-test: ${s}`);
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+  passed++;
+}
+
+let browser, page, server;
+const chromiumLog = [];
+async function main() {
+  const srv = await serve({ dir: pageDir, mounts: { '/scenarios': join(root, 'tests/scenarios') }, quiet: true });
+  server = srv.server;
+  browser = await Browser.launch({ log: (s) => chromiumLog.push(s) });
+  const phonePage = async () => {
+    const p = await browser.newPage();
+    await p.send('Runtime.enable');
+    await p.send('Page.enable');
+    await p.send('Emulation.setDeviceMetricsOverride', {
+      width: VIEW.width,
+      height: VIEW.height,
+      deviceScaleFactor: VIEW.scale,
+      mobile: true,
+      screenOrientation: { type: 'landscapePrimary', angle: 90 },
+    });
+    await p.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    return p;
+  };
+  page = await phonePage();
+
+  const hook = (expr) => page.eval(`vantorelTest.${expr}`);
+  const run = async (lines) => hook(`run(${JSON.stringify(lines)})`);
+  // One value from the runner's "print TARGET" line.
+  const value = async (target) => {
+    const out = await run(`print ${target}\n`);
+    const line = out.split('\n').find((l) => l.startsWith(target + ' = '));
+    if (!line) throw new Error(`no value for ${target}: ${out.trim()}`);
+    return line.slice(target.length + 3);
+  };
+  const number = async (target) => Number(await value(target));
+  const vector = async (target) => (await value(target)).split(/\s+/).map(Number);
+  const frames = async () => (await hook('stats()')).frames;
+  const waitFrames = async (n, what = `${n} frames`) => {
+    const f0 = await frames();
+    await page.waitFor(`vantorelTest.stats().frames >= ${f0 + n}`, { timeoutMs: 30000, what });
+  };
+  const waitValue = (target, expected, timeoutMs = 30000) =>
+    page.waitFor(`(vantorelTest.run(${JSON.stringify(`print ${target}\n`)}).match(/ = (.*)\\n/) || [])[1] === ${JSON.stringify(expected)}`, {
+      timeoutMs,
+      what: `${target} to be ${expected}`,
+    });
+  // The centre of a UI object in page pixels, once it is shown.
+  const centre = async (name, fx = 0.5, fy = 0.5) => {
+    await page.waitFor(`(vantorelTest.rect(${JSON.stringify(name)}) || {}).shown`, { timeoutMs: 30000, what: `${name} to be shown` });
+    // Screens slide in: the rectangle has to stay put for a few frames first.
+    let r = await hook(`rect(${JSON.stringify(name)})`);
+    const end = Date.now() + 15000;
+    for (let still = 0; still < 3; ) {
+      await waitFrames(2, `${name} to settle`);
+      const q = await hook(`rect(${JSON.stringify(name)})`);
+      still = q && JSON.stringify(q) === JSON.stringify(r) ? still + 1 : 0;
+      r = q;
+      if (Date.now() > end) throw new Error(`${name} kept moving`);
+    }
+    const c = await hook('canvasRect()');
+    return { x: c.x + r.x + r.w * fx, y: c.y + r.y + r.h * fy };
+  };
+  // A tap: a finger down, held for a few frames, lifted.
+  const tap = async (name) => {
+    const p = await centre(name);
+    await page.touch('touchStart', [{ ...p, id: 1 }]);
+    await waitFrames(3, `the frames of a tap on ${name}`);
+    await page.touch('touchEnd', []);
+    await waitFrames(2, `the frames after a tap on ${name}`);
+  };
+  // Ads come on their own time (the consent form on a fresh store, the app-open ad, an
+  // interstitial after a 3-second ad break): each is answered by its buttons, as a player
+  // would, until none has shown for `quietFrames` frames.
+  const clearAds = async (quietFrames = 40, timeoutMs = 90000) => {
+    const end = Date.now() + timeoutMs;
+    let quiet = 0;
+    while (quiet < quietFrames) {
+      if (Date.now() > end) throw new Error('the ads did not stop coming');
+      const out = await run('print shown AdConsentForm\nprint shown AdFullScreen\nprint shown adBreakCanvs\n');
+      if (out.includes('shown AdConsentForm = true')) {
+        await tap('AdConsentYes');
+        quiet = 0;
+      } else if (out.includes('shown AdFullScreen = true')) {
+        await tap('AdClose');
+        quiet = 0;
+      } else if (out.includes('shown adBreakCanvs = true')) {
+        await waitFrames(5);
+        quiet = 0;
+      } else {
+        await waitFrames(5);
+        quiet += 5;
+      }
+    }
+  };
+  const shot = async (name) => {
+    if (!opts.shots) return;
+    mkdirSync(opts.shots, { recursive: true });
+    const file = join(opts.shots, name);
+    writeFileSync(file, await page.screenshot());
+    log(`screenshot ${file}`);
+  };
+  const open = async (url, what) => {
+    srv.stats.bytesSent = 0;
+    srv.stats.files = {};
+    const t0 = Date.now();
+    await page.send('Page.navigate', { url });
+    await page.waitFor('window.vantorelTest && (vantorelTest.ready || vantorelTest.errors.length)', { timeoutMs: 90000, what });
+    const errors = await page.eval('vantorelTest.errors');
+    if (errors.length) throw new Error(`the page failed: ${errors.join('; ')}`);
+    return Date.now() - t0;
+  };
+
+  // ---- the page opens and draws ----------------------------------------------------------
+  step = 'open the page';
+  const openMs = await open(srv.url, 'the first frame');
+  figures.openToFirstFrameMs = openMs;
+  figures.download = { ...srv.stats.files };
+  figures.downloadBytes = Object.values(srv.stats.files).reduce((a, f) => a + f.sent, 0);
+  figures.unpackedBytes = Object.values(srv.stats.files).reduce((a, f) => a + f.size, 0);
+  figures.pageFirstFrameMs = await page.eval('vantorelTest.firstFrameAt');
+  let st = await hook('stats()');
+  figures.mainToFirstFrameMs = st.firstFrameMs;
+  figures.gl = st.gl;
+  check(st.width === Math.round(VIEW.width * VIEW.scale) && st.height === Math.round(VIEW.height * VIEW.scale),
+    `the canvas draws at device pixels (${st.width}x${st.height})`);
+
+  // ---- the menu, by touch ----------------------------------------------------------------
+  step = 'reach the menu';
+  await waitValue('scene', '"Menu"', 60000);
+  await clearAds();
+  await shot('menu.png');
+  const energyAtMenu = await number('pref health_Index');
+
+  step = 'start mission 1 by touch';
+  await tap('play');
+  // The first tap asked for full screen (and the landscape lock, where there is one).
+  await page.waitFor('!!document.fullscreenElement', { timeoutMs: 5000, what: 'full screen after the first tap' });
+  check(true, 'full screen after the first tap');
+  await tap('select_to_level');
+  await shot('levels.png');
+  // Mission 1 is chosen already on a fresh store (its tile lit); otherwise choose it.
+  if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
+  await tap('start');
+  await waitValue('scene', '"Level1"', 60000);
+  await clearAds();
+  await waitValue('shown gamePlay', 'true', 30000);
+  // A mission takes an energy bar, written to the save folder.
+  const energyInMission = await number('pref health_Index');
+  check(energyInMission === energyAtMenu - 1, `mission 1 took one energy bar (${energyAtMenu} -> ${energyInMission})`);
+
+  // ---- fly: stick and throttle held at once by two fingers ---------------------------------
+  step = 'fly with the stick and the throttle';
+  const speed0 = await number('HeliController.speed');
+  const pitch0 = (await vector('HeliController.rot'))[0];
+  const stick = await centre('joyStick');
+  const thrTop = await centre('Throttle', 0.5, 0.1);
+  const thrBottom = await centre('Throttle', 0.5, 0.98);
+  await page.touch('touchStart', [{ ...stick, id: 11 }]);
+  await waitFrames(2);
+  await page.touch('touchStart', [{ ...stick, id: 11 }, { ...thrTop, id: 12 }]);
+  await waitFrames(2);
+  // Stick pulled back (down the screen), throttle dragged to idle.
+  const stickBack = { x: stick.x, y: stick.y + 60 };
+  for (let i = 1; i <= 6; i++) {
+    const f = i / 6;
+    await page.touch('touchMove', [
+      { x: stick.x, y: stick.y + 60 * f, id: 11 },
+      { x: thrTop.x, y: thrTop.y + (thrBottom.y - thrTop.y) * f, id: 12 },
+    ]);
+    await waitFrames(1);
+  }
+  await page.touch('touchMove', [{ ...stickBack, id: 11 }, { ...thrBottom, id: 12 }]);
+  await waitFrames(90, 'frames with both fingers held');
+  const speed1 = await number('HeliController.speed');
+  const pitch1 = (await vector('HeliController.rot'))[0];
+  await shot('flight.png');
+  st = await hook('stats()');
+  figures.flightFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
+  await page.touch('touchEnd', []);
+  await waitFrames(2);
+  log(`speed ${speed0.toFixed(3)} -> ${speed1.toFixed(3)}, pitch ${pitch0.toFixed(2)} -> ${pitch1.toFixed(2)}`);
+  check(speed1 < speed0 - 0.03, `the throttle at idle slows the aircraft (speed ${speed0} -> ${speed1})`);
+  check(Math.abs(pitch1 - pitch0) > 1, `the stick pitches the aircraft (pitch ${pitch0} -> ${pitch1} degrees)`);
+
+  // ---- leaving the page pauses; so does the back gesture and turning the phone upright ----
+  // Coming back to the foreground may bring an app-open ad over the pause screen, at its
+  // own time: it is closed first, and RESUME tapped again if the ad came between.
+  const resume = async () => {
+    for (let attempt = 1; ; attempt++) {
+      await clearAds(10);
+      await tap('onResumeClick');
+      try {
+        await waitValue('shown pauseDialogue', 'false', 4000);
+        break;
+      } catch (e) {
+        const state = await run('print Game_Manager.isPause\nprint timescale\nprint shown AdFullScreen\n');
+        if (attempt < 3 && state.includes('shown AdFullScreen = true')) continue;
+        throw new Error(`${e.message}; ${state.replace(/\n/g, ' | ')}`);
+      }
+    }
+    check((await value('timescale')) !== '0', 'RESUME lets the mission go on');
+  };
+  const paused = async (what) => {
+    await waitValue('shown pauseDialogue', 'true', 10000);
+    check((await value('timescale')) === '0', `${what} paused the mission`);
+  };
+  step = 'pagehide pauses';
+  await page.eval("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }))");
+  await paused('pagehide');
+  await page.eval("window.dispatchEvent(new PageTransitionEvent('pageshow', { persisted: true }))");
+  await resume();
+
+  step = 'back gesture pauses';
+  await page.eval('history.back()');
+  await paused('the back gesture');
+  await shot('paused.png');
+  await resume();
+
+  step = 'portrait shows the turn card and pauses';
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: VIEW.height, height: VIEW.width, deviceScaleFactor: VIEW.scale, mobile: true,
+    screenOrientation: { type: 'portraitPrimary', angle: 0 },
+  });
+  await page.waitFor("getComputedStyle(document.getElementById('turn')).display === 'flex'", {
+    timeoutMs: 10000, what: 'the "turn your phone" card',
+  });
+  await paused('turning the phone upright');
+  await shot('portrait.png');
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: VIEW.width, height: VIEW.height, deviceScaleFactor: VIEW.scale, mobile: true,
+    screenOrientation: { type: 'landscapePrimary', angle: 90 },
+  });
+  await page.waitFor("getComputedStyle(document.getElementById('turn')).display === 'none'", {
+    timeoutMs: 10000, what: 'the card to go in landscape',
+  });
+  await waitFrames(3);
+  st = await hook('stats()');
+  check(st.width === Math.round(VIEW.width * VIEW.scale), `the canvas follows the turn back (${st.width}x${st.height})`);
+
+  // ---- saved progress survives a reload ------------------------------------------------------
+  step = 'progress survives a reload';
+  await run('pref set p_Cash 4321\n');
+  const t0 = Date.now();
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save folder to reach IndexedDB' });
+  figures.saveToIndexedDbMs = Date.now() - t0;
+  await open(srv.url, 'the first frame after the reload');
+  check((await number('pref p_Cash')) === 4321, 'the cash written before the reload is read back');
+  check((await number('pref health_Index')) === energyInMission, 'the energy spent before the reload is still spent');
+  // Harder: a change and at once the page reloaded, or the tab closed, with no frame between.
+  await run('pref set p_Cash 4322\n');
+  await open(srv.url, 'the first frame after a reload at once');
+  check((await number('pref p_Cash')) === 4322, 'a change followed at once by a reload is kept');
+  await run('pref set p_Cash 4323\n');
+  await browser.send('Target.closeTarget', { targetId: page.targetId });
+  page = await phonePage();
+  await open(srv.url, 'the first frame in a new tab');
+  check((await number('pref p_Cash')) === 4323, 'a change followed at once by closing the tab is kept');
+
+  // ---- a scenario script inside the page -----------------------------------------------------
+  step = `play ${opts.script} inside the page`;
+  await open(`${srv.url}?script=/scenarios/${encodeURIComponent(opts.script)}`, 'the script and the first frame');
+  st = await hook('stats()');
+  log(st.scriptOutput.trim().split('\n').slice(-1)[0]);
+  check(st.scriptExit === 0, `${opts.script} passes in the page (exit ${st.scriptExit}):\n${st.scriptOutput}`);
+  await shot('script-end.png');
+
+  // ---- the frame time with nothing held, in the menu ------------------------------------------
+  step = 'measure the menu frame';
+  await open(srv.url, 'the first frame');
+  log(`consent ${await value('pref ads_consent_status')}, form ${await value('shown AdConsentForm')}`);
+  check((await number('pref p_Cash')) === 4323, 'the store is untouched by a script played in the page');
+  await waitValue('scene', '"Menu"', 60000);
+  await waitFrames(130, 'frames to measure');
+  st = await hook('stats()');
+  figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
+
+  // ---- a notched phone: the game keeps to the safe area ------------------------------------
+  step = 'the safe area';
+  const inset = { left: 44, right: 30, top: 0, bottom: 20 };
+  await page.send('Emulation.setSafeAreaInsetsOverride', { insets: inset });
+  await page.waitFor(`vantorelTest.canvasRect().x === ${inset.left}`, { timeoutMs: 10000, what: 'the canvas to leave the notch' });
+  const safeW = VIEW.width - inset.left - inset.right, safeH = VIEW.height - inset.top - inset.bottom;
+  await page.waitFor(`vantorelTest.stats().width === ${Math.round(safeW * VIEW.scale)}`, { timeoutMs: 10000, what: 'the drawable to follow' });
+  st = await hook('stats()');
+  check(st.height === Math.round(safeH * VIEW.scale), `the drawable fills the safe area (${st.width}x${st.height})`);
+  await shot('safe-area.png');
+}
+
+const deadline = setTimeout(() => {
+  console.error(`browser-test: FAILED at "${step}": the whole test took over 6 minutes`);
+  process.exit(1);
+}, 6 * 60 * 1000);
+let code = 0;
+try {
+  await main();
+  log(`figures ${JSON.stringify(figures)}`);
+  console.log(`${passed} passed, 0 failed`);
+} catch (e) {
+  code = e.message.startsWith('no chromium') ? 2 : 1;
+  console.error(`browser-test: FAILED at "${step}": ${e.message}`);
+  if (page) {
+    const tail = await page.eval('vantorelTest && vantorelTest.log.slice(-15).join("\\n")').catch(() => '');
+    if (tail) console.error(`the page's last lines:\n${tail}`);
+  }
+  if (browser?.closed) console.error(`chromium exited; its last words:\n${chromiumLog.join('').split('\n').slice(-12).join('\n')}`);
+  console.log(`${passed} passed, 1 failed`);
+} finally {
+  clearTimeout(deadline);
+  if (browser) await browser.close().catch(() => {});
+  if (server) server.close();
+}
+process.exit(code);
