@@ -8,14 +8,13 @@
 
 namespace app::kit {
 
-namespace {
-// The menu's top bar reaches this far down from the top edge (canvas units).
-constexpr float kTopBarHeight = 68;
-} // namespace
+void keepBannersBelow(float topBar) {
+    engine::ads::MobileAds::setTopInset(topBar);
+}
 
 void addAdController(engine::World& w, bool withConsent) {
     // The menu's top bar (energy and cash) runs along the top edge: banners sit below it.
-    engine::ads::MobileAds::settings().topInset = kTopBarHeight;
+    keepBannersBelow(kMenuTopBar);
     engine::GameObject& o = w.create("GoogleAdMobController");
     auto& ads = o.add<GoogleAdMobController>();
     // The network's test units stand in for ours: the offline SDK fills every unit the same way.

@@ -5,6 +5,14 @@
 
 namespace app::kit {
 
+/// How far down from the top edge (canvas units) each screen's own top bar reaches: the
+/// menu's energy and cash, a flight's VIEW, camera and pause buttons.
+inline constexpr float kMenuTopBar = 68;
+inline constexpr float kFlightTopBar = 104;
+
+/// Banners at the top of the screen sit below `topBar`, also those already showing.
+void keepBannersBelow(float topBar);
+
 /// The controller and its overlay; `withConsent` also adds the consent form's behaviour.
 void addAdController(engine::World& w, bool withConsent);
 

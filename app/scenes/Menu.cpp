@@ -1111,6 +1111,7 @@ void buildStoreDialogs(Scene& s) {
 } // namespace
 
 void buildMenu(World& w) {
+    kit::keepBannersBelow(kit::kMenuTopBar);
     const kit::SoundPlayer player = kit::addSoundPlayer(w);
     PlaySound& sound = *player.player;
 

@@ -13,6 +13,7 @@
 #include "aircraft/plane_activator.h"
 #include "aircraft/rayCast.h"
 #include "aircraft/speedometer.h"
+#include "app/scenes/AdsKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
@@ -1627,6 +1628,8 @@ int chosenSlot() {
 
 Built buildMission(World& w, const Layout& l) {
     const int slot = chosenSlot();
+    // A banner at the top right must not cover the pause button.
+    kit::keepBannersBelow(kit::kFlightTopBar);
 
     const kit::SoundPlayer player = kit::addSoundPlayer(w);
     PlaySound& sound = *player.player;

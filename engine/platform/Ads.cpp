@@ -251,6 +251,35 @@ struct Sdk {
         return o;
     }
 
+    static Vec2 bannerAnchor(AdPosition p) {
+        switch (p) {
+        case AdPosition::Top:
+            return {0.5f, 1};
+        case AdPosition::Bottom:
+            return {0.5f, 0};
+        case AdPosition::TopLeft:
+            return {0, 1};
+        case AdPosition::TopRight:
+            return {1, 1};
+        case AdPosition::BottomLeft:
+            return {0, 0};
+        case AdPosition::BottomRight:
+            return {1, 0};
+        case AdPosition::Center:
+            break;
+        }
+        return {0.5f, 0.5f};
+    }
+    /// Where a banner's rectangle sits at its corner: inside the screen, and clear of the
+    /// game's top bar when at the top.
+    Vec2 bannerPosition(const BannerView& b) const {
+        const Vec2 anchor = bannerAnchor(b.position_);
+        const Vec2 size{static_cast<float>(b.size_.width), static_cast<float>(b.size_.height)};
+        Vec2 pos{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
+        if (anchor.y == 1) pos.y -= settings.topInset;
+        return pos;
+    }
+
     void syncBanner(BannerView& b) {
         World* w = World::current();
         if (!w) return;
@@ -262,33 +291,9 @@ struct Sdk {
         }
         if (!view) {
             GameObject& root = canvas(*w, b.kind_ == AdKind::Banner ? "AdBanner" : "AdBigBanner", 900);
-            Vec2 anchor{0.5f, 0.5f};
-            switch (b.position_) {
-            case AdPosition::Top:
-                anchor = {0.5f, 1};
-                break;
-            case AdPosition::Bottom:
-                anchor = {0.5f, 0};
-                break;
-            case AdPosition::TopLeft:
-                anchor = {0, 1};
-                break;
-            case AdPosition::TopRight:
-                anchor = {1, 1};
-                break;
-            case AdPosition::BottomLeft:
-                anchor = {0, 0};
-                break;
-            case AdPosition::BottomRight:
-                anchor = {1, 0};
-                break;
-            case AdPosition::Center:
-                break;
-            }
+            const Vec2 anchor = bannerAnchor(b.position_);
             const Vec2 size{static_cast<float>(b.size_.width), static_cast<float>(b.size_.height)};
-            // Keep the banner inside the screen at its corner, and clear of the game's top bar.
-            Vec2 pos{(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
-            if (anchor.y == 1) pos.y -= settings.topInset;
+            const Vec2 pos = bannerPosition(b);
             const Creative& c = kCreatives[b.creative_];
             GameObject& ad = ui(*w, b.kind_ == AdKind::Banner ? "AdBanner view" : "AdBigBanner view", &root,
                                 anchor, pos, size, c.color, "rounded");
@@ -305,6 +310,18 @@ struct Sdk {
             view = &root;
         }
         view->setActive(true);
+    }
+
+    /// Moves the banners on screen to the current top inset (a scene with another top bar).
+    void placeBanners() {
+        for (const auto& weak : ads) {
+            auto a = weak.lock();
+            auto* b = dynamic_cast<BannerView*>(a.get());
+            GameObject* root = b ? b->view_.get() : nullptr;
+            if (!root) continue;
+            const Vec2 pos = bannerPosition(*b);
+            for (Transform* t : root->transform().children()) t->localPosition = {pos.x, pos.y, 0};
+        }
     }
 
     void openOverlay(FullScreenAd& ad) {
@@ -534,6 +551,13 @@ bool MobileAds::inspectorOpen() {
 
 AdSettings& MobileAds::settings() {
     return Sdk::get().settings;
+}
+
+void MobileAds::setTopInset(float canvasUnits) {
+    Sdk& sdk = Sdk::get();
+    if (sdk.settings.topInset == canvasUnits) return;
+    sdk.settings.topInset = canvasUnits;
+    sdk.placeBanners();
 }
 
 bool MobileAds::applySetting(std::string_view name, double v) {

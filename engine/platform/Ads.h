@@ -174,6 +174,9 @@ public:
 
     // ---- the offline network ----
     static AdSettings& settings();
+    /// Sets `AdSettings::topInset` and moves the banners already on screen to it: each scene
+    /// keeps the top clear for its own bar.
+    static void setTopInset(float canvasUnits);
     /// One setting by name ("fill", "fail", "latency", "closedelay", "rewarded"); false for
     /// an unknown name or a value out of range.
     static bool applySetting(std::string_view name, double value);

@@ -309,3 +309,31 @@ TEST_F(AdsSdk, TheConsentAnswerIsKeptInTheStore) {
 }
 
 } // namespace
+
+TEST_F(AdsSdk, ABannerAtTheTopKeepsBelowTheTopBarOfTheScreenItIsOn) {
+    // The menu's bar is shallower than a flight's row of buttons: a banner the menu showed
+    // moves down when a mission keeps more of the top clear, and back up in the menu.
+    MobileAds::setTopInset(68);
+    auto top = std::make_shared<BannerView>("unit", AdSize::Banner(), AdPosition::TopRight);
+    auto bottom = std::make_shared<BannerView>("unit", AdSize::Banner(), AdPosition::BottomLeft);
+    top->LoadAd({});
+    bottom->LoadAd({});
+    run(0.6);
+    MainThreadDispatcher::run();
+    top->Show();
+    bottom->Show();
+    GameObject* views[2] = {};
+    int n = 0;
+    for (const auto& o : world.objects())
+        if (o->name == "AdBanner view" && n < 2) views[n++] = o.get();
+    ASSERT_EQ(n, 2);
+    GameObject* topView = views[0]->get<RectTransform>()->anchor.y == 1 ? views[0] : views[1];
+    GameObject* bottomView = topView == views[0] ? views[1] : views[0];
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 68);
+    const float bottomY = bottomView->transform().localPosition.y;
+    MobileAds::setTopInset(104);
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 104);
+    EXPECT_FLOAT_EQ(bottomView->transform().localPosition.y, bottomY) << "the bottom one stays";
+    MobileAds::setTopInset(68);
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 68);
+}
