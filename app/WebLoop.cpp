@@ -123,7 +123,8 @@ int runPageScript(WebSession& s) {
 
 } // namespace
 
-int runWindowLoop(const Options& in) {
+// The browser's loop drives no test hooks of the desktop window: the page has its own.
+int runWindowLoop(const Options& in, const WindowDriver*) {
     static WebSession s;
     session = &s;
     s.startedMs = emscripten_get_now();

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release preset (with
 # the window front end), the debug preset (AddressSanitizer + UndefinedBehaviorSanitizer)
-# the headless preset (no SDL, OpenGL or OpenAL) and the tsan preset (ThreadSanitizer,
-# which builds and runs only the ad tests).
-#   tools/test.sh                 all four
+# the headless preset (no SDL, OpenGL or OpenAL), the tsan preset (ThreadSanitizer,
+# which builds and runs only the ad tests) and the browser build (web).
+#   tools/test.sh                 all five (the four below and web)
 #   tools/test.sh release|debug|headless|tsan ...   just those
-#   tools/test.sh web             the browser build (only when asked for): the scenario
+#   tools/test.sh web             the browser build: the scenario
 #                                 scripts in its Node build, then the browser test in
 #                                 headless chromium (tests/web/browser-test.mjs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 presets=("$@")
-if ((${#presets[@]} == 0)); then presets=(release debug headless tsan); fi
+if ((${#presets[@]} == 0)); then presets=(release debug headless tsan web); fi
 jobs=$(nproc)
 status=0
 for p in "${presets[@]}"; do
