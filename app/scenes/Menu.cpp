@@ -7,6 +7,7 @@
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
 #include "app/scenes/ControlsPanel.h"
+#include "app/scenes/HangarKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/PlaySound.h"
@@ -151,26 +152,25 @@ void addTopBar(Scene& s, GameObject& screen, int slot, std::vector<ObjectRef>& b
 
 void buildWorld(Scene& s, GameObject& keeper) {
     World& w = s.w;
-    kit::addMesh(w, {.name = "floor",
-                     .position = {150, -0.5f, 40},
-                     .mesh = engine::MeshKind::Plane,
-                     .size = {800, 1, 400},
-                     .color = kit::kGrass});
-    kit::addMesh(
-        w, {.name = "apron", .position = {0, -0.45f, 20}, .size = {60, 0.1f, 60}, .color = kit::kRunway});
-    // Hangars behind the stand and behind the showcase.
-    for (float baseX : {0.0f, kShowcaseLookAt.x}) {
-        if (baseX != 0)
-            kit::addMesh(w, {.name = "apron",
-                             .position = {baseX, -0.45f, 20},
-                             .size = {80, 0.1f, 60},
-                             .color = kit::kRunway});
-        for (int i = 0; i < 3; ++i)
-            kit::addMesh(w, {.name = "hangar",
-                             .position = {baseX - 40.0f + i * 40.0f, 8, 90},
-                             .size = {30, 17, 24},
-                             .color = Color::rgb(150, 160, 170)});
-    }
+    // A bright afternoon: the sun low behind the cameras lights the aircraft's near side.
+    engine::Lighting light;
+    light.sunDirection = {0.42f, -0.5f, 0.76f};
+    light.sunColor = Color{0.95f, 0.86f, 0.72f};
+    light.skyTop = Color::rgb(58, 112, 196);
+    light.skyHorizon = Color::rgb(214, 222, 232);
+    light.fog = Color::rgb(206, 214, 222);
+    light.fogStart = 350;
+    light.fogEnd = 2600;
+    light.ground = Color::rgb(104, 150, 80);
+    engine::Environment::apply(light);
+    // The airfield: an apron and an open hangar behind the stand and behind the showcase,
+    // the runway beyond them.
+    GameObject& field = kit::addObject(w, {.name = "airfield"});
+    const float floorY = -0.4f;
+    kit::buildHangarSite(w, field, {.at = {kStandAt.x, 0, 0}, .floorY = floorY, .plinth = 0.5f});
+    kit::buildHangarSite(w, field,
+                         {.at = {kShowcaseAt.x, 0, 0}, .floorY = floorY, .plinth = kShowcaseAt.y - floorY});
+    kit::buildMenuAirfield(w, field, {{kStandAt.x, 0, 0}, {kShowcaseAt.x, 0, 0}}, floorY, 170);
 
     // The showcase of the main panel: only while the main panel is up.
     GameObject& showcase = kit::addObject(w, {.name = "showcase", .position = kShowcaseAt});

@@ -15,6 +15,7 @@
 #include "aircraft/speedometer.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
+#include "app/scenes/TerrainKit.h"
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
@@ -203,6 +204,60 @@ void addTurnArrows(World& w, GameObject& root, const std::vector<RouteDash>& lin
     }
 }
 
+/// The fields, woods, towns and hills round the place, kept off everything the flight uses.
+void dressLand(World& w, GameObject& root, const Layout& l) {
+    kit::TerrainDef t;
+    t.centre = {0, 0, 300};
+    t.grass = l.groundColor;
+    t.night = l.weather.night;
+    const auto around = [](Vec3 c, Vec3 size) {
+        return kit::Area{c.x - size.x * 0.5f, c.z - size.z * 0.5f, c.x + size.x * 0.5f, c.z + size.z * 0.5f};
+    };
+    const Vec3 c = l.routeCentre;
+    const auto b = static_cast<float>(l.boundry_val);
+    kit::Area flat{c.x - b, c.z - b, c.x + b, c.z + b};
+    for (const RunwayDef& r : l.runways) {
+        const kit::Area a = around(r.centre, {r.width, 0, r.length});
+        flat.include(a.grown(500));
+        t.clear.push_back({a.x0 - 60, a.z0 - 120, a.x1 + 60, a.z1 + 120});
+    }
+    t.clear.push_back(around(l.zoneCentre, l.zoneSize).grown(40));
+    for (const RouteDash& d : l.routeLine) {
+        const kit::Area a{std::min(d.from.x, d.to.x), std::min(d.from.z, d.to.z), std::max(d.from.x, d.to.x),
+                          std::max(d.from.z, d.to.z)};
+        t.clear.push_back(a.grown(80));
+        flat.include(a.grown(400));
+    }
+    for (const MarkerDef& m : l.markers) t.clear.push_back(around(m.at, {0, 0, 0}).grown(60));
+    for (const BuildingDef& bd : l.buildings) {
+        t.clear.push_back(around(bd.at, bd.size).grown(20));
+        flat.include(around(bd.at, bd.size).grown(300));
+    }
+    const Vec3 start = l.routeOrigin + l.start;
+    t.clear.push_back(around(start, {0, 0, 0}).grown(120));
+    for (const WaterDef& wd : l.water) {
+        t.water.push_back(around(wd.centre, wd.size));
+        flat.include(around(wd.centre, wd.size).grown(200));
+    }
+    for (const Layout::Volume& v : l.offRoute) flat.include(around(v.centre, v.size));
+    t.flat = flat.grown(200);
+    t.halfSize =
+        std::max({flat.x1 - t.centre.x, t.centre.x - flat.x0, flat.z1 - t.centre.z, t.centre.z - flat.z0}) +
+        2000;
+    // A small town beside each airport, on whichever side is clear of the water.
+    for (const RunwayDef& r : l.runways) {
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec3 at{r.centre.x + side * (r.width * 0.5f + 230), 0, r.centre.z};
+            bool wet = false;
+            for (const kit::Area& a : t.water) wet = wet || a.grown(260).contains(at.x, at.z);
+            if (wet) continue;
+            t.towns.push_back(at);
+            break;
+        }
+    }
+    kit::buildTerrain(w, root, t);
+}
+
 Scenery buildScenery(World& w, const Layout& l) {
     Scenery s;
     const bool night = l.weather.night;
@@ -217,7 +272,10 @@ Scenery buildScenery(World& w, const Layout& l) {
     };
     // Deep, so that a wreck the flight keeps pushing down while the revive is offered rests
     // on it instead of slipping through.
-    solid({.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = l.groundColor});
+    GameObject& ground = solid(
+        {.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = l.groundColor});
+    // The land's own dressing (fields, woods, towns, hills) is what shows of the ground.
+    ground.get<engine::MeshRenderer>()->setEnabled(false);
 
     std::vector<std::pair<GameObject*, const RunwayDef*>> runways;
     for (const RunwayDef& r : l.runways) {
@@ -342,14 +400,22 @@ Scenery buildScenery(World& w, const Layout& l) {
                              .size = {7, 10, 7},
                              .color = kTreeCrown});
         }
-    for (const WaterDef& wd : l.water)
-        kit::addMesh(w, {.name = wd.name,
-                         .parent = &root,
-                         .position = wd.centre,
-                         .size = wd.size,
-                         .color = wd.color,
-                         .tag = "Water",
-                         .collider = true});
+    for (const WaterDef& wd : l.water) {
+        GameObject& water = kit::addMesh(w, {.name = wd.name,
+                                             .parent = &root,
+                                             .position = wd.centre,
+                                             .size = wd.size,
+                                             .color = wd.color,
+                                             .tag = "Water",
+                                             .collider = true});
+        // Drawn as a moving surface the size of its collider.
+        auto& look = *water.get<engine::MeshRenderer>();
+        look.custom = kit::waterSheet(wd.size, wd.color);
+        look.size = {1, 1, 1};
+        look.color = Color::white();
+        look.surface = engine::Surface::Water;
+    }
+    dressLand(w, root, l);
 
     // At night the runways are lit; by day their lights are not worth the draws.
     if (night)

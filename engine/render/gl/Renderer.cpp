@@ -31,9 +31,13 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
 uniform vec3 uCamPos;
+uniform vec3 uSkyHorizon;
 uniform float uUnlit;
+uniform float uTime;
+uniform float uWater;
 in vec3 aPos;
 in vec3 aNormal;
+in vec4 aColor;
 out vec3 vColor;
 out vec3 vWorld;
 void main() {
@@ -41,11 +45,31 @@ void main() {
     vWorld = w.xyz;
     vec3 n = normalize(uNormalMat * aNormal);
     vec3 toEye = normalize(uCamPos - w.xyz);
-    float diffuse = max(dot(n, uSunDir), 0.0);
-    vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-    float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
-    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) + uSunColor * shine;
-    vColor = mix(lit, uColor.rgb, uUnlit);
+    vec3 base = uColor.rgb * aColor.rgb;
+    if (uWater > 0.5) {
+        // Two slow swells across each other tilt the surface: the sky it mirrors and the
+        // sun's glint move over the water. Deep water shows its own colour looking down
+        // and the sky's towards the horizon; the foam along the shore comes and goes.
+        vec2 p = w.xz;
+        float t = uTime;
+        vec3 wn = normalize(vec3(0.16 * sin(p.x * 0.11 + t * 1.3) + 0.09 * sin(p.y * 0.17 - t * 0.8 + p.x * 0.05),
+                                 1.0,
+                                 0.16 * cos(p.y * 0.09 + t * 1.1) + 0.09 * cos(p.x * 0.13 + t * 0.7)));
+        float facing = max(dot(wn, toEye), 0.0);
+        float fresnel = 0.04 + 0.5 * pow(1.0 - facing, 5.0);
+        vec3 body = base * (uSkyAmb * 0.95 + uSunColor * max(dot(wn, uSunDir), 0.0) * 0.5);
+        vec3 c = mix(body, uSkyHorizon * (0.5 + 0.5 * uSunColor), fresnel);
+        float glint = pow(max(dot(reflect(-uSunDir, wn), toEye), 0.0), 90.0);
+        c += uSunColor * glint * 1.6;
+        float foam = aColor.a * (0.65 + 0.35 * sin(t * 1.7 + p.x * 0.21 + p.y * 0.17));
+        vColor = mix(c, (uSkyAmb + uSunColor) * 0.8, clamp(foam, 0.0, 1.0));
+    } else {
+        float diffuse = max(dot(n, uSunDir), 0.0);
+        vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+        float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
+        vec3 lit = base * (ambient + uSunColor * diffuse) + uSunColor * shine;
+        vColor = mix(lit, base, max(uUnlit, aColor.a));
+    }
     gl_Position = uViewProj * w;
 }
 )";
@@ -224,6 +248,10 @@ Renderer::~Renderer() {
         glf.DeleteBuffers(1, &m.vbo);
         glf.DeleteVertexArrays(1, &m.vao);
     }
+    for (auto& [key, c] : custom_) {
+        glf.DeleteBuffers(1, &c.mesh.vbo);
+        glf.DeleteVertexArrays(1, &c.mesh.vao);
+    }
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
     glf.DeleteVertexArrays(1, &skyVao_);
@@ -273,6 +301,8 @@ bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& err
     p.uSkyTop = u("uSkyTop");
     p.uSkyHorizon = u("uSkyHorizon");
     p.uGround = u("uGround");
+    p.uTime = u("uTime");
+    p.uWater = u("uWater");
     return true;
 }
 
@@ -334,6 +364,51 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
+const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
+    auto it = custom_.find(data.get());
+    // An address the map knows may belong to a newer mesh made where a freed one was.
+    if (it != custom_.end() && it->second.data.lock() == data) return &it->second.mesh;
+    if (it == custom_.end()) it = custom_.emplace(data.get(), CustomMesh{}).first;
+    CustomMesh& c = it->second;
+    c.data = data;
+    Mesh& m = c.mesh;
+    if (!m.vao) {
+        glf.GenVertexArrays(1, &m.vao);
+        glf.GenBuffers(1, &m.vbo);
+    }
+    m.vertexCount = static_cast<int>(data->vertices.size());
+    m.radius = data->radius;
+    glf.BindVertexArray(m.vao);
+    glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(MeshData::Vertex)),
+                   data->vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
+    glf.EnableVertexAttribArray(0);
+    glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glf.EnableVertexAttribArray(1);
+    glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, nx)));
+    glf.EnableVertexAttribArray(2);
+    glf.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, r)));
+    glf.BindVertexArray(0);
+    return &m;
+}
+
+void Renderer::dropUnusedCustomMeshes() {
+    if (customSweepStamp_ == SceneStamp::now()) return;
+    customSweepStamp_ = SceneStamp::now();
+    for (auto it = custom_.begin(); it != custom_.end();) {
+        if (it->second.data.expired()) {
+            glf.DeleteBuffers(1, &it->second.mesh.vbo);
+            glf.DeleteVertexArrays(1, &it->second.mesh.vao);
+            it = custom_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 float Renderer::random01() {
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 7;
@@ -351,6 +426,7 @@ Vec3 Renderer::randomInSphere() {
 // ---- gathering -------------------------------------------------------------------------
 
 void Renderer::gather(World& world) {
+    dropUnusedCustomMeshes();
     items_.clear();
     shadows_.clear();
     systems_.clear();
@@ -377,14 +453,15 @@ void Renderer::gather(World& world) {
             }
             Item it;
             it.renderer = mr;
+            it.mesh = mr->custom ? customMesh(mr->custom) : &meshes_[static_cast<int>(mr->mesh)];
             it.model = objM * trs(mr->offset, Quat::euler(mr->rotation), mr->size);
             float det = 0;
             it.normal = normalMatrix(it.model, det);
             it.mirrored = det < 0;
-            it.center = it.model.transformPoint({0, 0, 0});
+            it.center = it.model.transformPoint(mr->custom ? mr->custom->center : Vec3{});
             const float sx = columnOf(it.model, 0).length(), sy = columnOf(it.model, 1).length(),
                         sz = columnOf(it.model, 2).length();
-            it.radius = meshes_[static_cast<int>(mr->mesh)].radius * std::max(sx, std::max(sy, sz));
+            it.radius = it.mesh->radius * std::max(sx, std::max(sy, sz));
             it.transparent = mr->color.a < 0.999f;
             it.layerBit = layerBit;
             if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
@@ -401,10 +478,12 @@ void Renderer::gather(World& world) {
                 }
                 const float height = it.center.y - ground.y;
                 if (found && height > -0.5f) {
-                    Vec3 fwd = columnOf(it.model, 2);
+                    // A scene's own mesh casts the shadow of its footprint.
+                    const Vec3 e = mr->custom ? mr->custom->extent : Vec3{1, 1, 1};
+                    Vec3 fwd = columnOf(it.model, 2) * e.z;
                     fwd.y = 0;
                     const float len = fwd.length();
-                    Vec3 side = columnOf(it.model, 0);
+                    Vec3 side = columnOf(it.model, 0) * e.x;
                     side.y = 0;
                     const float grow = 1.0f + std::max(0.0f, height) * 0.012f;
                     const float w = std::max(side.length(), 0.2f) * 1.15f * grow;
@@ -655,6 +734,8 @@ void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
     setColor3(p.uFogColor, Environment::fog);
     if (p.uFog >= 0) glf.Uniform2f(p.uFog, Environment::fogStart, Environment::fogEnd);
     setVec3(p.uCamPos, camPos);
+    setColor3(p.uSkyHorizon, Environment::skyHorizon);
+    if (p.uTime >= 0) glf.Uniform1f(p.uTime, static_cast<float>(std::fmod(Time::unscaledTime, 3600.0)));
 }
 
 void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
@@ -667,8 +748,12 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glf.DepthMask(GL_FALSE);
     }
-    int boundKind = -1;
+    const Mesh* boundMesh = nullptr;
     bool frontCw = true;
+    // The built-in shapes have no corner colours: they read plain white, lit.
+    glf.VertexAttrib4f(2, 1, 1, 1, 0);
+    bool lastWater = false;
+    if (lit_.uWater >= 0) glf.Uniform1f(lit_.uWater, 0);
     glf.FrontFace(GL_CW);
     // Neighbouring items often share a colour, a look or a turn: a uniform is set only when
     // its value changes (the values stay with the program between draws).
@@ -680,13 +765,16 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
-        const int kind = static_cast<int>(mr.mesh);
-        if (kind != boundKind) {
-            glf.BindVertexArray(meshes_[kind].vao);
-            boundKind = kind;
+        if (it.mesh != boundMesh) {
+            glf.BindVertexArray(it.mesh->vao);
+            boundMesh = it.mesh;
+        }
+        if (const bool water = mr.surface == Surface::Water; water != lastWater && lit_.uWater >= 0) {
+            glf.Uniform1f(lit_.uWater, water ? 1.0f : 0.0f);
+            lastWater = water;
         }
         // Planes are seen from both sides (a sign, a sheet of water from below).
-        const bool twoSided = mr.mesh == MeshKind::Plane;
+        const bool twoSided = !mr.custom && mr.mesh == MeshKind::Plane;
         if (twoSided) glf.Disable(GL_CULL_FACE);
         if (it.mirrored == frontCw) {
             frontCw = !frontCw;
@@ -708,8 +796,8 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             lastUnlit = mr.unlit;
         }
         haveLast = true;
-        glf.DrawArrays(GL_TRIANGLES, 0, meshes_[kind].vertexCount);
-        lastTriangles_ += meshes_[kind].vertexCount / 3;
+        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
+        lastTriangles_ += it.mesh->vertexCount / 3;
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
