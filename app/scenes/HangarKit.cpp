@@ -311,6 +311,7 @@ void buildMenuAirfield(engine::World& w, GameObject& parent, const std::vector<V
     t.halfSize = 2600;
     for (const Vec3 s : sites) t.clear.push_back({s.x - 150, s.z - 120, s.x + 150, s.z + 160});
     t.clear.push_back({-1200, runwayZ - 60, 1500, runwayZ + 60});
+    t.mown = t.clear;
     t.towns.push_back({620, 0, 420});
     buildTerrain(w, parent, t);
 

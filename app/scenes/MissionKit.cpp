@@ -220,6 +220,7 @@ void dressLand(World& w, GameObject& root, const Layout& l) {
         const kit::Area a = around(r.centre, {r.width, 0, r.length});
         flat.include(a.grown(500));
         t.clear.push_back({a.x0 - 60, a.z0 - 120, a.x1 + 60, a.z1 + 120});
+        t.mown.push_back(a.grown(30));
     }
     t.clear.push_back(around(l.zoneCentre, l.zoneSize).grown(40));
     for (const RouteDash& d : l.routeLine) {

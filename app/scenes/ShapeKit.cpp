@@ -70,7 +70,7 @@ void Shape::box(Vec3 c, Vec3 s, Color color, float glow) {
     block(k, color, glow);
 }
 
-void Shape::cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow) {
+void Shape::cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow, bool open) {
     const Vec3 axis = (b - a).normalized();
     // Any two directions across the axis.
     const Vec3 helper = std::fabs(axis.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
@@ -89,6 +89,7 @@ void Shape::cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, flo
             tri(a0, a1, b, mid, color, glow);
         else
             tri(a, b1, b0, mid, color, glow);
+        if (open) continue;
         if (ra > 1e-4f) tri(a, a0, a1, mid, color, glow);
         if (rb > 1e-4f) tri(b, b0, b1, mid, color, glow);
     }

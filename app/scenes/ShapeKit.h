@@ -35,8 +35,8 @@ public:
     void block(const Vec3 (&corners)[8], Color color, float glow = 0);
     void box(Vec3 centre, Vec3 size, Color color, float glow = 0);
     /// A tube or cone from `a` to `b`, radius `ra` at a and `rb` at b, `sides` faces round,
-    /// closed at both ends.
-    void cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow = 0);
+    /// closed at both ends unless `open` (for ends no one sees, as a tree's on the ground).
+    void cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow = 0, bool open = false);
     void ellipsoid(Vec3 centre, Vec3 radii, int sides, int rings, Color color, float glow = 0);
     /// A wing panel: root chord at x 0 from z `rootLead` back `rootChord`, tip at x `span`
     /// from `tipLead` back `tipChord`, `thick` thick at the root, tips raised by `dihedral`.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace app::kit {
 
@@ -77,10 +79,40 @@ float hillAt(float x, float z, float out, float top) {
     return top * rise * rise * (3 - 2 * rise) * std::max(0.15f, ridge + bumps);
 }
 
-void addTree(Shape& s, Vec3 at, float height, float radius, Color crown, Color trunk) {
-    s.cone(at, at + Vec3{0, height * 0.25f, 0}, radius * 0.14f, radius * 0.14f, 4, trunk);
-    s.cone(at + Vec3{0, height * 0.2f, 0}, at + Vec3{0, height, 0}, radius, 0, 6, crown);
+/// A conifer seen from the air: a crown and no trunk, five faces round, open underneath.
+void addTree(Shape& s, Vec3 at, float height, float radius, Color crown) {
+    s.cone(at + Vec3{0, height * 0.12f, 0}, at + Vec3{0, height, 0}, radius, 0, 5, crown, 0, true);
 }
+
+/// Shapes for things scattered over the land, one per tile so that the renderer can leave
+/// out the tiles behind the camera.
+class Scatter {
+public:
+    Scatter(float x0, float z0, float tile) : x0_(x0), z0_(z0), tile_(tile) {}
+    /// The shape of the tile holding (x, z), and the point its own units start from.
+    Shape& at(float x, float z, Vec3& origin) {
+        const int i = static_cast<int>(std::floor((x - x0_) / tile_)),
+                  j = static_cast<int>(std::floor((z - z0_) / tile_));
+        origin = {x0_ + (static_cast<float>(i) + 0.5f) * tile_, 0,
+                  z0_ + (static_cast<float>(j) + 0.5f) * tile_};
+        return tiles_[{i, j}];
+    }
+    int build(engine::World& w, GameObject& parent) {
+        int n = 0;
+        for (auto& [key, shape] : tiles_) {
+            if (shape.empty()) continue;
+            const Vec3 o{x0_ + (static_cast<float>(key.first) + 0.5f) * tile_, 0,
+                         z0_ + (static_cast<float>(key.second) + 0.5f) * tile_};
+            addShape(w, {.name = "woods", .parent = &parent, .position = o, .shape = shape.done()});
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    float x0_, z0_, tile_;
+    std::map<std::pair<int, int>, Shape> tiles_;
+};
 
 void addHouse(Shape& s, Vec3 at, float yaw, float w, float l, float h, Color wall, Color roof, bool night,
               Color window) {
@@ -143,7 +175,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                                 z0 = flat.z0 + static_cast<float>(j) * d.cell;
                     const int gi = static_cast<int>(std::floor(x0 / d.cell)),
                               gj = static_cast<int>(std::floor(z0 / d.cell));
-                    const bool mown = inAny(d.clear, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.3f);
+                    const bool mown = inAny(d.mown, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.3f);
                     const float cut = 0.3f + 0.4f * hash01(gi, gj, 1);
                     const bool alongX = hash01(gi, gj, 2) < 0.5f;
                     Color a = pal.fields[static_cast<int>(hash01(gi, gj, 3) * 6) % 6];
@@ -214,8 +246,8 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
         }
 
     // Woods: a few clumps of trees on the fields, clear of everything the flight uses.
-    Shape woods;
-    const Vec3 woodsAt{(flat.x0 + flat.x1) * 0.5f, y0, (flat.z0 + flat.z1) * 0.5f};
+    Scatter scatter(flat.x0, flat.z0, d.cell * kTile);
+    Vec3 o;
     for (int j = 0; j < cellsZ; ++j)
         for (int i = 0; i < cellsX; ++i) {
             const float cx = flat.x0 + (static_cast<float>(i) + 0.5f) * d.cell;
@@ -224,14 +256,14 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                       gj = static_cast<int>(std::floor(cz / d.cell));
             if (hash01(gi, gj, 20) > 0.16f) continue;
             if (inAny(d.clear, cx, cz, d.cell * 0.8f) || inAny(d.water, cx, cz, d.cell * 0.7f)) continue;
-            const int n = 7 + static_cast<int>(hash01(gi, gj, 21) * 8);
+            Shape& s = scatter.at(cx, cz, o);
+            const int n = 8 + static_cast<int>(hash01(gi, gj, 21) * 10);
             for (int t = 0; t < n; ++t) {
                 const float ox = (hash01(gi * 31 + t, gj, 22) - 0.5f) * d.cell * 0.8f;
                 const float oz = (hash01(gi, gj * 17 + t, 23) - 0.5f) * d.cell * 0.8f;
                 const float hgt = 8 + 6 * hash01(gi + t, gj - t, 24);
                 const Color crown = shade(pal.forest, (hash01(t, gi + gj, 25) - 0.5f) * 0.3f);
-                addTree(woods, Vec3{cx + ox, y0, cz + oz} - woodsAt + Vec3{0, y0, 0}, hgt, hgt * 0.32f, crown,
-                        Color::rgb(92, 70, 50));
+                addTree(s, Vec3{cx + ox, y0, cz + oz} - o, hgt, hgt * 0.32f, crown);
             }
         }
 
@@ -239,6 +271,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
     for (size_t t = 0; t < d.towns.size(); ++t) {
         const Vec3 c = d.towns[t];
         const int ti = static_cast<int>(t) + 7;
+        Shape& s = scatter.at(c.x, c.z, o);
         // The streets: one along z through the town, one across it.
         for (int dir = 0; dir < 2; ++dir) {
             const float len = dir == 0 ? 520.0f : 260.0f;
@@ -251,9 +284,8 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                 const Vec3 m = (a + b) * 0.5f;
                 if (inAny(d.clear, m.x, m.z, 4) || inAny(d.water, m.x, m.z, 4)) continue;
                 const Vec3 up{0, y0 + 0.03f, 0};
-                woods.quad(a - across * 4.0f - woodsAt + up, b - across * 4.0f - woodsAt + up,
-                           b + across * 4.0f - woodsAt + up, a + across * 4.0f - woodsAt + up,
-                           m - woodsAt + Vec3{0, y0 - 5, 0}, pal.road);
+                s.quad(a - across * 4.0f - o + up, b - across * 4.0f - o + up, b + across * 4.0f - o + up,
+                       a + across * 4.0f - o + up, m - o + Vec3{0, y0 - 5, 0}, pal.road);
             }
         }
         for (int k = 0; k < 44; ++k) {
@@ -265,40 +297,59 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
             const float wdt = 7 + 4 * hash01(ti, k, 33), len = 9 + 7 * hash01(ti, k, 34);
             const float hgt = k % 9 == 0 ? 13.0f : 4.5f + 2.5f * hash01(ti, k, 35);
             const int style = static_cast<int>(hash01(ti, k, 36) * 3) % 3;
-            addHouse(woods, at - woodsAt + Vec3{0, y0, 0}, onMain ? 0.0f : 90.0f, wdt, len, hgt,
-                     pal.walls[style], pal.roofs[(style + k) % 3], d.night, pal.window);
+            addHouse(s, at - o, onMain ? 0.0f : 90.0f, wdt, len, hgt, pal.walls[style],
+                     pal.roofs[(style + k) % 3], d.night, pal.window);
             // A garden tree beside some houses.
-            if (k % 3 == 0)
-                addTree(woods, at - woodsAt + Vec3{wdt + 3, y0, 0}, 9, 3, pal.forest, Color::rgb(92, 70, 50));
+            if (k % 3 == 0) addTree(s, at - o + Vec3{wdt + 3, 0, 0}, 9, 3, pal.forest);
         }
     }
-    if (!woods.empty()) {
-        addShape(w, {.name = "woods",
-                     .parent = &parent,
-                     .position = {woodsAt.x, 0, woodsAt.z},
-                     .shape = woods.done()});
-        ++draws;
+    // The shore: a band of sand and reeds round each sheet of water.
+    for (const Area& a : d.water) {
+        Shape& s = scatter.at((a.x0 + a.x1) * 0.5f, (a.z0 + a.z1) * 0.5f, o);
+        const Color sand = mix(d.grass, Color::rgb(196, 184, 140), 0.7f);
+        const float bw = 7, y = y0 + 0.02f;
+        const Area b = a.grown(bw);
+        const Vec3 below{0, y0 - 5, 0};
+        auto band = [&](float ax, float az, float bx, float bz) {
+            s.quad(Vec3{ax, y, az} - o, Vec3{bx, y, az} - o, Vec3{bx, y, bz} - o, Vec3{ax, y, bz} - o,
+                   Vec3{(ax + bx) * 0.5f, 0, (az + bz) * 0.5f} - o + below, sand);
+        };
+        band(b.x0, b.z0, b.x1, a.z0);
+        band(b.x0, a.z1, b.x1, b.z1);
+        band(b.x0, a.z0, a.x0, a.z1);
+        band(a.x1, a.z0, b.x1, a.z1);
     }
+    draws += scatter.build(w, parent);
     return draws;
 }
 
 engine::MeshDataPtr waterSheet(Vec3 size, Color color) {
-    // Cells of about 12 units, at most 48 a side: enough for the sheen to move smoothly.
-    const int nx = std::clamp(static_cast<int>(size.x / 12), 2, 48);
-    const int nz = std::clamp(static_cast<int>(size.z / 12), 2, 48);
-    const float hx = size.x * 0.5f, hz = size.z * 0.5f, top = size.y * 0.5f;
-    const Color deep = shade(color, -0.25f), shallow = mix(color, Color::rgb(90, 170, 170), 0.45f);
+    // Cells of about 12 units, at most 48 a side, enough for the sheen to move smoothly,
+    // and a narrow first row all round for the foam.
+    const auto lines = [](float extent) {
+        const int n = std::clamp(static_cast<int>(extent / 12), 2, 48);
+        const float foam = std::min(3.0f, extent * 0.05f);
+        std::vector<float> v{-extent * 0.5f};
+        for (int i = 0; i <= n; ++i) {
+            const float x =
+                -extent * 0.5f + foam + (extent - 2 * foam) * static_cast<float>(i) / static_cast<float>(n);
+            v.push_back(x);
+        }
+        v.push_back(extent * 0.5f);
+        return v;
+    };
+    const std::vector<float> xs = lines(size.x), zs = lines(size.z);
+    const int nx = static_cast<int>(xs.size()) - 1, nz = static_cast<int>(zs.size()) - 1;
+    const float top = size.y * 0.5f;
+    const Color deep = shade(color, -0.2f), shallow = mix(color, Color::rgb(80, 160, 160), 0.4f);
     auto corner = [&](int i, int j) {
-        const float x = -hx + size.x * static_cast<float>(i) / static_cast<float>(nx);
-        const float z = -hz + size.z * static_cast<float>(j) / static_cast<float>(nz);
         // Shallow towards the shore, foam on the edge itself.
-        const float edge = std::min({static_cast<float>(i), static_cast<float>(nx - i), static_cast<float>(j),
-                                     static_cast<float>(nz - j)});
-        const Color c = mix(shallow, deep, edge / 3.0f);
-        const float foam = edge < 0.5f ? 0.9f : 0.0f;
-        return engine::MeshData::Vertex{x,
+        const int edge = std::min({i, nx - i, j, nz - j});
+        const Color c = edge == 0 ? shallow : mix(shallow, deep, static_cast<float>(edge - 1) / 2.0f);
+        const float foam = edge == 0 ? 1.0f : 0.0f;
+        return engine::MeshData::Vertex{xs[static_cast<size_t>(i)],
                                         top,
-                                        z,
+                                        zs[static_cast<size_t>(j)],
                                         0,
                                         1,
                                         0,

@@ -25,7 +25,8 @@ struct TerrainDef {
     float halfSize = 3000;     ///< of the square it covers
     float cell = 120;          ///< the side of one field
     Area flat{};               ///< the ground anyone flies over: flat, at y = centre.y
-    std::vector<Area> clear{}; ///< runways, zones, the route: mown grass and nothing on it
+    std::vector<Area> clear{}; ///< runways, zones, the route: nothing stands on it
+    std::vector<Area> mown{};  ///< round the runways: plain grass, no crops
     std::vector<Area> water{}; ///< lakes and sea: nothing on the bed under them
     std::vector<Vec3> towns{}; ///< houses round each of these
     Color grass = Color::rgb(96, 150, 72);

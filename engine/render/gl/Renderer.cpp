@@ -31,10 +31,7 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyAmb;
 uniform vec3 uGroundAmb;
 uniform vec3 uCamPos;
-uniform vec3 uSkyHorizon;
 uniform float uUnlit;
-uniform float uTime;
-uniform float uWater;
 in vec3 aPos;
 in vec3 aNormal;
 in vec4 aColor;
@@ -45,31 +42,55 @@ void main() {
     vWorld = w.xyz;
     vec3 n = normalize(uNormalMat * aNormal);
     vec3 toEye = normalize(uCamPos - w.xyz);
+    // A corner's own colour tints the renderer's; its alpha is how much it glows.
     vec3 base = uColor.rgb * aColor.rgb;
-    if (uWater > 0.5) {
-        // Two slow swells across each other tilt the surface: the sky it mirrors and the
-        // sun's glint move over the water. Deep water shows its own colour looking down
-        // and the sky's towards the horizon; the foam along the shore comes and goes.
-        vec2 p = w.xz;
-        float t = uTime;
-        vec3 wn = normalize(vec3(0.16 * sin(p.x * 0.11 + t * 1.3) + 0.09 * sin(p.y * 0.17 - t * 0.8 + p.x * 0.05),
-                                 1.0,
-                                 0.16 * cos(p.y * 0.09 + t * 1.1) + 0.09 * cos(p.x * 0.13 + t * 0.7)));
-        float facing = max(dot(wn, toEye), 0.0);
-        float fresnel = 0.04 + 0.5 * pow(1.0 - facing, 5.0);
-        vec3 body = base * (uSkyAmb * 0.95 + uSunColor * max(dot(wn, uSunDir), 0.0) * 0.5);
-        vec3 c = mix(body, uSkyHorizon * (0.5 + 0.5 * uSunColor), fresnel);
-        float glint = pow(max(dot(reflect(-uSunDir, wn), toEye), 0.0), 90.0);
-        c += uSunColor * glint * 1.6;
-        float foam = aColor.a * (0.65 + 0.35 * sin(t * 1.7 + p.x * 0.21 + p.y * 0.17));
-        vColor = mix(c, (uSkyAmb + uSunColor) * 0.8, clamp(foam, 0.0, 1.0));
-    } else {
-        float diffuse = max(dot(n, uSunDir), 0.0);
-        vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
-        float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
-        vec3 lit = base * (ambient + uSunColor * diffuse) + uSunColor * shine;
-        vColor = mix(lit, base, max(uUnlit, aColor.a));
-    }
+    float diffuse = max(dot(n, uSunDir), 0.0);
+    vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
+    float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
+    vec3 lit = base * (ambient + uSunColor * diffuse) + uSunColor * shine;
+    vColor = mix(lit, base, max(uUnlit, aColor.a));
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Water, per corner like the rest: two slow swells across each other tilt the surface, so
+// the sky it mirrors and the sun's glint move over it. Deep water shows its own colour
+// looking down and the sky's towards the horizon; the foam along the shore (the corners'
+// alpha) comes and goes. Its own program, so the solid shapes never pay for it.
+constexpr const char* kWaterVs = R"(
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmb;
+uniform vec3 uCamPos;
+uniform vec3 uSkyHorizon;
+uniform float uTime;
+in vec3 aPos;
+in vec3 aNormal;
+in vec4 aColor;
+out vec3 vColor;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vec3 toEye = normalize(uCamPos - w.xyz);
+    vec3 base = uColor.rgb * aColor.rgb;
+    vec2 p = w.xz;
+    float t = uTime;
+    vec3 wn = normalize(vec3(0.16 * sin(p.x * 0.11 + t * 1.3) + 0.09 * sin(p.y * 0.17 - t * 0.8 + p.x * 0.05),
+                             1.0,
+                             0.16 * cos(p.y * 0.09 + t * 1.1) + 0.09 * cos(p.x * 0.13 + t * 0.7)));
+    float facing = max(dot(wn, toEye), 0.0);
+    float fresnel = 0.04 + 0.4 * pow(1.0 - facing, 5.0);
+    vec3 body = base * (uSkyAmb * 0.95 + uSunColor * max(dot(wn, uSunDir), 0.0) * 0.5);
+    vec3 sky = uSkyHorizon * mix(vec3(1.0), base * 1.8, 0.35) * (0.5 + 0.5 * uSunColor);
+    vec3 c = mix(body, sky, fresnel);
+    float glint = pow(max(dot(reflect(-uSunDir, wn), toEye), 0.0), 90.0);
+    c += uSunColor * glint * 1.6;
+    float foam = aColor.a * (0.65 + 0.35 * sin(t * 1.7 + p.x * 0.21 + p.y * 0.17));
+    vColor = mix(c, (uSkyAmb + uSunColor) * 0.8, clamp(foam, 0.0, 1.0));
     gl_Position = uViewProj * w;
 }
 )";
@@ -255,7 +276,7 @@ Renderer::~Renderer() {
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
     glf.DeleteVertexArrays(1, &skyVao_);
-    for (Program* p : {&lit_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
+    for (Program* p : {&lit_, &water_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
 }
 
 bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -302,13 +323,13 @@ bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& err
     p.uSkyHorizon = u("uSkyHorizon");
     p.uGround = u("uGround");
     p.uTime = u("uTime");
-    p.uWater = u("uWater");
     return true;
 }
 
 bool Renderer::init(std::string& error) {
-    if (!link(lit_, kLitVs, kLitFs, error) || !link(sky_, kSkyVs, kSkyFs, error) ||
-        !link(shadow_, kShadowVs, kShadowFs, error) || !link(particle_, kParticleVs, kParticleFs, error))
+    if (!link(lit_, kLitVs, kLitFs, error) || !link(water_, kWaterVs, kLitFs, error) ||
+        !link(sky_, kSkyVs, kSkyFs, error) || !link(shadow_, kShadowVs, kShadowFs, error) ||
+        !link(particle_, kParticleVs, kParticleFs, error))
         return false;
 
     for (MeshKind kind : kAllMeshKinds) {
@@ -752,8 +773,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     bool frontCw = true;
     // The built-in shapes have no corner colours: they read plain white, lit.
     glf.VertexAttrib4f(2, 1, 1, 1, 0);
-    bool lastWater = false;
-    if (lit_.uWater >= 0) glf.Uniform1f(lit_.uWater, 0);
+    bool water = false;
     glf.FrontFace(GL_CW);
     // Neighbouring items often share a colour, a look or a turn: a uniform is set only when
     // its value changes (the values stay with the program between draws).
@@ -765,13 +785,13 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
+        if (mr.surface == Surface::Water) { // drawn after, with its own program
+            water = true;
+            continue;
+        }
         if (it.mesh != boundMesh) {
             glf.BindVertexArray(it.mesh->vao);
             boundMesh = it.mesh;
-        }
-        if (const bool water = mr.surface == Surface::Water; water != lastWater && lit_.uWater >= 0) {
-            glf.Uniform1f(lit_.uWater, water ? 1.0f : 0.0f);
-            lastWater = water;
         }
         // Planes are seen from both sides (a sign, a sheet of water from below).
         const bool twoSided = !mr.custom && mr.mesh == MeshKind::Plane;
@@ -801,10 +821,31 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
+    if (water) drawWater(viewProj, camPos, planes, transparentPass, cullingMask);
     if (transparentPass) {
         glf.Disable(GL_BLEND);
         glf.DepthMask(GL_TRUE);
     }
+}
+
+void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                         uint32_t cullingMask) {
+    glf.UseProgram(water_.id);
+    setMat4(water_.uViewProj, viewProj);
+    setSceneUniforms(water_, camPos);
+    for (const Item& it : items_) {
+        const MeshRenderer& mr = *it.renderer;
+        if (mr.surface != Surface::Water || it.transparent != transparentPass ||
+            (it.layerBit & cullingMask) == 0 || !sphereVisible(planes, it.center, it.radius))
+            continue;
+        glf.BindVertexArray(it.mesh->vao);
+        glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        setMat4(water_.uModel, it.model);
+        if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
+        lastTriangles_ += it.mesh->vertexCount / 3;
+    }
+    glf.FrontFace(GL_CW);
 }
 
 void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {

@@ -60,7 +60,7 @@ private:
         unsigned id = 0;
         int uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uSunDir = -1, uSunColor = -1,
             uSkyAmb = -1, uGroundAmb = -1, uFogColor = -1, uFog = -1, uCamPos = -1, uUnlit = -1,
-            uInvViewProj = -1, uSkyTop = -1, uSkyHorizon = -1, uGround = -1, uTime = -1, uWater = -1;
+            uInvViewProj = -1, uSkyTop = -1, uSkyHorizon = -1, uGround = -1, uTime = -1;
     };
     /// A scene's own mesh on the GPU, kept while the scene holds the data.
     struct CustomMesh {
@@ -74,6 +74,8 @@ private:
     void drawSky(const Mat4& invViewProj, Vec3 camPos);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
+    void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                   uint32_t cullingMask);
     void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
     void setSceneUniforms(const Program& p, Vec3 camPos);
@@ -81,7 +83,7 @@ private:
     const Mesh* customMesh(const MeshDataPtr& data);
     void dropUnusedCustomMeshes();
 
-    Program lit_, sky_, shadow_, particle_;
+    Program lit_, water_, sky_, shadow_, particle_;
     Mesh meshes_[8];
     Mesh quad_; ///< for shadows: the unit plane
     std::unordered_map<const MeshData*, CustomMesh> custom_;
