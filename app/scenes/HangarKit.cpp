@@ -258,6 +258,27 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
                 h.box({x + 1.1f, g + doorTop - 2.2f, z - 0.3f}, {2.2f, 1.2f, 0.04f}, kGlass);
             h.box({(lo + hi) * 0.5f, g + doorTop + 0.2f, z}, {hi - lo, 0.4f, 0.7f}, kSteel); // the rail
         }
+    // Along the walls inside: workbenches, crates, a tool chest and a ladder.
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * (hw - 2.2f);
+        for (int k = 0; k < 3; ++k) {
+            const float z = front + 14 + static_cast<float>(k) * 16;
+            h.box({x, g + 0.9f, z}, {2.6f, 0.12f, 6}, Color::rgb(150, 110, 70), 0.8f);
+            for (float dz : {-2.7f, 2.7f}) h.box({x, g + 0.42f, z + dz}, {2.2f, 0.84f, 0.12f}, kSteel, 0.8f);
+            h.box({x, g + 2.6f, z}, {0.2f, 2.2f, 5}, Color::rgb(90, 96, 108), 0.8f); // the tool board
+        }
+        for (int k = 0; k < 4; ++k)
+            h.box({side * (hw - 3.5f - static_cast<float>(k % 2) * 2.4f),
+                   g + 0.8f + static_cast<float>(k / 2) * 1.6f, back - 4 - static_cast<float>(k % 2) * 1.2f},
+                  {2.2f, 1.6f, 2.2f}, Color::rgb(170, 130, 80), 0.8f);
+    }
+    h.box({-hw + 6, g + 0.8f, back - 10}, {1.6f, 1.6f, 0.9f}, Color::rgb(200, 40, 40), 0.8f);
+    for (float x : {hw - 8.0f, hw - 7.0f})
+        beam(h, {x, g, back - 14}, {x, g + 6, back - 13}, 0.06f, kPaintYellow, 0.8f);
+    for (int k = 1; k < 8; ++k)
+        beam(h, {hw - 8, g + 0.75f * static_cast<float>(k), back - 14 + 0.125f * static_cast<float>(k)},
+             {hw - 7, g + 0.75f * static_cast<float>(k), back - 14 + 0.125f * static_cast<float>(k)}, 0.04f,
+             kPaintYellow, 0.8f);
     // Floodlights over the doors, facing the apron.
     for (float x : {-18.0f, 0.0f, 18.0f}) {
         h.box({x, g + wallTop + 0.4f, front - 0.6f}, {2.6f, 0.8f, 1.0f}, kSteel);
@@ -291,6 +312,8 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
     p.box({0, 6, 0}, {40, 12, 34}, Color::rgb(200, 196, 186));
     p.box({0, 12.6f, 0}, {41, 1.2f, 35}, Color::rgb(140, 70, 56));
     p.box({0, 4.6f, -17.02f}, {30, 9.2f, 0.05f}, Color::rgb(150, 156, 162));
+    for (float x = -14; x < 14.5f; x += 2.5f)
+        p.box({x, 4.6f, -17.06f}, {0.2f, 9.0f, 0.05f}, Color::rgb(128, 134, 142));
     p.place({-hw - 30, g, front + 40});
     p.box({0, 12, 0}, {5, 24, 5}, Color::rgb(220, 218, 210));
     p.box({0, 25.5f, 0}, {8, 3, 8}, kGlass, 0.35f);
@@ -298,6 +321,14 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
     p.cone({0, 27.6f, 0}, {0, 28.4f, 0}, 0.3f, 0.3f, 6, Color::rgb(255, 80, 60), 1);
     p.place();
     addShape(w, {.name = "apron props", .parent = &parent, .position = d.at, .shape = p.done()});
+
+    if (d.parked >= 0 && d.parked < kAircraftModels) {
+        GameObject& parked = addObject(w, {.name = "hangar aircraft",
+                                           .parent = &parent,
+                                           .position = d.at + Vec3{10, g + 2, front + 30},
+                                           .rotation = {0, 205, 0}});
+        buildAircraftModel(w, parked, kAircraftLooks[d.parked]);
+    }
 }
 
 void buildMenuAirfield(engine::World& w, GameObject& parent, const std::vector<Vec3>& sites, float floorY,
@@ -345,27 +376,6 @@ void buildMenuAirfield(engine::World& w, GameObject& parent, const std::vector<V
     }
     addShape(w, {.name = "runway", .parent = &parent, .shape = r.done()});
     addSkyClouds(w, parent, {150, 0, 100}, 1500, 330, 14, Color::rgb(250, 250, 252));
-}
-
-void addSkyClouds(engine::World& w, GameObject& parent, Vec3 centre, float radius, float height, int count,
-                  Color color) {
-    Shape s;
-    for (int i = 0; i < count; ++i) {
-        const float a = 2 * kPi * (static_cast<float>(i) + 0.37f * std::sin(static_cast<float>(i) * 3.1f)) /
-                        static_cast<float>(count);
-        const float r = radius * (0.75f + 0.25f * std::sin(static_cast<float>(i) * 1.9f));
-        const Vec3 c = centre + Vec3{std::cos(a) * r, height + 40 * std::sin(static_cast<float>(i) * 2.3f),
-                                     std::sin(a) * r};
-        const float size = 90 + 50 * std::fabs(std::sin(static_cast<float>(i) * 5.3f));
-        // A flat bottom and a few heaped puffs: lit from above, soft underneath.
-        for (int k = 0; k < 4; ++k) {
-            const float o = (static_cast<float>(k) - 1.5f) * size * 0.35f;
-            const float puff = size * (0.45f - 0.08f * std::fabs(static_cast<float>(k) - 1.5f));
-            s.ellipsoid(c + Vec3{o, puff * 0.25f, 0.2f * o}, {puff, puff * 0.45f, puff * 0.8f}, 8, 4, color,
-                        0.55f);
-        }
-    }
-    addShape(w, {.name = "sky clouds", .parent = &parent, .shape = s.done()});
 }
 
 } // namespace app::kit

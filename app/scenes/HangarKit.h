@@ -18,6 +18,8 @@ struct HangarSiteDef {
     float hangarAhead = 40;
     /// A round plinth the aircraft stands on, this tall above the apron (0: none).
     float plinth = 0;
+    /// The store's aircraft (kAircraftLooks) parked inside the hangar; -1 none.
+    int parked = -1;
 };
 void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& d);
 
@@ -25,10 +27,5 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
 /// taxiway to each site, fields and hills; with a few clouds over it.
 void buildMenuAirfield(engine::World& w, GameObject& parent, const std::vector<Vec3>& sites, float floorY,
                        float runwayZ);
-
-/// A few white clouds far off in the sky, one draw: `count` of them in a ring of radius
-/// `radius` round `centre` at about height `height`.
-void addSkyClouds(engine::World& w, GameObject& parent, Vec3 centre, float radius, float height, int count,
-                  Color color);
 
 } // namespace app::kit

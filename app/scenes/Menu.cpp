@@ -167,9 +167,10 @@ void buildWorld(Scene& s, GameObject& keeper) {
     // the runway beyond them.
     GameObject& field = kit::addObject(w, {.name = "airfield"});
     const float floorY = -0.4f;
-    kit::buildHangarSite(w, field, {.at = {kStandAt.x, 0, 0}, .floorY = floorY, .plinth = 0.5f});
-    kit::buildHangarSite(w, field,
-                         {.at = {kShowcaseAt.x, 0, 0}, .floorY = floorY, .plinth = kShowcaseAt.y - floorY});
+    kit::buildHangarSite(w, field, {.at = {kStandAt.x, 0, 0}, .floorY = floorY, .plinth = 0.5f, .parked = 4});
+    kit::buildHangarSite(
+        w, field,
+        {.at = {kShowcaseAt.x, 0, 0}, .floorY = floorY, .plinth = kShowcaseAt.y - floorY, .parked = 2});
     kit::buildMenuAirfield(w, field, {{kStandAt.x, 0, 0}, {kShowcaseAt.x, 0, 0}}, floorY, 170);
 
     // The showcase of the main panel: only while the main panel is up.

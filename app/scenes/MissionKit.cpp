@@ -257,6 +257,12 @@ void dressLand(World& w, GameObject& root, const Layout& l) {
         }
     }
     kit::buildTerrain(w, root, t);
+    // A clear day still has a few fair-weather clouds, far off and lit by the day's sun.
+    if (!l.weather.night && l.weather.clouds.empty()) {
+        const Color sun = l.weather.lighting.sunColor;
+        const Color tint{0.78f + 0.22f * sun.r, 0.78f + 0.22f * sun.g, 0.8f + 0.2f * sun.b};
+        kit::addSkyClouds(w, root, {c.x, 0, c.z}, 1500, 230, 18, tint);
+    }
 }
 
 Scenery buildScenery(World& w, const Layout& l) {

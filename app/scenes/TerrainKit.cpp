@@ -189,6 +189,18 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                                c);
                     };
                     const float x1 = x0 + d.cell, z1 = z0 + d.cell;
+                    // Hedgerows along some of the field's west and south edges.
+                    if (!mown) {
+                        const Color hedge = shade(pal.forest, -0.1f);
+                        const float hy = y0 + 0.015f, hw = 1.2f;
+                        const Vec3 under{x0 + 10, y0 - 10, z0 + 10};
+                        if (hash01(gi, gj, 6) < 0.55f && !inAny(d.clear, (x0 + x1) * 0.5f, z0, 0))
+                            s.quad(Vec3{x0, hy, z0 - hw} - o, Vec3{x1, hy, z0 - hw} - o,
+                                   Vec3{x1, hy, z0 + hw} - o, Vec3{x0, hy, z0 + hw} - o, under - o, hedge);
+                        if (hash01(gi, gj, 7) < 0.55f && !inAny(d.clear, x0, (z0 + z1) * 0.5f, 0))
+                            s.quad(Vec3{x0 - hw, hy, z0} - o, Vec3{x0 + hw, hy, z0} - o,
+                                   Vec3{x0 + hw, hy, z1} - o, Vec3{x0 - hw, hy, z1} - o, under - o, hedge);
+                    }
                     if (alongX) {
                         const float zc = z0 + d.cell * cut;
                         rect(x0, z0, x1, zc, a);
@@ -367,6 +379,28 @@ engine::MeshDataPtr waterSheet(Vec3 size, Color color) {
         }
     data->computeBounds();
     return data;
+}
+
+void addSkyClouds(engine::World& w, GameObject& parent, Vec3 centre, float radius, float height, int count,
+                  Color color) {
+    Shape s;
+    for (int i = 0; i < count; ++i) {
+        const float a = 2 * engine::kPi *
+                        (static_cast<float>(i) + 0.37f * std::sin(static_cast<float>(i) * 3.1f)) /
+                        static_cast<float>(count);
+        const float r = radius * (0.75f + 0.25f * std::sin(static_cast<float>(i) * 1.9f));
+        const Vec3 c = centre + Vec3{std::cos(a) * r, height + 40 * std::sin(static_cast<float>(i) * 2.3f),
+                                     std::sin(a) * r};
+        const float size = 150 + 90 * std::fabs(std::sin(static_cast<float>(i) * 5.3f));
+        // A flat bottom and a few heaped puffs: lit from above, soft underneath.
+        for (int k = 0; k < 4; ++k) {
+            const float o = (static_cast<float>(k) - 1.5f) * size * 0.35f;
+            const float puff = size * (0.45f - 0.08f * std::fabs(static_cast<float>(k) - 1.5f));
+            s.ellipsoid(c + Vec3{o, puff * 0.25f, 0.2f * o}, {puff, puff * 0.45f, puff * 0.8f}, 8, 4, color,
+                        0.55f);
+        }
+    }
+    addShape(w, {.name = "sky clouds", .parent = &parent, .shape = s.done()});
 }
 
 } // namespace app::kit

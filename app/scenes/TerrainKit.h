@@ -41,4 +41,9 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d);
 /// on the water object's own mesh place (size `size`, centred on it).
 engine::MeshDataPtr waterSheet(Vec3 size, Color color);
 
+/// A few white clouds far off in the sky, one draw: `count` of them in a ring of radius
+/// `radius` round `centre` at about height `height`.
+void addSkyClouds(engine::World& w, GameObject& parent, Vec3 centre, float radius, float height, int count,
+                  Color color);
+
 } // namespace app::kit
