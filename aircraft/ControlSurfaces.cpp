@@ -23,9 +23,10 @@ void ControlSurfaces::update() {
     pitch_ += (pitch - pitch_) * k;
     // A right roll raises the right aileron and lowers the left; the stick forward lowers
     // the elevator's trailing edge; the rudder follows the roll for a coordinated turn.
-    hinge(aileronLeft, {roll_ * maxAngle, 0, 0});
-    hinge(aileronRight, {-roll_ * maxAngle, 0, 0});
-    hinge(elevator, {pitch_ * maxAngle, 0, 0});
+    // (A turn about x by a positive angle lifts a trailing edge.)
+    hinge(aileronLeft, {-roll_ * maxAngle, 0, 0});
+    hinge(aileronRight, {roll_ * maxAngle, 0, 0});
+    hinge(elevator, {-pitch_ * maxAngle, 0, 0});
     hinge(rudder, {0, -roll_ * maxAngle * 0.6f, 0});
 }
 

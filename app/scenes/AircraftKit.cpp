@@ -197,6 +197,8 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
     // ---- engines and propellers ----
     if (a.twinEngine) {
         const engine::MeshDataPtr prop = propellerShape(3, 1.1f, a.trim);
+        // Under a high wing; over a low one, so the blades clear the runway.
+        const float nacelleY = a.highWing ? wingY - 0.1f : wingY + 0.62f;
         for (float side : {-1.0f, 1.0f}) {
             // Along the nacelle object's y axis, which its turn points forward.
             s.cone({0, -1.5f, 0}, {0, 0.7f, 0}, 0.22f, 0.42f, 10, a.body);
@@ -204,7 +206,7 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
             s.cone({0, -1.5f, 0}, {0, -2.2f, 0}, 0.22f, 0.05f, 8, a.body);
             GameObject& nacelle = addShape(w, {.name = side < 0 ? "engine_l" : "engine_r",
                                                .parent = &root,
-                                               .position = {side * a.span * 0.26f, wingY - 0.1f, L * 0.12f},
+                                               .position = {side * a.span * 0.26f, nacelleY, L * 0.12f},
                                                .rotation = {90, 0, 0},
                                                .shape = s.done()});
             GameObject& p = addShape(w, {.name = "propeller",
