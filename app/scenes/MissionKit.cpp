@@ -204,6 +204,97 @@ void addTurnArrows(World& w, GameObject& root, const std::vector<RouteDash>& lin
     }
 }
 
+/// A taxiway beside the runway, joined to it at both ends and the middle, painted flat on
+/// the grass (the ground under it is the same flat ground), on whichever side no building
+/// stands on it.
+void addTaxiway(World& w, GameObject& root, const RunwayDef& r, const std::vector<BuildingDef>& buildings) {
+    kit::Shape s;
+    const float y = 0.03f, paint = 0.035f;
+    const float half = 8, len = r.length * 0.9f, off = r.width * 0.5f + 26;
+    float side = 0;
+    for (float trySide : {-1.0f, 1.0f}) {
+        const float cx = r.centre.x + trySide * off;
+        bool blocked = false;
+        for (const BuildingDef& b : buildings)
+            blocked = blocked || (std::fabs(b.at.x - cx) < b.size.x * 0.5f + half + 4 &&
+                                  std::fabs(b.at.z - r.centre.z) < b.size.z * 0.5f + len * 0.5f);
+        if (!blocked) {
+            side = trySide;
+            break;
+        }
+    }
+    if (side == 0) return;
+    // Drawn for the west side and mirrored for the east.
+    const float x = -off;
+    const Color asphalt = Color::rgb(72, 74, 80), yellow = Color::rgb(236, 190, 40);
+    const Vec3 below{0, -5, 0};
+    auto strip = [&](float x0, float z0, float x1, float z1, float h, Color c) {
+        s.quad({x0, h, z0}, {x1, h, z0}, {x1, h, z1}, {x0, h, z1},
+               Vec3{(x0 + x1) * 0.5f, 0, (z0 + z1) * 0.5f} + below, c);
+    };
+    strip(x - half, -len / 2, x + half, len / 2, y, asphalt);
+    strip(x - 0.25f, -len / 2, x + 0.25f, len / 2, paint, yellow);
+    for (float z : {-len / 2 + half, 0.0f, len / 2 - half}) {
+        strip(x + half, z - half, -r.width * 0.5f, z + half, y, asphalt);
+        strip(x, z - 0.25f, -r.width * 0.5f, z + 0.25f, paint, yellow);
+        // The hold line before the runway.
+        strip(-r.width * 0.5f - 8, z - half, -r.width * 0.5f - 7.4f, z + half, paint, yellow);
+    }
+    kit::addShape(
+        w, {.name = "taxiway", .parent = &root, .position = {r.centre.x, 0, r.centre.z}, .shape = s.done()});
+}
+
+/// The face of a block: a parapet round its roof, rows of windows by day, and on a hangar
+/// a ribbed door facing the runway (at x 0). Dressing on the block's own faces, so the
+/// block stays the one solid thing.
+void dressBuilding(World& w, GameObject& o, const BuildingDef& b, bool night) {
+    kit::Shape s;
+    const Vec3 h = b.size * 0.5f;
+    const Color rim = kit::shade(b.color, -0.3f), glass = Color::rgb(52, 78, 104);
+    for (float side : {-1.0f, 1.0f}) {
+        s.box({side * (h.x - 0.3f), h.y + 0.3f, 0}, {0.6f, 0.6f, b.size.z}, rim);
+        s.box({0, h.y + 0.3f, side * (h.z - 0.3f)}, {b.size.x, 0.6f, 0.6f}, rim);
+    }
+    const bool hangar = b.name.find("angar") != std::string::npos;
+    // The long faces look along x when the block is longer in z, and the other way round.
+    const bool alongZ = b.size.z >= b.size.x;
+    const float len = alongZ ? b.size.z : b.size.x, out = (alongZ ? h.x : h.z) + 0.06f;
+    const float towardsRunway = b.at.x < 0 ? 1.0f : -1.0f;
+    auto onFace = [&](float side, float along, float up) {
+        return alongZ ? Vec3{side * out, up, along} : Vec3{along, up, side * out};
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 inside{};
+        if (hangar && alongZ && side == towardsRunway) {
+            const float dh = b.size.y * 0.78f, dl = len * 0.8f;
+            const Color door = kit::shade(b.color, 0.12f), rib = kit::shade(b.color, -0.12f);
+            s.quad(onFace(side, -dl / 2, -h.y), onFace(side, dl / 2, -h.y), onFace(side, dl / 2, -h.y + dh),
+                   onFace(side, -dl / 2, -h.y + dh), inside, door);
+            for (float a = -dl / 2 + 2; a < dl / 2 - 1; a += 3) {
+                const Vec3 d = alongZ ? Vec3{side * 0.03f, 0, 0} : Vec3{0, 0, side * 0.03f};
+                s.quad(onFace(side, a, -h.y) + d, onFace(side, a + 0.4f, -h.y) + d,
+                       onFace(side, a + 0.4f, -h.y + dh) + d, onFace(side, a, -h.y + dh) + d, inside, rib);
+            }
+            s.quad(onFace(side, -dl / 2, -h.y + dh), onFace(side, dl / 2, -h.y + dh),
+                   onFace(side, dl / 2, -h.y + dh + 0.8f), onFace(side, -dl / 2, -h.y + dh + 0.8f), inside,
+                   Color::rgb(60, 64, 72));
+            continue;
+        }
+        if (night) continue; // its lit windows are lamps of their own
+        const int rows = std::max(1, static_cast<int>((b.size.y - 2) / 4));
+        const int cols = std::max(1, static_cast<int>((len - 2) / 4));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float a =
+                    -len / 2 + 2 + (static_cast<float>(c) + 0.5f) * (len - 4) / static_cast<float>(cols);
+                const float y = -h.y + 2.2f + static_cast<float>(r) * 4;
+                s.quad(onFace(side, a - 1.1f, y), onFace(side, a + 1.1f, y), onFace(side, a + 1.1f, y + 1.5f),
+                       onFace(side, a - 1.1f, y + 1.5f), inside, glass, 0.1f);
+            }
+    }
+    kit::addShape(w, {.name = "facade", .parent = &o, .shape = s.done()});
+}
+
 /// The fields, woods, towns and hills round the place, kept off everything the flight uses.
 void dressLand(World& w, GameObject& root, const Layout& l) {
     kit::TerrainDef t;
@@ -291,6 +382,7 @@ Scenery buildScenery(World& w, const Layout& l) {
                                 .size = {r.width, 0.04f, r.length},
                                 .color = kit::kRunway});
         paintRunway(w, rw, r.length, r.width);
+        addTaxiway(w, root, r, l.buildings);
         // Touchdown markers where the zone begins.
         if (r.touchdownAt > 0)
             for (float side : {-1.0f, 1.0f})
@@ -379,6 +471,7 @@ Scenery buildScenery(World& w, const Layout& l) {
     for (const BuildingDef& b : l.buildings) {
         GameObject& o =
             solid({.name = b.name, .position = b.at, .size = b.size, .color = b.color, .shadow = b.shadow});
+        if (b.kind == BuildingDef::Kind::Block) dressBuilding(w, o, b, night);
         if (b.kind == BuildingDef::Kind::Tower) {
             GameObject& cab = kit::addMesh(w, {.name = b.name + "Cab",
                                                .parent = &o,

@@ -192,7 +192,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                     // Hedgerows along some of the field's west and south edges.
                     if (!mown) {
                         const Color hedge = shade(pal.forest, -0.1f);
-                        const float hy = y0 + 0.015f, hw = 1.2f;
+                        const float hy = y0 + 0.03f, hw = 1.2f;
                         const Vec3 under{x0 + 10, y0 - 10, z0 + 10};
                         if (hash01(gi, gj, 6) < 0.55f && !inAny(d.clear, (x0 + x1) * 0.5f, z0, 0))
                             s.quad(Vec3{x0, hy, z0 - hw} - o, Vec3{x1, hy, z0 - hw} - o,
@@ -295,7 +295,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                 const Vec3 b = c + along * (-len * 0.5f + len * static_cast<float>(k + 1) / steps);
                 const Vec3 m = (a + b) * 0.5f;
                 if (inAny(d.clear, m.x, m.z, 4) || inAny(d.water, m.x, m.z, 4)) continue;
-                const Vec3 up{0, y0 + 0.03f, 0};
+                const Vec3 up{0, y0 + 0.05f, 0};
                 s.quad(a - across * 4.0f - o + up, b - across * 4.0f - o + up, b + across * 4.0f - o + up,
                        a + across * 4.0f - o + up, m - o + Vec3{0, y0 - 5, 0}, pal.road);
             }
@@ -319,7 +319,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
     for (const Area& a : d.water) {
         Shape& s = scatter.at((a.x0 + a.x1) * 0.5f, (a.z0 + a.z1) * 0.5f, o);
         const Color sand = mix(d.grass, Color::rgb(196, 184, 140), 0.7f);
-        const float bw = 7, y = y0 + 0.02f;
+        const float bw = 7, y = y0 + 0.04f;
         const Area b = a.grown(bw);
         const Vec3 below{0, y0 - 5, 0};
         auto band = [&](float ax, float az, float bx, float bz) {

@@ -127,7 +127,8 @@ TEST(Land, FlatAndBareWhereTheFlightMeetsTheGroundAndNoColliders) {
         if (o.name == "fields" || o.name == "hills") {
             if (inFlat) {
                 ++ground;
-                EXPECT_NEAR(p.y, d.centre.y, 0.02f) << o.name << " at " << p.x << ", " << p.z;
+                // The crops and the hedgerows painted between them: flat, within a few centimetres.
+                EXPECT_NEAR(p.y, d.centre.y, 0.05f) << o.name << " at " << p.x << ", " << p.z;
             } else if (p.y > 1) {
                 ++hills;
             }
