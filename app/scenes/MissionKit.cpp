@@ -352,7 +352,7 @@ void dressLand(World& w, GameObject& root, const Layout& l) {
     if (!l.weather.night && l.weather.clouds.empty()) {
         const Color sun = l.weather.lighting.sunColor;
         const Color tint{0.78f + 0.22f * sun.r, 0.78f + 0.22f * sun.g, 0.8f + 0.2f * sun.b};
-        kit::addSkyClouds(w, root, {c.x, 0, c.z}, 1500, 230, 18, tint);
+        kit::addSkyClouds(w, root, {c.x, 0, c.z}, 1500, 230, 14, tint);
     }
 }
 

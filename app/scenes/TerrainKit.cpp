@@ -152,7 +152,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
     const float y0 = d.centre.y;
     int draws = 0;
     // The flat ground snapped to whole hill cells, so the two grids meet on cell corners.
-    const float big = d.cell * 2;
+    const float big = d.cell * 3;
     const auto snapDown = [&](float v) { return std::floor(v / big) * big; };
     const auto snapUp = [&](float v) { return std::ceil(v / big) * big; };
     const Area flat{snapDown(d.flat.x0), snapDown(d.flat.z0), snapUp(d.flat.x1), snapUp(d.flat.z1)};
@@ -393,10 +393,10 @@ void addSkyClouds(engine::World& w, GameObject& parent, Vec3 centre, float radiu
                                      std::sin(a) * r};
         const float size = 150 + 90 * std::fabs(std::sin(static_cast<float>(i) * 5.3f));
         // A flat bottom and a few heaped puffs: lit from above, soft underneath.
-        for (int k = 0; k < 4; ++k) {
-            const float o = (static_cast<float>(k) - 1.5f) * size * 0.35f;
-            const float puff = size * (0.45f - 0.08f * std::fabs(static_cast<float>(k) - 1.5f));
-            s.ellipsoid(c + Vec3{o, puff * 0.25f, 0.2f * o}, {puff, puff * 0.45f, puff * 0.8f}, 8, 4, color,
+        for (int k = 0; k < 3; ++k) {
+            const float o = (static_cast<float>(k) - 1) * size * 0.4f;
+            const float puff = size * (0.5f - 0.1f * std::fabs(static_cast<float>(k) - 1));
+            s.ellipsoid(c + Vec3{o, puff * 0.25f, 0.2f * o}, {puff, puff * 0.45f, puff * 0.8f}, 7, 3, color,
                         0.55f);
         }
     }

@@ -38,7 +38,6 @@ namespace engine::gl {
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                                                             \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)                                             \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                                                     \
-    X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                                                               \
     X(PFNGLCREATESHADERPROC, CreateShader)                                                                   \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                   \
     X(PFNGLCOMPILESHADERPROC, CompileShader)                                                                 \

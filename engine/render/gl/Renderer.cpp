@@ -332,24 +332,18 @@ bool Renderer::init(std::string& error) {
         !link(particle_, kParticleVs, kParticleFs, error))
         return false;
 
+    // The built-in shapes share the layout of the scenes' own meshes (plain white corners),
+    // so the driver sees one vertex format for every lit draw.
+    std::vector<MeshData::Vertex> corners;
     for (MeshKind kind : kAllMeshKinds) {
         Mesh& m = meshes_[static_cast<int>(kind)];
-        std::vector<MeshVertex> v = buildMesh(kind);
-        m.vertexCount = static_cast<int>(v.size());
+        corners.clear();
+        for (const MeshVertex& p : buildMesh(kind))
+            corners.push_back({p.px, p.py, p.pz, p.nx, p.ny, p.nz, 255, 255, 255, 0});
         float r2 = 0;
-        for (const MeshVertex& p : v) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
+        for (const MeshData::Vertex& p : corners) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
         m.radius = std::sqrt(r2);
-        glf.GenVertexArrays(1, &m.vao);
-        glf.GenBuffers(1, &m.vbo);
-        glf.BindVertexArray(m.vao);
-        glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                       GL_STATIC_DRAW);
-        glf.EnableVertexAttribArray(0);
-        glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glf.EnableVertexAttribArray(1);
-        glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+        upload(m, corners);
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
@@ -385,24 +379,16 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
-const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
-    auto it = custom_.find(data.get());
-    // An address the map knows may belong to a newer mesh made where a freed one was.
-    if (it != custom_.end() && it->second.data.lock() == data) return &it->second.mesh;
-    if (it == custom_.end()) it = custom_.emplace(data.get(), CustomMesh{}).first;
-    CustomMesh& c = it->second;
-    c.data = data;
-    Mesh& m = c.mesh;
+void Renderer::upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices) {
     if (!m.vao) {
         glf.GenVertexArrays(1, &m.vao);
         glf.GenBuffers(1, &m.vbo);
     }
-    m.vertexCount = static_cast<int>(data->vertices.size());
-    m.radius = data->radius;
+    m.vertexCount = static_cast<int>(vertices.size());
     glf.BindVertexArray(m.vao);
     glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->vertices.size() * sizeof(MeshData::Vertex)),
-                   data->vertices.data(), GL_STATIC_DRAW);
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshData::Vertex)),
+                   vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
     glf.EnableVertexAttribArray(0);
     glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -413,6 +399,18 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     glf.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             reinterpret_cast<void*>(offsetof(MeshData::Vertex, r)));
     glf.BindVertexArray(0);
+}
+
+const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
+    auto it = custom_.find(data.get());
+    // An address the map knows may belong to a newer mesh made where a freed one was.
+    if (it != custom_.end() && it->second.data.lock() == data) return &it->second.mesh;
+    if (it == custom_.end()) it = custom_.emplace(data.get(), CustomMesh{}).first;
+    CustomMesh& c = it->second;
+    c.data = data;
+    Mesh& m = c.mesh;
+    m.radius = data->radius;
+    upload(m, data->vertices);
     return &m;
 }
 
@@ -771,8 +769,6 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     }
     const Mesh* boundMesh = nullptr;
     bool frontCw = true;
-    // The built-in shapes have no corner colours: they read plain white, lit.
-    glf.VertexAttrib4f(2, 1, 1, 1, 0);
     bool water = false;
     glf.FrontFace(GL_CW);
     // Neighbouring items often share a colour, a look or a turn: a uniform is set only when

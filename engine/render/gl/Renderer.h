@@ -81,6 +81,7 @@ private:
     void setSceneUniforms(const Program& p, Vec3 camPos);
     bool link(Program& p, const char* vs, const char* fs, std::string& error);
     const Mesh* customMesh(const MeshDataPtr& data);
+    static void upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices);
     void dropUnusedCustomMeshes();
 
     Program lit_, water_, sky_, shadow_, particle_;
