@@ -144,7 +144,7 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
         }
     if (d.plinth > 0) {
         // A low turntable the aircraft stands on, a band of light round its top edge.
-        const float r = d.plinth > 1 ? 8.0f : 10.5f;
+        const float r = d.plinth > 1 ? 6.0f : 10.5f;
         const Color base = Color::rgb(70, 74, 84);
         apron.cone({0, g, 0}, {0, g + d.plinth - 0.12f, 0}, r + 0.3f, r, 40, base);
         apron.cone({0, g + d.plinth - 0.12f, 0}, {0, g + d.plinth - 0.02f, 0}, r + 0.02f, r + 0.02f, 40,
