@@ -333,6 +333,16 @@ void dressLand(World& w, GameObject& root, const Layout& l) {
     }
     for (const Layout::Volume& v : l.offRoute) flat.include(around(v.centre, v.size));
     t.flat = flat.grown(200);
+    // The fields in full round the airports and the route; coarser beyond.
+    kit::Area detail{c.x, c.z, c.x, c.z};
+    for (const RunwayDef& r : l.runways) detail.include(around(r.centre, {r.width, 0, r.length}));
+    for (const RouteDash& d : l.routeLine) {
+        detail.include(around(d.from, {}));
+        detail.include(around(d.to, {}));
+    }
+    for (const MarkerDef& m : l.markers) detail.include(around(m.at, {}));
+    detail.include(around(start, {}));
+    t.detail = detail.grown(700);
     t.halfSize =
         std::max({flat.x1 - t.centre.x, t.centre.x - flat.x0, flat.z1 - t.centre.z, t.centre.z - flat.z0}) +
         2000;

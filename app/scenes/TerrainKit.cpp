@@ -79,9 +79,9 @@ float hillAt(float x, float z, float out, float top) {
     return top * rise * rise * (3 - 2 * rise) * std::max(0.15f, ridge + bumps);
 }
 
-/// A conifer seen from the air: a crown and no trunk, five faces round, open underneath.
+/// A conifer seen from the air: a crown and no trunk, four faces round, open underneath.
 void addTree(Shape& s, Vec3 at, float height, float radius, Color crown) {
-    s.cone(at + Vec3{0, height * 0.12f, 0}, at + Vec3{0, height, 0}, radius, 0, 5, crown, 0, true);
+    s.cone(at + Vec3{0, height * 0.12f, 0}, at + Vec3{0, height, 0}, radius, 0, 4, crown, 0, true);
 }
 
 /// Shapes for things scattered over the land, one per tile so that the renderer can leave
@@ -156,23 +156,28 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
     const auto snapDown = [&](float v) { return std::floor(v / big) * big; };
     const auto snapUp = [&](float v) { return std::ceil(v / big) * big; };
     const Area flat{snapDown(d.flat.x0), snapDown(d.flat.z0), snapUp(d.flat.x1), snapUp(d.flat.z1)};
+    // Fields, hedges and woods only where anyone looks at them closely; beyond, the flat
+    // ground is the coarse grid of the hills, in the colours of the crops.
+    Area near = d.detail.x1 > d.detail.x0 ? d.detail : d.flat;
+    near = {std::max(snapDown(near.x0), flat.x0), std::max(snapDown(near.z0), flat.z0),
+            std::min(snapUp(near.x1), flat.x1), std::min(snapUp(near.z1), flat.z1)};
     const Area all{snapDown(d.centre.x - d.halfSize), snapDown(d.centre.z - d.halfSize),
                    snapUp(d.centre.x + d.halfSize), snapUp(d.centre.z + d.halfSize)};
 
     // Fields: each cell split in two strips, along x or z, of two crops. Tiles of 8 x 8 cells
     // are drawn (and culled) apart.
-    const int cellsX = static_cast<int>(std::lround((flat.x1 - flat.x0) / d.cell));
-    const int cellsZ = static_cast<int>(std::lround((flat.z1 - flat.z0) / d.cell));
+    const int cellsX = static_cast<int>(std::lround((near.x1 - near.x0) / d.cell));
+    const int cellsZ = static_cast<int>(std::lround((near.z1 - near.z0) / d.cell));
     constexpr int kTile = 8;
     for (int tz = 0; tz < cellsZ; tz += kTile)
         for (int tx = 0; tx < cellsX; tx += kTile) {
             Shape s;
-            const Vec3 origin{flat.x0 + (static_cast<float>(tx) + kTile * 0.5f) * d.cell, y0,
-                              flat.z0 + (static_cast<float>(tz) + kTile * 0.5f) * d.cell};
+            const Vec3 origin{near.x0 + (static_cast<float>(tx) + kTile * 0.5f) * d.cell, y0,
+                              near.z0 + (static_cast<float>(tz) + kTile * 0.5f) * d.cell};
             for (int j = tz; j < std::min(cellsZ, tz + kTile); ++j)
                 for (int i = tx; i < std::min(cellsX, tx + kTile); ++i) {
-                    const float x0 = flat.x0 + static_cast<float>(i) * d.cell,
-                                z0 = flat.z0 + static_cast<float>(j) * d.cell;
+                    const float x0 = near.x0 + static_cast<float>(i) * d.cell,
+                                z0 = near.z0 + static_cast<float>(j) * d.cell;
                     const int gi = static_cast<int>(std::floor(x0 / d.cell)),
                               gj = static_cast<int>(std::floor(z0 / d.cell));
                     const bool mown = inAny(d.mown, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.3f);
@@ -235,7 +240,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                     const float x0 = all.x0 + static_cast<float>(i) * big,
                                 z0 = all.z0 + static_cast<float>(j) * big;
                     const float x1 = x0 + big, z1 = z0 + big;
-                    if (flat.contains((x0 + x1) * 0.5f, (z0 + z1) * 0.5f)) continue;
+                    if (near.contains((x0 + x1) * 0.5f, (z0 + z1) * 0.5f)) continue;
                     const Vec3 p00{x0, heightAt(x0, z0), z0}, p10{x1, heightAt(x1, z0), z0},
                         p11{x1, heightAt(x1, z1), z1}, p01{x0, heightAt(x0, z1), z1};
                     const int gi = static_cast<int>(std::floor(x0 / big)),
@@ -258,18 +263,18 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
         }
 
     // Woods: a few clumps of trees on the fields, clear of everything the flight uses.
-    Scatter scatter(flat.x0, flat.z0, d.cell * kTile);
+    Scatter scatter(near.x0, near.z0, d.cell * kTile);
     Vec3 o;
     for (int j = 0; j < cellsZ; ++j)
         for (int i = 0; i < cellsX; ++i) {
-            const float cx = flat.x0 + (static_cast<float>(i) + 0.5f) * d.cell;
-            const float cz = flat.z0 + (static_cast<float>(j) + 0.5f) * d.cell;
+            const float cx = near.x0 + (static_cast<float>(i) + 0.5f) * d.cell;
+            const float cz = near.z0 + (static_cast<float>(j) + 0.5f) * d.cell;
             const int gi = static_cast<int>(std::floor(cx / d.cell)),
                       gj = static_cast<int>(std::floor(cz / d.cell));
-            if (hash01(gi, gj, 20) > 0.16f) continue;
+            if (hash01(gi, gj, 20) > 0.11f) continue;
             if (inAny(d.clear, cx, cz, d.cell * 0.8f) || inAny(d.water, cx, cz, d.cell * 0.7f)) continue;
             Shape& s = scatter.at(cx, cz, o);
-            const int n = 8 + static_cast<int>(hash01(gi, gj, 21) * 10);
+            const int n = 6 + static_cast<int>(hash01(gi, gj, 21) * 7);
             for (int t = 0; t < n; ++t) {
                 const float ox = (hash01(gi * 31 + t, gj, 22) - 0.5f) * d.cell * 0.8f;
                 const float oz = (hash01(gi, gj * 17 + t, 23) - 0.5f) * d.cell * 0.8f;
@@ -336,10 +341,10 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
 }
 
 engine::MeshDataPtr waterSheet(Vec3 size, Color color) {
-    // Cells of about 12 units, at most 48 a side, enough for the sheen to move smoothly,
+    // Cells of about 12 units, at most 32 a side, enough for the sheen to move smoothly,
     // and a narrow first row all round for the foam.
     const auto lines = [](float extent) {
-        const int n = std::clamp(static_cast<int>(extent / 12), 2, 48);
+        const int n = std::clamp(static_cast<int>(extent / 12), 2, 32);
         const float foam = std::min(3.0f, extent * 0.05f);
         std::vector<float> v{-extent * 0.5f};
         for (int i = 0; i <= n; ++i) {

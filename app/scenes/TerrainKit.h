@@ -25,6 +25,7 @@ struct TerrainDef {
     float halfSize = 3000;     ///< of the square it covers
     float cell = 120;          ///< the side of one field
     Area flat{};               ///< the ground anyone flies over: flat, at y = centre.y
+    Area detail{};             ///< where fields and woods are drawn in full (empty: all of `flat`)
     std::vector<Area> clear{}; ///< runways, zones, the route: nothing stands on it
     std::vector<Area> mown{};  ///< round the runways: plain grass, no crops
     std::vector<Area> water{}; ///< lakes and sea: nothing on the bed under them
