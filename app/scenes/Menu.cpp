@@ -10,6 +10,7 @@
 #include "app/scenes/HangarKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
+#include "app/scenes/ShapeKit.h"
 #include "audio/PlaySound.h"
 #include "cameras/SmoothMouseLook.h"
 #include "cameras/rotate_cam.h"
@@ -184,12 +185,27 @@ void buildWorld(Scene& s, GameObject& keeper) {
 
     // The store's stand with the seven aircraft: only while the store screen is up.
     GameObject& stand = kit::addObject(w, {.name = "stand", .position = kStandAt});
-    kit::addMesh(w, {.name = "stand disc",
-                     .parent = &stand,
-                     .position = {0, -0.2f, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {16, 0.4f, 16},
-                     .color = Color::rgb(70, 75, 85)});
+    GameObject& disc = kit::addMesh(w, {.name = "stand disc",
+                                        .parent = &stand,
+                                        .position = {0, -0.2f, 0},
+                                        .mesh = engine::MeshKind::Cylinder,
+                                        .size = {16, 0.4f, 16},
+                                        .color = Color::rgb(70, 75, 85)});
+    {
+        // Drawn as a turntable: a brushed top ringed in light over a dark skirt.
+        kit::Shape s;
+        s.cone({0, -0.2f, 0}, {0, 0.12f, 0}, 8.1f, 8.0f, 48, Color::rgb(58, 62, 72));
+        s.cone({0, 0.12f, 0}, {0, 0.17f, 0}, 8.0f, 8.0f, 48, Color::rgb(170, 220, 255), 1);
+        s.cone({0, 0.17f, 0}, {0, 0.2f, 0}, 7.9f, 7.8f, 48, Color::rgb(196, 200, 208));
+        for (int k = 1; k < 4; ++k) {
+            const float r = 7.8f * static_cast<float>(k) / 4;
+            s.cone({0, 0.2f, 0}, {0, 0.205f, 0}, r + 0.05f, r - 0.05f, 48, Color::rgb(170, 174, 184));
+        }
+        auto& look = *disc.get<engine::MeshRenderer>();
+        look.custom = s.done();
+        look.size = {1, 1, 1};
+        look.color = Color::white();
+    }
     GameObject& standTurn = kit::addObject(w, {.name = "stand turntable", .parent = &stand});
     standTurn.add<kit::Spin>().degreesPerSecond = 14;
     for (int i = 0; i < Store_Manager::kAircraft; ++i) {
