@@ -53,7 +53,29 @@ engine::MeshDataPtr surfaceShape(Vec3 size, Color c, bool upright = false) {
     return s.done();
 }
 
+float wingRootChord(const AircraftLook& a) {
+    return a.twinEngine ? 2.5f : 2.2f;
+}
+float wingTipChord(const AircraftLook& a) {
+    return a.twinEngine ? 1.2f : 1.3f;
+}
+float wingDihedral(const AircraftLook& a) {
+    return a.highWing ? 0.05f : 0.35f;
+}
+
 } // namespace
+
+Vec3 wingTipOf(const AircraftLook& a, float side) {
+    // The wing object's place, then the middle of the tip's chord (the trailing edge is straight).
+    const float wingY = a.highWing ? -0.25f : -1.45f;
+    const float trail = wingRootChord(a) * 0.5f - wingRootChord(a);
+    return {(side < 0 ? -1.0f : 1.0f) * (a.span * 0.5f + 0.15f), wingY + wingDihedral(a),
+            a.length * 0.05f + trail + wingTipChord(a) * 0.5f};
+}
+
+Vec3 tailEndOf(const AircraftLook& a) {
+    return {0, -0.9f + 0.44f, -a.length * 0.5f - 0.45f};
+}
 
 AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const AircraftLook& a) {
     AircraftParts parts;
@@ -124,7 +146,7 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
 
     // ---- the wing: tapered, a straight trailing edge for the ailerons ----
     const float wingY = a.highWing ? -0.25f : -1.45f;
-    const float rootChord = cabin ? 2.5f : 2.2f, tipChord = cabin ? 1.2f : 1.3f;
+    const float rootChord = wingRootChord(a), tipChord = wingTipChord(a);
     const float lead = rootChord * 0.5f, trail = lead - rootChord;
     const float spanHalf = a.span * 0.5f;
     Shape::Panel wingPanel{.span = spanHalf,
@@ -133,7 +155,7 @@ AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const Aircr
                            .rootLead = lead,
                            .tipLead = trail + tipChord,
                            .thick = 0.28f,
-                           .dihedral = a.highWing ? 0.05f : 0.35f};
+                           .dihedral = wingDihedral(a)};
     for (float side : {-1.0f, 1.0f}) {
         s.panel(wingPanel, side, a.wing);
         // The tips in the trim, with their navigation-light housings.

@@ -1368,15 +1368,13 @@ struct Aircraft {
 /// Navigation lights at night: red on the left wingtip, green on the right, white at the
 /// tail, and a landing light under the nose, so the aircraft reads against a dark sky.
 void addNavigationLights(World& w, GameObject& root, const kit::AircraftLook& look) {
-    const float wingY = look.highWing ? -0.25f : -1.45f;
-    const float wingZ = look.length * 0.05f;
     const struct {
         const char* name;
         Vec3 at;
         Color color;
-    } lamps[] = {{"navLight_l", {-look.span * 0.5f - 0.15f, wingY, wingZ}, Color::rgb(255, 40, 40)},
-                 {"navLight_r", {look.span * 0.5f + 0.15f, wingY, wingZ}, Color::rgb(40, 255, 80)},
-                 {"tailLight", {0, 0.3f, -look.length * 0.5f - 0.1f}, Color::white()},
+    } lamps[] = {{"navLight_l", kit::wingTipOf(look, -1), Color::rgb(255, 40, 40)},
+                 {"navLight_r", kit::wingTipOf(look, 1), Color::rgb(40, 255, 80)},
+                 {"tailLight", kit::tailEndOf(look), Color::white()},
                  {"landingLight", {0, -1.2f, look.length * 0.45f}, Color::rgb(255, 250, 220)}};
     for (const auto& l : lamps) {
         GameObject& o = kit::addMesh(w, {.name = l.name,

@@ -310,5 +310,9 @@ struct AircraftParts {
 };
 /// The model under `root` (which keeps its own pose); the wheels touch y = -2.
 AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const AircraftLook& look);
+/// Where the model's wing tip (`side` -1 left, 1 right) and its tail end are, in the
+/// root's units: the navigation lights sit there.
+Vec3 wingTipOf(const AircraftLook& look, float side);
+Vec3 tailEndOf(const AircraftLook& look);
 
 } // namespace app::kit
