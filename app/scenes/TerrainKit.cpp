@@ -284,6 +284,38 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
             }
         }
 
+    // Trees along some hedgerows, and here and there a farm: a house, a barn and a silo.
+    for (int j = 0; j < cellsZ; ++j)
+        for (int i = 0; i < cellsX; ++i) {
+            const float x0 = near.x0 + static_cast<float>(i) * d.cell,
+                        z0 = near.z0 + static_cast<float>(j) * d.cell;
+            const int gi = static_cast<int>(std::floor(x0 / d.cell)),
+                      gj = static_cast<int>(std::floor(z0 / d.cell));
+            if (inAny(d.clear, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.6f) ||
+                inAny(d.water, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.6f) ||
+                inAny(d.mown, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.3f))
+                continue;
+            Shape& s = scatter.at(x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, o);
+            if (hash01(gi, gj, 6) < 0.55f && hash01(gi, gj, 40) < 0.35f)
+                for (int t = 0; t < 3; ++t) {
+                    const float x =
+                        x0 + d.cell * (0.15f + 0.3f * static_cast<float>(t) + 0.1f * hash01(gi, t, 41));
+                    const float h = 6 + 4 * hash01(gi + t, gj, 42);
+                    addTree(s, Vec3{x, y0, z0} - o, h, h * 0.45f, shade(pal.forest, 0.08f));
+                }
+            if (hash01(gi, gj, 43) < 0.05f) {
+                const Vec3 at{x0 + d.cell * 0.3f, y0, z0 + d.cell * 0.35f};
+                const float yaw = hash01(gi, gj, 44) < 0.5f ? 0.0f : 90.0f;
+                addHouse(s, at - o, yaw, 7, 10, 4.5f, pal.walls[0], pal.roofs[0], d.night, pal.window);
+                addHouse(s, at - o + Vec3{16, 0, 4}, yaw + 90, 10, 16, 5.5f, Color::rgb(150, 60, 48),
+                         Color::rgb(90, 92, 100), false, pal.window);
+                s.cone(at - o + Vec3{6, 0, 16}, at - o + Vec3{6, 11, 16}, 2.2f, 2.2f, 8,
+                       Color::rgb(200, 204, 210));
+                s.cone(at - o + Vec3{6, 11, 16}, at - o + Vec3{6, 13, 16}, 2.3f, 0.3f, 8,
+                       Color::rgb(120, 124, 132));
+            }
+        }
+
     // Towns: houses along a cross of streets, and a road out of each town.
     for (size_t t = 0; t < d.towns.size(); ++t) {
         const Vec3 c = d.towns[t];
