@@ -481,7 +481,8 @@ Scenery buildScenery(World& w, const Layout& l) {
     for (const BuildingDef& b : l.buildings) {
         GameObject& o =
             solid({.name = b.name, .position = b.at, .size = b.size, .color = b.color, .shadow = b.shadow});
-        if (b.kind == BuildingDef::Kind::Block) dressBuilding(w, o, b, night);
+        // Only blocks that stand up: a beach or an apron is a block too.
+        if (b.kind == BuildingDef::Kind::Block && b.size.y >= 4) dressBuilding(w, o, b, night);
         if (b.kind == BuildingDef::Kind::Tower) {
             GameObject& cab = kit::addMesh(w, {.name = b.name + "Cab",
                                                .parent = &o,

@@ -182,6 +182,21 @@ TEST_P(MissionDressing, TheWaterDrawnIsItsSensorAndTheDressingHasNoColliders) {
         }
     }
     EXPECT_GT(dressing, 10);
+    // A building's face keeps to its block: what flies close sees the solid it would hit.
+    int facades = 0;
+    for (const auto& op : world().objects()) {
+        if (op->name != "facade") continue;
+        ++facades;
+        GameObject& block = op->transform().parent()->gameObject();
+        const auto* box = block.get<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr) << block.name;
+        for (const MeshData::Vertex& v : op->get<engine::MeshRenderer>()->custom->vertices) {
+            EXPECT_LE(std::fabs(v.px), box->size.x * 0.5f + 0.7f) << block.name;
+            EXPECT_LE(std::fabs(v.py), box->size.y * 0.5f + 0.7f) << block.name;
+            EXPECT_LE(std::fabs(v.pz), box->size.z * 0.5f + 0.7f) << block.name;
+        }
+    }
+    EXPECT_GT(facades, 0);
     if (GetParam() == kLevel1) {
         EXPECT_EQ(water, 1) << "the lake";
     }
