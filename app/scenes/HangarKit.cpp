@@ -232,9 +232,12 @@ void buildHangarSite(engine::World& w, GameObject& parent, const HangarSiteDef& 
                 const float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
                 const float xa = side * (hw - 0.4f) * (1 - t0), xb = side * (hw - 0.4f) * (1 - t1);
                 const float ya = y0 + (g + apex - 0.8f - y0) * t0, yb = y0 + (g + apex - 0.8f - y0) * t1;
-                beam(h, {xa, y0, z}, {xb, i % 2 == 0 ? yb : y0, z}, 0.08f, steel, 1);
+                // Diagonals turning each way in turn, and a post at each panel point.
+                if (i % 2 == 0)
+                    beam(h, {xa, y0, z}, {xb, yb, z}, 0.08f, steel, 1);
+                else
+                    beam(h, {xa, ya, z}, {xb, y0, z}, 0.08f, steel, 1);
                 beam(h, {xb, y0, z}, {xb, yb, z}, 0.08f, steel, 1);
-                (void)ya;
             }
         }
         if (k % 2 == 1)
