@@ -43,6 +43,8 @@ const char* usage() {
            "  --windowed            open in a window (the default)\n"
            "  --fullscreen          open full screen (F11 toggles)\n"
            "  --size WxH            window size in pixels (default 1280x720)\n"
+           "  --msaa N              smooth edges with N samples a pixel (0 off, 2, 4 or 8; default 4 on\n"
+           "                        a graphics card, off on a software renderer)\n"
            "  --screenshot FILE     write a PNG of the window at --at SECONDS, or after the script's last "
            "line\n"
            "  --at SECONDS          when to take the screenshot\n"
@@ -164,6 +166,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
             o.sizeSet = true;
+        } else if (a == "--msaa") {
+            if (!(v = value(i, a))) return false;
+            uint64_t n = 0;
+            if (!toWhole(*v, a, 16, n) || (n != 0 && n != 2 && n != 4 && n != 8 && n != 16)) {
+                error = "--msaa needs 0, 2, 4, 8 or 16, got '" + *v + "'";
+                return false;
+            }
+            o.msaa = static_cast<int>(n);
         } else {
             error = "unknown option '" + a + "'";
             return false;

@@ -32,6 +32,7 @@ struct Options {
     std::string record;    ///< write the session to this file as a replayable script
     bool digest = false;   ///< print the state digest when a script ends
     bool sizeSet = false;  ///< --size was given
+    int msaa = -1;         ///< samples a pixel in the window; -1: the window's own choice
     bool version = false;
 };
 

@@ -4,6 +4,7 @@
 #include "ads/GoogleAdMobController.h"
 #include "aircraft/Aircraft_Handle.h"
 #include "aircraft/CockpitGauges.h"
+#include "aircraft/ControlSurfaces.h"
 #include "aircraft/FlightReadouts.h"
 #include "aircraft/HeliController.h"
 #include "aircraft/PullUpWarning.h"
@@ -82,6 +83,8 @@ void registerGameClasses() {
     ClassRegistry::add(destroyThis::kClassName, nullptr);
     ClassRegistry::add(moveToMenu::kClassName, nullptr);
     ClassRegistry::add(selfrotate::kClassName, nullptr);
+    // The aircraft models' moving surfaces: only their look.
+    ClassRegistry::add(ControlSurfaces::kClassName, nullptr);
     ClassRegistry::add(LookAt::kClassName, nullptr);
     ClassRegistry::add(Test::kClassName, nullptr);
     // Listed with the game's classes; it has no class-level fields.

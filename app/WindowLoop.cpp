@@ -51,6 +51,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
     wo.width = o.width;
     wo.height = o.height;
     wo.fullscreen = o.fullscreen;
+    wo.samples = o.msaa;
     wo.assetDir = engine::assetDir();
     const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o.script);
     if (replay.isReplay && !o.sizeSet && replay.width > 0) {

@@ -7,8 +7,10 @@
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
 #include "app/scenes/ControlsPanel.h"
+#include "app/scenes/HangarKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
+#include "app/scenes/ShapeKit.h"
 #include "audio/PlaySound.h"
 #include "cameras/SmoothMouseLook.h"
 #include "cameras/rotate_cam.h"
@@ -152,26 +154,26 @@ void addTopBar(Scene& s, GameObject& screen, int slot, std::vector<ObjectRef>& b
 
 void buildWorld(Scene& s, GameObject& keeper) {
     World& w = s.w;
-    kit::addMesh(w, {.name = "floor",
-                     .position = {150, -0.5f, 40},
-                     .mesh = engine::MeshKind::Plane,
-                     .size = {800, 1, 400},
-                     .color = kit::kGrass});
-    kit::addMesh(
-        w, {.name = "apron", .position = {0, -0.45f, 20}, .size = {60, 0.1f, 60}, .color = kit::kRunway});
-    // Hangars behind the stand and behind the showcase.
-    for (float baseX : {0.0f, kShowcaseLookAt.x}) {
-        if (baseX != 0)
-            kit::addMesh(w, {.name = "apron",
-                             .position = {baseX, -0.45f, 20},
-                             .size = {80, 0.1f, 60},
-                             .color = kit::kRunway});
-        for (int i = 0; i < 3; ++i)
-            kit::addMesh(w, {.name = "hangar",
-                             .position = {baseX - 40.0f + i * 40.0f, 8, 90},
-                             .size = {30, 17, 24},
-                             .color = Color::rgb(150, 160, 170)});
-    }
+    // A bright afternoon: the sun low behind the cameras lights the aircraft's near side.
+    engine::Lighting light;
+    light.sunDirection = {0.42f, -0.5f, 0.76f};
+    light.sunColor = Color{0.95f, 0.86f, 0.72f};
+    light.skyTop = Color::rgb(58, 112, 196);
+    light.skyHorizon = Color::rgb(214, 222, 232);
+    light.fog = Color::rgb(206, 214, 222);
+    light.fogStart = 350;
+    light.fogEnd = 2600;
+    light.ground = Color::rgb(104, 150, 80);
+    engine::Environment::apply(light);
+    // The airfield: an apron and an open hangar behind the stand and behind the showcase,
+    // the runway beyond them.
+    GameObject& field = kit::addObject(w, {.name = "airfield"});
+    const float floorY = -0.4f;
+    kit::buildHangarSite(w, field, {.at = {kStandAt.x, 0, 0}, .floorY = floorY, .plinth = 0.5f, .parked = 4});
+    kit::buildHangarSite(
+        w, field,
+        {.at = {kShowcaseAt.x, 0, 0}, .floorY = floorY, .plinth = kShowcaseAt.y - floorY, .parked = 2});
+    kit::buildMenuAirfield(w, field, {{kStandAt.x, 0, 0}, {kShowcaseAt.x, 0, 0}}, floorY, 170);
 
     // The showcase of the main panel: only while the main panel is up.
     GameObject& showcase = kit::addObject(w, {.name = "showcase", .position = kShowcaseAt});
@@ -184,12 +186,27 @@ void buildWorld(Scene& s, GameObject& keeper) {
 
     // The store's stand with the seven aircraft: only while the store screen is up.
     GameObject& stand = kit::addObject(w, {.name = "stand", .position = kStandAt});
-    kit::addMesh(w, {.name = "stand disc",
-                     .parent = &stand,
-                     .position = {0, -0.2f, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {16, 0.4f, 16},
-                     .color = Color::rgb(70, 75, 85)});
+    GameObject& disc = kit::addMesh(w, {.name = "stand disc",
+                                        .parent = &stand,
+                                        .position = {0, -0.2f, 0},
+                                        .mesh = engine::MeshKind::Cylinder,
+                                        .size = {16, 0.4f, 16},
+                                        .color = Color::rgb(70, 75, 85)});
+    {
+        // Drawn as a turntable: a brushed top ringed in light over a dark skirt.
+        kit::Shape s;
+        s.cone({0, -0.2f, 0}, {0, 0.12f, 0}, 8.1f, 8.0f, 48, Color::rgb(58, 62, 72));
+        s.cone({0, 0.12f, 0}, {0, 0.17f, 0}, 8.0f, 8.0f, 48, Color::rgb(170, 220, 255), 1);
+        s.cone({0, 0.17f, 0}, {0, 0.2f, 0}, 7.9f, 7.8f, 48, Color::rgb(196, 200, 208));
+        for (int k = 1; k < 4; ++k) {
+            const float r = 7.8f * static_cast<float>(k) / 4;
+            s.cone({0, 0.2f, 0}, {0, 0.205f, 0}, r + 0.05f, r - 0.05f, 48, Color::rgb(170, 174, 184));
+        }
+        auto& look = *disc.get<engine::MeshRenderer>();
+        look.custom = s.done();
+        look.size = {1, 1, 1};
+        look.color = Color::white();
+    }
     GameObject& standTurn = kit::addObject(w, {.name = "stand turntable", .parent = &stand});
     standTurn.add<kit::Spin>().degreesPerSecond = 14;
     for (int i = 0; i < Store_Manager::kAircraft; ++i) {

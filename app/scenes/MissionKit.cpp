@@ -16,6 +16,7 @@
 #include "app/scenes/AdsKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
+#include "app/scenes/TerrainKit.h"
 #include "audio/PlaySound.h"
 #include "cameras/CockpitCam.h"
 #include "cameras/SmoothFollow.h"
@@ -204,6 +205,168 @@ void addTurnArrows(World& w, GameObject& root, const std::vector<RouteDash>& lin
     }
 }
 
+/// A taxiway beside the runway, joined to it at both ends and the middle, painted flat on
+/// the grass (the ground under it is the same flat ground), on whichever side no building
+/// stands on it.
+void addTaxiway(World& w, GameObject& root, const RunwayDef& r, const std::vector<BuildingDef>& buildings) {
+    kit::Shape s;
+    const float y = 0.03f, paint = 0.035f;
+    const float half = 8, len = r.length * 0.9f, off = r.width * 0.5f + 26;
+    float side = 0;
+    for (float trySide : {-1.0f, 1.0f}) {
+        const float cx = r.centre.x + trySide * off;
+        bool blocked = false;
+        for (const BuildingDef& b : buildings)
+            blocked = blocked || (std::fabs(b.at.x - cx) < b.size.x * 0.5f + half + 4 &&
+                                  std::fabs(b.at.z - r.centre.z) < b.size.z * 0.5f + len * 0.5f);
+        if (!blocked) {
+            side = trySide;
+            break;
+        }
+    }
+    if (side == 0) return;
+    // Drawn for the west side and mirrored for the east.
+    const float x = -off;
+    const Color asphalt = Color::rgb(72, 74, 80), yellow = Color::rgb(236, 190, 40);
+    const Vec3 below{0, -5, 0};
+    auto strip = [&](float x0, float z0, float x1, float z1, float h, Color c) {
+        s.quad({x0, h, z0}, {x1, h, z0}, {x1, h, z1}, {x0, h, z1},
+               Vec3{(x0 + x1) * 0.5f, 0, (z0 + z1) * 0.5f} + below, c);
+    };
+    strip(x - half, -len / 2, x + half, len / 2, y, asphalt);
+    strip(x - 0.25f, -len / 2, x + 0.25f, len / 2, paint, yellow);
+    for (float z : {-len / 2 + half, 0.0f, len / 2 - half}) {
+        strip(x + half, z - half, -r.width * 0.5f, z + half, y, asphalt);
+        strip(x, z - 0.25f, -r.width * 0.5f, z + 0.25f, paint, yellow);
+        // The hold line before the runway.
+        strip(-r.width * 0.5f - 8, z - half, -r.width * 0.5f - 7.4f, z + half, paint, yellow);
+    }
+    kit::addShape(
+        w, {.name = "taxiway", .parent = &root, .position = {r.centre.x, 0, r.centre.z}, .shape = s.done()});
+}
+
+/// The face of a block: a parapet round its roof, rows of windows by day, and on a hangar
+/// a ribbed door facing the runway (at x 0). Dressing on the block's own faces, so the
+/// block stays the one solid thing.
+void dressBuilding(World& w, GameObject& o, const BuildingDef& b, bool night) {
+    kit::Shape s;
+    const Vec3 h = b.size * 0.5f;
+    const Color rim = kit::shade(b.color, -0.3f), glass = Color::rgb(52, 78, 104);
+    for (float side : {-1.0f, 1.0f}) {
+        s.box({side * (h.x - 0.3f), h.y + 0.3f, 0}, {0.6f, 0.6f, b.size.z}, rim);
+        s.box({0, h.y + 0.3f, side * (h.z - 0.3f)}, {b.size.x, 0.6f, 0.6f}, rim);
+    }
+    const bool hangar = b.name.find("angar") != std::string::npos;
+    // The long faces look along x when the block is longer in z, and the other way round.
+    const bool alongZ = b.size.z >= b.size.x;
+    const float len = alongZ ? b.size.z : b.size.x, out = (alongZ ? h.x : h.z) + 0.06f;
+    const float towardsRunway = b.at.x < 0 ? 1.0f : -1.0f;
+    auto onFace = [&](float side, float along, float up) {
+        return alongZ ? Vec3{side * out, up, along} : Vec3{along, up, side * out};
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        const Vec3 inside{};
+        if (hangar && alongZ && side == towardsRunway) {
+            const float dh = b.size.y * 0.78f, dl = len * 0.8f;
+            const Color door = kit::shade(b.color, 0.12f), rib = kit::shade(b.color, -0.12f);
+            s.quad(onFace(side, -dl / 2, -h.y), onFace(side, dl / 2, -h.y), onFace(side, dl / 2, -h.y + dh),
+                   onFace(side, -dl / 2, -h.y + dh), inside, door);
+            for (float a = -dl / 2 + 2; a < dl / 2 - 1; a += 3) {
+                const Vec3 d = alongZ ? Vec3{side * 0.03f, 0, 0} : Vec3{0, 0, side * 0.03f};
+                s.quad(onFace(side, a, -h.y) + d, onFace(side, a + 0.4f, -h.y) + d,
+                       onFace(side, a + 0.4f, -h.y + dh) + d, onFace(side, a, -h.y + dh) + d, inside, rib);
+            }
+            s.quad(onFace(side, -dl / 2, -h.y + dh), onFace(side, dl / 2, -h.y + dh),
+                   onFace(side, dl / 2, -h.y + dh + 0.8f), onFace(side, -dl / 2, -h.y + dh + 0.8f), inside,
+                   Color::rgb(60, 64, 72));
+            continue;
+        }
+        if (night) continue; // its lit windows are lamps of their own
+        const int rows = std::max(1, static_cast<int>((b.size.y - 2) / 4));
+        const int cols = std::max(1, static_cast<int>((len - 2) / 4));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float a =
+                    -len / 2 + 2 + (static_cast<float>(c) + 0.5f) * (len - 4) / static_cast<float>(cols);
+                const float y = -h.y + 2.2f + static_cast<float>(r) * 4;
+                s.quad(onFace(side, a - 1.1f, y), onFace(side, a + 1.1f, y), onFace(side, a + 1.1f, y + 1.5f),
+                       onFace(side, a - 1.1f, y + 1.5f), inside, glass, 0.1f);
+            }
+    }
+    kit::addShape(w, {.name = "facade", .parent = &o, .shape = s.done()});
+}
+
+/// The fields, woods, towns and hills round the place, kept off everything the flight uses.
+void dressLand(World& w, GameObject& root, const Layout& l) {
+    kit::TerrainDef t;
+    t.centre = {0, 0, 300};
+    t.grass = l.groundColor;
+    t.night = l.weather.night;
+    const auto around = [](Vec3 c, Vec3 size) {
+        return kit::Area{c.x - size.x * 0.5f, c.z - size.z * 0.5f, c.x + size.x * 0.5f, c.z + size.z * 0.5f};
+    };
+    const Vec3 c = l.routeCentre;
+    const auto b = static_cast<float>(l.boundry_val);
+    kit::Area flat{c.x - b, c.z - b, c.x + b, c.z + b};
+    for (const RunwayDef& r : l.runways) {
+        const kit::Area a = around(r.centre, {r.width, 0, r.length});
+        flat.include(a.grown(500));
+        t.clear.push_back({a.x0 - 60, a.z0 - 120, a.x1 + 60, a.z1 + 120});
+        t.mown.push_back(a.grown(30));
+    }
+    t.clear.push_back(around(l.zoneCentre, l.zoneSize).grown(40));
+    for (const RouteDash& d : l.routeLine) {
+        const kit::Area a{std::min(d.from.x, d.to.x), std::min(d.from.z, d.to.z), std::max(d.from.x, d.to.x),
+                          std::max(d.from.z, d.to.z)};
+        t.clear.push_back(a.grown(80));
+        flat.include(a.grown(400));
+    }
+    for (const MarkerDef& m : l.markers) t.clear.push_back(around(m.at, {0, 0, 0}).grown(60));
+    for (const BuildingDef& bd : l.buildings) {
+        t.clear.push_back(around(bd.at, bd.size).grown(20));
+        flat.include(around(bd.at, bd.size).grown(300));
+    }
+    const Vec3 start = l.routeOrigin + l.start;
+    t.clear.push_back(around(start, {0, 0, 0}).grown(120));
+    for (const WaterDef& wd : l.water) {
+        t.water.push_back(around(wd.centre, wd.size));
+        flat.include(around(wd.centre, wd.size).grown(200));
+    }
+    for (const Layout::Volume& v : l.offRoute) flat.include(around(v.centre, v.size));
+    t.flat = flat.grown(200);
+    // The fields in full round the airports and the route; coarser beyond.
+    kit::Area detail{c.x, c.z, c.x, c.z};
+    for (const RunwayDef& r : l.runways) detail.include(around(r.centre, {r.width, 0, r.length}));
+    for (const RouteDash& d : l.routeLine) {
+        detail.include(around(d.from, {}));
+        detail.include(around(d.to, {}));
+    }
+    for (const MarkerDef& m : l.markers) detail.include(around(m.at, {}));
+    detail.include(around(start, {}));
+    t.detail = detail.grown(700);
+    t.halfSize =
+        std::max({flat.x1 - t.centre.x, t.centre.x - flat.x0, flat.z1 - t.centre.z, t.centre.z - flat.z0}) +
+        2000;
+    // A small town beside each airport, on whichever side is clear of the water.
+    for (const RunwayDef& r : l.runways) {
+        for (float side : {-1.0f, 1.0f}) {
+            const Vec3 at{r.centre.x + side * (r.width * 0.5f + 230), 0, r.centre.z};
+            bool wet = false;
+            for (const kit::Area& a : t.water) wet = wet || a.grown(260).contains(at.x, at.z);
+            if (wet) continue;
+            t.towns.push_back(at);
+            break;
+        }
+    }
+    kit::buildTerrain(w, root, t);
+    // A clear day still has a few fair-weather clouds, far off and lit by the day's sun.
+    if (!l.weather.night && l.weather.clouds.empty()) {
+        const Color sun = l.weather.lighting.sunColor;
+        const Color tint{0.78f + 0.22f * sun.r, 0.78f + 0.22f * sun.g, 0.8f + 0.2f * sun.b};
+        kit::addSkyClouds(w, root, {c.x, 0, c.z}, 1500, 230, 14, tint);
+    }
+}
+
 Scenery buildScenery(World& w, const Layout& l) {
     Scenery s;
     const bool night = l.weather.night;
@@ -218,7 +381,10 @@ Scenery buildScenery(World& w, const Layout& l) {
     };
     // Deep, so that a wreck the flight keeps pushing down while the revive is offered rests
     // on it instead of slipping through.
-    solid({.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = l.groundColor});
+    GameObject& ground = solid(
+        {.name = "Ground", .position = {0, -50, 300}, .size = {6000, 100, 6000}, .color = l.groundColor});
+    // The land's own dressing (fields, woods, towns, hills) is what shows of the ground.
+    ground.get<engine::MeshRenderer>()->setEnabled(false);
 
     std::vector<std::pair<GameObject*, const RunwayDef*>> runways;
     for (const RunwayDef& r : l.runways) {
@@ -227,6 +393,7 @@ Scenery buildScenery(World& w, const Layout& l) {
                                 .size = {r.width, 0.04f, r.length},
                                 .color = kit::kRunway});
         paintRunway(w, rw, r.length, r.width);
+        addTaxiway(w, root, r, l.buildings);
         // Touchdown markers where the zone begins.
         if (r.touchdownAt > 0)
             for (float side : {-1.0f, 1.0f})
@@ -315,6 +482,8 @@ Scenery buildScenery(World& w, const Layout& l) {
     for (const BuildingDef& b : l.buildings) {
         GameObject& o =
             solid({.name = b.name, .position = b.at, .size = b.size, .color = b.color, .shadow = b.shadow});
+        // Only blocks that stand up: a beach or an apron is a block too.
+        if (b.kind == BuildingDef::Kind::Block && b.size.y >= 4) dressBuilding(w, o, b, night);
         if (b.kind == BuildingDef::Kind::Tower) {
             GameObject& cab = kit::addMesh(w, {.name = b.name + "Cab",
                                                .parent = &o,
@@ -343,14 +512,22 @@ Scenery buildScenery(World& w, const Layout& l) {
                              .size = {7, 10, 7},
                              .color = kTreeCrown});
         }
-    for (const WaterDef& wd : l.water)
-        kit::addMesh(w, {.name = wd.name,
-                         .parent = &root,
-                         .position = wd.centre,
-                         .size = wd.size,
-                         .color = wd.color,
-                         .tag = "Water",
-                         .collider = true});
+    for (const WaterDef& wd : l.water) {
+        GameObject& water = kit::addMesh(w, {.name = wd.name,
+                                             .parent = &root,
+                                             .position = wd.centre,
+                                             .size = wd.size,
+                                             .color = wd.color,
+                                             .tag = "Water",
+                                             .collider = true});
+        // Drawn as a moving surface the size of its collider.
+        auto& look = *water.get<engine::MeshRenderer>();
+        look.custom = kit::waterSheet(wd.size, wd.color);
+        look.size = {1, 1, 1};
+        look.color = Color::white();
+        look.surface = engine::Surface::Water;
+    }
+    dressLand(w, root, l);
 
     // At night the runways are lit; by day their lights are not worth the draws.
     if (night)
@@ -1193,15 +1370,13 @@ struct Aircraft {
 /// Navigation lights at night: red on the left wingtip, green on the right, white at the
 /// tail, and a landing light under the nose, so the aircraft reads against a dark sky.
 void addNavigationLights(World& w, GameObject& root, const kit::AircraftLook& look) {
-    const float wingY = look.highWing ? -0.25f : -1.45f;
-    const float wingZ = look.length * 0.05f;
     const struct {
         const char* name;
         Vec3 at;
         Color color;
-    } lamps[] = {{"navLight_l", {-look.span * 0.5f - 0.15f, wingY, wingZ}, Color::rgb(255, 40, 40)},
-                 {"navLight_r", {look.span * 0.5f + 0.15f, wingY, wingZ}, Color::rgb(40, 255, 80)},
-                 {"tailLight", {0, 0.3f, -look.length * 0.5f - 0.1f}, Color::white()},
+    } lamps[] = {{"navLight_l", kit::wingTipOf(look, -1), Color::rgb(255, 40, 40)},
+                 {"navLight_r", kit::wingTipOf(look, 1), Color::rgb(40, 255, 80)},
+                 {"tailLight", kit::tailEndOf(look), Color::white()},
                  {"landingLight", {0, -1.2f, look.length * 0.45f}, Color::rgb(255, 250, 220)}};
     for (const auto& l : lamps) {
         GameObject& o = kit::addMesh(w, {.name = l.name,

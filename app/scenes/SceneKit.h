@@ -240,6 +240,9 @@ struct AircraftLook {
     bool twinEngine = false;
     bool highWing = false;
     bool tTail = false;
+    /// The paint scheme: 0 a cheatline along the cabin, 1 two-tone (the trim below the
+    /// cheatline), 2 sport (trim nose and a band sweeping up to the tail).
+    int livery = 0;
 };
 
 /// The seven aircraft of the store, in store order. The first five are the models that fly
@@ -251,17 +254,20 @@ inline constexpr AircraftLook kAircraftLooks[kAircraftModels] = {
      .trim = Color::rgb(40, 40, 50),
      .length = 8.5f,
      .span = 11,
-     .highWing = true},
+     .highWing = true,
+     .livery = 2},
     {.body = Color::rgb(70, 130, 210),
      .trim = Color::rgb(245, 245, 245),
      .length = 9,
      .span = 12,
-     .twinEngine = true},
+     .twinEngine = true,
+     .highWing = true},
     {.body = Color::rgb(200, 70, 60),
      .trim = Color::rgb(250, 220, 90),
      .length = 9.5f,
      .span = 12.5f,
-     .tTail = true},
+     .tTail = true,
+     .livery = 2},
     {.body = Color::rgb(60, 70, 80),
      .trim = Color::rgb(90, 220, 200),
      .length = 11,
@@ -275,14 +281,16 @@ inline constexpr AircraftLook kAircraftLooks[kAircraftModels] = {
      .span = 13,
      .bodyWidth = 1.5f,
      .twinEngine = true,
-     .tTail = true},
+     .tTail = true,
+     .livery = 1},
     {.body = Color::rgb(225, 185, 70),
      .trim = Color::rgb(250, 250, 250),
      .length = 11.5f,
      .span = 13.5f,
      .bodyWidth = 1.5f,
      .twinEngine = true,
-     .tTail = true},
+     .tTail = true,
+     .livery = 1},
 };
 
 /// Render layers of an aircraft (GameObject::layer). The cockpit camera sits inside the
@@ -295,11 +303,16 @@ inline constexpr uint32_t kCockpitViewMask = ~(1u << kHullLayer);
 
 struct AircraftParts {
     GameObject* root = nullptr;
+    GameObject* fuselage = nullptr;
     GameObject* gear = nullptr;      ///< the wheels, animated by the gear clips
     GameObject* propeller = nullptr; ///< the first propeller (or nullptr for jets)
     GameObject* cockpit = nullptr;   ///< seat position for the cockpit camera
 };
 /// The model under `root` (which keeps its own pose); the wheels touch y = -2.
 AircraftParts buildAircraftModel(engine::World& w, GameObject& root, const AircraftLook& look);
+/// Where the model's wing tip (`side` -1 left, 1 right) and its tail end are, in the
+/// root's units: the navigation lights sit there.
+Vec3 wingTipOf(const AircraftLook& look, float side);
+Vec3 tailEndOf(const AircraftLook& look);
 
 } // namespace app::kit

@@ -87,6 +87,24 @@ void Camera::allLive(std::vector<Camera*>& out) {
         for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
 }
 
+void MeshData::computeBounds() {
+    if (vertices.empty()) {
+        center = extent = {};
+        radius = 0;
+        return;
+    }
+    Vec3 lo{vertices[0].px, vertices[0].py, vertices[0].pz}, hi = lo;
+    for (const Vertex& v : vertices) {
+        lo = {std::min(lo.x, v.px), std::min(lo.y, v.py), std::min(lo.z, v.pz)};
+        hi = {std::max(hi.x, v.px), std::max(hi.y, v.py), std::max(hi.z, v.pz)};
+    }
+    center = (lo + hi) * 0.5f;
+    extent = hi - lo;
+    float r2 = 0;
+    for (const Vertex& v : vertices) r2 = std::max(r2, (Vec3{v.px, v.py, v.pz} - center).sqrLength());
+    radius = std::sqrt(r2);
+}
+
 void ParticleSystem::play() {
     ++playCount_;
     if (playing_) return;

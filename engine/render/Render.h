@@ -7,6 +7,7 @@
 #include "engine/ui/Ui.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,31 @@ public:
 
 enum class MeshKind { Box, Wedge, Cylinder, Cone, Sphere, Plane, Ring, Capsule };
 
+/// A shape made once in code and drawn as it is: terrain, an airframe, a hangar with its
+/// props. Flat triangles, three corners each, with a colour per corner, so a whole set of
+/// scenery in many colours is one draw. A corner's `glow` (0..255) is how much of its
+/// colour it shows whatever the light (lamps, lit windows); on a water surface it is the
+/// foam along the shore instead.
+struct MeshData {
+    struct Vertex {
+        float px, py, pz;
+        float nx, ny, nz;
+        uint8_t r, g, b, glow;
+    };
+    std::vector<Vertex> vertices;
+    /// The bounds in object units, for culling and the blob shadow; set by computeBounds().
+    Vec3 center{};
+    Vec3 extent{};
+    float radius = 0;
+
+    void computeBounds();
+};
+using MeshDataPtr = std::shared_ptr<const MeshData>;
+
+/// How the renderer shades a mesh: most things are solid; water gets a moving sheen, the
+/// sky's colour at grazing angles and the glint of the sun.
+enum class Surface { Solid, Water };
+
 /// A coloured low-poly shape of `size` (object units) centred at `offset`.
 class MeshRenderer : public Component {
     ENGINE_COMPONENT(MeshRenderer)
@@ -50,6 +76,10 @@ public:
     Vec3 rotation{}; ///< extra local Euler angles of the shape, degrees
     bool unlit = false;
     bool castsShadow = false; ///< a blob shadow on the ground below
+    /// Drawn instead of `mesh` when set; `size` then scales it (1 keeps its own units), and
+    /// `color` tints its corners' colours.
+    MeshDataPtr custom;
+    Surface surface = Surface::Solid;
 };
 
 /// Simple particles: smoke, explosion, splash, speed lines.

@@ -118,6 +118,10 @@ TEST_F(BadValues, CommandLineValuesAreCheckedBeforeConverting) {
         {{"--headless", "--at", "1e300"}, "--at needs a time"},
         {{"--headless", "--size", "99999999999x720"}, "--size needs"},
         {{"--headless", "--size", "1280x720x5"}, "--size needs"},
+        {{"--headless", "--msaa", "3"}, "--msaa needs"},
+        {{"--headless", "--msaa", "-4"}, "--msaa needs"},
+        {{"--headless", "--msaa", "32"}, "--msaa needs"},
+        {{"--headless", "--prefs", ":memory:", "--frames", "1", "--msaa", "0"}, ""},
         {{"--headless", "--prefs", ":memory:", "--frames", "3", "--seed", "18446744073709551615"}, ""},
         {{"--headless", "--prefs", ":memory:", "--frames", "1", "--seed", "0"}, ""},
     };

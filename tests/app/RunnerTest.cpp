@@ -220,6 +220,9 @@ TEST(ScenarioRunner, OptionsParseAndRejectBadValues) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.width, 800);
     EXPECT_FLOAT_EQ(o.screenshotAt, 2.5f);
+    EXPECT_EQ(o.msaa, -1) << "the window picks its own anti-aliasing unless asked";
+    EXPECT_TRUE(app::parseOptions({"vantorel", "--msaa", "8"}, o, err));
+    EXPECT_EQ(o.msaa, 8);
     for (auto bad : std::vector<std::vector<std::string>>{{"v", "--seed", "-1"},
                                                           {"v", "--size", "big"},
                                                           {"v", "--script"},

@@ -38,6 +38,7 @@ uniform vec3 uCamPos;
 uniform float uUnlit;
 in vec3 aPos;
 in vec3 aNormal;
+in vec4 aColor;
 out vec3 vColor;
 out vec3 vWorld;
 void main() {
@@ -45,11 +46,55 @@ void main() {
     vWorld = w.xyz;
     vec3 n = normalize(uNormalMat * aNormal);
     vec3 toEye = normalize(uCamPos - w.xyz);
+    // A corner's own colour tints the renderer's; its alpha is how much it glows.
+    vec3 base = uColor.rgb * aColor.rgb;
     float diffuse = max(dot(n, uSunDir), 0.0);
     vec3 ambient = mix(uGroundAmb, uSkyAmb, n.y * 0.5 + 0.5);
     float shine = pow(max(dot(reflect(-uSunDir, n), toEye), 0.0), 24.0) * 0.18;
-    vec3 lit = uColor.rgb * (ambient + uSunColor * diffuse) + uSunColor * shine;
-    vColor = mix(lit, uColor.rgb, uUnlit);
+    vec3 lit = base * (ambient + uSunColor * diffuse) + uSunColor * shine;
+    vColor = mix(lit, base, max(uUnlit, aColor.a));
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Water, per corner like the rest: two slow swells across each other tilt the surface, so
+// the sky it mirrors and the sun's glint move over it. Deep water shows its own colour
+// looking down and the sky's towards the horizon; the foam along the shore (the corners'
+// alpha) comes and goes. Its own program, so the solid shapes never pay for it.
+constexpr const char* kWaterVs = R"(
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform vec4 uColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmb;
+uniform vec3 uCamPos;
+uniform vec3 uSkyHorizon;
+uniform float uTime;
+in vec3 aPos;
+in vec3 aNormal;
+in vec4 aColor;
+out vec3 vColor;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vec3 toEye = normalize(uCamPos - w.xyz);
+    vec3 base = uColor.rgb * aColor.rgb;
+    vec2 p = w.xz;
+    float t = uTime;
+    vec3 wn = normalize(vec3(0.16 * sin(p.x * 0.11 + t * 1.3) + 0.09 * sin(p.y * 0.17 - t * 0.8 + p.x * 0.05),
+                             1.0,
+                             0.16 * cos(p.y * 0.09 + t * 1.1) + 0.09 * cos(p.x * 0.13 + t * 0.7)));
+    float facing = max(dot(wn, toEye), 0.0);
+    float fresnel = 0.04 + 0.4 * pow(1.0 - facing, 5.0);
+    vec3 body = base * (uSkyAmb * 0.95 + uSunColor * max(dot(wn, uSunDir), 0.0) * 0.5);
+    vec3 sky = uSkyHorizon * mix(vec3(1.0), base * 1.8, 0.35) * (0.5 + 0.5 * uSunColor);
+    vec3 c = mix(body, sky, fresnel);
+    float glint = pow(max(dot(reflect(-uSunDir, wn), toEye), 0.0), 90.0);
+    c += uSunColor * glint * 1.6;
+    float foam = aColor.a * (0.65 + 0.35 * sin(t * 1.7 + p.x * 0.21 + p.y * 0.17));
+    vColor = mix(c, (uSkyAmb + uSunColor) * 0.8, clamp(foam, 0.0, 1.0));
     gl_Position = uViewProj * w;
 }
 )";
@@ -228,10 +273,14 @@ Renderer::~Renderer() {
         glf.DeleteBuffers(1, &m.vbo);
         glf.DeleteVertexArrays(1, &m.vao);
     }
+    for (auto& [key, c] : custom_) {
+        glf.DeleteBuffers(1, &c.mesh.vbo);
+        glf.DeleteVertexArrays(1, &c.mesh.vao);
+    }
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
     glf.DeleteVertexArrays(1, &skyVao_);
-    for (Program* p : {&lit_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
+    for (Program* p : {&lit_, &water_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
 }
 
 bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -277,32 +326,28 @@ bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& err
     p.uSkyTop = u("uSkyTop");
     p.uSkyHorizon = u("uSkyHorizon");
     p.uGround = u("uGround");
+    p.uTime = u("uTime");
     return true;
 }
 
 bool Renderer::init(std::string& error) {
-    if (!link(lit_, kLitVs, kLitFs, error) || !link(sky_, kSkyVs, kSkyFs, error) ||
-        !link(shadow_, kShadowVs, kShadowFs, error) || !link(particle_, kParticleVs, kParticleFs, error))
+    if (!link(lit_, kLitVs, kLitFs, error) || !link(water_, kWaterVs, kLitFs, error) ||
+        !link(sky_, kSkyVs, kSkyFs, error) || !link(shadow_, kShadowVs, kShadowFs, error) ||
+        !link(particle_, kParticleVs, kParticleFs, error))
         return false;
 
+    // The built-in shapes share the layout of the scenes' own meshes (plain white corners),
+    // so the driver sees one vertex format for every lit draw.
+    std::vector<MeshData::Vertex> corners;
     for (MeshKind kind : kAllMeshKinds) {
         Mesh& m = meshes_[static_cast<int>(kind)];
-        std::vector<MeshVertex> v = buildMesh(kind);
-        m.vertexCount = static_cast<int>(v.size());
+        corners.clear();
+        for (const MeshVertex& p : buildMesh(kind))
+            corners.push_back({p.px, p.py, p.pz, p.nx, p.ny, p.nz, 255, 255, 255, 0});
         float r2 = 0;
-        for (const MeshVertex& p : v) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
+        for (const MeshData::Vertex& p : corners) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
         m.radius = std::sqrt(r2);
-        glf.GenVertexArrays(1, &m.vao);
-        glf.GenBuffers(1, &m.vbo);
-        glf.BindVertexArray(m.vao);
-        glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                       GL_STATIC_DRAW);
-        glf.EnableVertexAttribArray(0);
-        glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glf.EnableVertexAttribArray(1);
-        glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+        upload(m, corners);
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
@@ -338,6 +383,55 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
+void Renderer::upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices) {
+    if (!m.vao) {
+        glf.GenVertexArrays(1, &m.vao);
+        glf.GenBuffers(1, &m.vbo);
+    }
+    m.vertexCount = static_cast<int>(vertices.size());
+    glf.BindVertexArray(m.vao);
+    glf.BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshData::Vertex)),
+                   vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
+    glf.EnableVertexAttribArray(0);
+    glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glf.EnableVertexAttribArray(1);
+    glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, nx)));
+    glf.EnableVertexAttribArray(2);
+    glf.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshData::Vertex, r)));
+    glf.BindVertexArray(0);
+}
+
+const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
+    auto it = custom_.find(data.get());
+    // An address the map knows may belong to a newer mesh made where a freed one was.
+    if (it != custom_.end() && it->second.data.lock() == data) return &it->second.mesh;
+    if (it == custom_.end()) it = custom_.emplace(data.get(), CustomMesh{}).first;
+    CustomMesh& c = it->second;
+    c.data = data;
+    Mesh& m = c.mesh;
+    m.radius = data->radius;
+    upload(m, data->vertices);
+    return &m;
+}
+
+void Renderer::dropUnusedCustomMeshes() {
+    if (customSweepStamp_ == SceneStamp::now()) return;
+    customSweepStamp_ = SceneStamp::now();
+    for (auto it = custom_.begin(); it != custom_.end();) {
+        if (it->second.data.expired()) {
+            glf.DeleteBuffers(1, &it->second.mesh.vbo);
+            glf.DeleteVertexArrays(1, &it->second.mesh.vao);
+            it = custom_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 float Renderer::random01() {
     rng_ ^= rng_ << 13;
     rng_ ^= rng_ >> 7;
@@ -355,6 +449,7 @@ Vec3 Renderer::randomInSphere() {
 // ---- gathering -------------------------------------------------------------------------
 
 void Renderer::gather(World& world) {
+    dropUnusedCustomMeshes();
     items_.clear();
     shadows_.clear();
     systems_.clear();
@@ -381,14 +476,15 @@ void Renderer::gather(World& world) {
             }
             Item it;
             it.renderer = mr;
+            it.mesh = mr->custom ? customMesh(mr->custom) : &meshes_[static_cast<int>(mr->mesh)];
             it.model = objM * trs(mr->offset, Quat::euler(mr->rotation), mr->size);
             float det = 0;
             it.normal = normalMatrix(it.model, det);
             it.mirrored = det < 0;
-            it.center = it.model.transformPoint({0, 0, 0});
+            it.center = it.model.transformPoint(mr->custom ? mr->custom->center : Vec3{});
             const float sx = columnOf(it.model, 0).length(), sy = columnOf(it.model, 1).length(),
                         sz = columnOf(it.model, 2).length();
-            it.radius = meshes_[static_cast<int>(mr->mesh)].radius * std::max(sx, std::max(sy, sz));
+            it.radius = it.mesh->radius * std::max(sx, std::max(sy, sz));
             it.transparent = mr->color.a < 0.999f;
             it.layerBit = layerBit;
             if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
@@ -405,10 +501,12 @@ void Renderer::gather(World& world) {
                 }
                 const float height = it.center.y - ground.y;
                 if (found && height > -0.5f) {
-                    Vec3 fwd = columnOf(it.model, 2);
+                    // A scene's own mesh casts the shadow of its footprint.
+                    const Vec3 e = mr->custom ? mr->custom->extent : Vec3{1, 1, 1};
+                    Vec3 fwd = columnOf(it.model, 2) * e.z;
                     fwd.y = 0;
                     const float len = fwd.length();
-                    Vec3 side = columnOf(it.model, 0);
+                    Vec3 side = columnOf(it.model, 0) * e.x;
                     side.y = 0;
                     const float grow = 1.0f + std::max(0.0f, height) * 0.012f;
                     const float w = std::max(side.length(), 0.2f) * 1.15f * grow;
@@ -659,6 +757,8 @@ void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
     setColor3(p.uFogColor, Environment::fog);
     if (p.uFog >= 0) glf.Uniform2f(p.uFog, Environment::fogStart, Environment::fogEnd);
     setVec3(p.uCamPos, camPos);
+    setColor3(p.uSkyHorizon, Environment::skyHorizon);
+    if (p.uTime >= 0) glf.Uniform1f(p.uTime, static_cast<float>(std::fmod(Time::unscaledTime, 3600.0)));
 }
 
 void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
@@ -671,8 +771,9 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glf.DepthMask(GL_FALSE);
     }
-    int boundKind = -1;
+    const Mesh* boundMesh = nullptr;
     bool frontCw = true;
+    bool water = false;
     glf.FrontFace(GL_CW);
     // Neighbouring items often share a colour, a look or a turn: a uniform is set only when
     // its value changes (the values stay with the program between draws).
@@ -684,13 +785,16 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
-        const int kind = static_cast<int>(mr.mesh);
-        if (kind != boundKind) {
-            glf.BindVertexArray(meshes_[kind].vao);
-            boundKind = kind;
+        if (mr.surface == Surface::Water) { // drawn after, with its own program
+            water = true;
+            continue;
+        }
+        if (it.mesh != boundMesh) {
+            glf.BindVertexArray(it.mesh->vao);
+            boundMesh = it.mesh;
         }
         // Planes are seen from both sides (a sign, a sheet of water from below).
-        const bool twoSided = mr.mesh == MeshKind::Plane;
+        const bool twoSided = !mr.custom && mr.mesh == MeshKind::Plane;
         if (twoSided) glf.Disable(GL_CULL_FACE);
         if (it.mirrored == frontCw) {
             frontCw = !frontCw;
@@ -712,15 +816,36 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             lastUnlit = mr.unlit;
         }
         haveLast = true;
-        glf.DrawArrays(GL_TRIANGLES, 0, meshes_[kind].vertexCount);
-        lastTriangles_ += meshes_[kind].vertexCount / 3;
+        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
+        lastTriangles_ += it.mesh->vertexCount / 3;
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
+    if (water) drawWater(viewProj, camPos, planes, transparentPass, cullingMask);
     if (transparentPass) {
         glf.Disable(GL_BLEND);
         glf.DepthMask(GL_TRUE);
     }
+}
+
+void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                         uint32_t cullingMask) {
+    glf.UseProgram(water_.id);
+    setMat4(water_.uViewProj, viewProj);
+    setSceneUniforms(water_, camPos);
+    for (const Item& it : items_) {
+        const MeshRenderer& mr = *it.renderer;
+        if (mr.surface != Surface::Water || it.transparent != transparentPass ||
+            (it.layerBit & cullingMask) == 0 || !sphereVisible(planes, it.center, it.radius))
+            continue;
+        glf.BindVertexArray(it.mesh->vao);
+        glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        setMat4(water_.uModel, it.model);
+        if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
+        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
+        lastTriangles_ += it.mesh->vertexCount / 3;
+    }
+    glf.FrontFace(GL_CW);
 }
 
 void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {

@@ -6,7 +6,9 @@
 #include "engine/render/gl/GlMath.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::gl {
@@ -34,6 +36,7 @@ private:
     };
     struct Item {
         const MeshRenderer* renderer;
+        const Mesh* mesh;
         Mat4 model;
         Mat3 normal;
         Vec3 center;   ///< world
@@ -57,7 +60,12 @@ private:
         unsigned id = 0;
         int uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uSunDir = -1, uSunColor = -1,
             uSkyAmb = -1, uGroundAmb = -1, uFogColor = -1, uFog = -1, uCamPos = -1, uUnlit = -1,
-            uInvViewProj = -1, uSkyTop = -1, uSkyHorizon = -1, uGround = -1;
+            uInvViewProj = -1, uSkyTop = -1, uSkyHorizon = -1, uGround = -1, uTime = -1;
+    };
+    /// A scene's own mesh on the GPU, kept while the scene holds the data.
+    struct CustomMesh {
+        std::weak_ptr<const MeshData> data;
+        Mesh mesh;
     };
 
     void gather(World& world);
@@ -66,14 +74,21 @@ private:
     void drawSky(const Mat4& invViewProj, Vec3 camPos);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
+    void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
+                   uint32_t cullingMask);
     void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
     void setSceneUniforms(const Program& p, Vec3 camPos);
     bool link(Program& p, const char* vs, const char* fs, std::string& error);
+    const Mesh* customMesh(const MeshDataPtr& data);
+    static void upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices);
+    void dropUnusedCustomMeshes();
 
-    Program lit_, sky_, shadow_, particle_;
+    Program lit_, water_, sky_, shadow_, particle_;
     Mesh meshes_[8];
     Mesh quad_; ///< for shadows: the unit plane
+    std::unordered_map<const MeshData*, CustomMesh> custom_;
+    uint64_t customSweepStamp_ = 0;
     unsigned skyVao_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     bool ready_ = false;

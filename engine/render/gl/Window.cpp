@@ -381,7 +381,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     // work would halve its frame rate).
     const bool software = ren && (std::strstr(ren, "llvmpipe") || std::strstr(ren, "softpipe") ||
                                   std::strstr(ren, "SwiftShader"));
-    m.samples = software ? 0 : 4;
+    m.samples = o.samples >= 0 ? o.samples : software ? 0 : 4;
     // ImGui's anti-aliased outlines cost a software rasteriser about a seventh of the frame
     // for edges no one sees at this size; a GPU keeps them.
     m.ui->setAntiAliasedLines(!software);

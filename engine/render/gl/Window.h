@@ -30,6 +30,9 @@ struct WindowOptions {
     /// Keys, mouse and fingers are not given to the game (a replay plays its own input);
     /// closing, resizing and F11 still work.
     bool ignoreInput = false;
+    /// Multisample anti-aliasing, samples a pixel (0 off); -1 picks: 4 on a graphics card,
+    /// off on a software rasteriser, where it costs the most. VANTOREL_MSAA overrides it.
+    int samples = -1;
 };
 
 /// A gamepad's axes and buttons, numbered as SDL's game controller numbers them.
