@@ -271,7 +271,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
             const float cz = near.z0 + (static_cast<float>(j) + 0.5f) * d.cell;
             const int gi = static_cast<int>(std::floor(cx / d.cell)),
                       gj = static_cast<int>(std::floor(cz / d.cell));
-            if (hash01(gi, gj, 20) > 0.11f) continue;
+            if (hash01(gi, gj, 20) > 0.09f) continue;
             if (inAny(d.clear, cx, cz, d.cell * 0.8f) || inAny(d.water, cx, cz, d.cell * 0.7f)) continue;
             Shape& s = scatter.at(cx, cz, o);
             const int n = 6 + static_cast<int>(hash01(gi, gj, 21) * 7);
@@ -296,7 +296,7 @@ int buildTerrain(engine::World& w, GameObject& parent, const TerrainDef& d) {
                 inAny(d.mown, x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, d.cell * 0.3f))
                 continue;
             Shape& s = scatter.at(x0 + d.cell * 0.5f, z0 + d.cell * 0.5f, o);
-            if (hash01(gi, gj, 6) < 0.55f && hash01(gi, gj, 40) < 0.35f)
+            if (hash01(gi, gj, 6) < 0.55f && hash01(gi, gj, 40) < 0.22f)
                 for (int t = 0; t < 3; ++t) {
                     const float x =
                         x0 + d.cell * (0.15f + 0.3f * static_cast<float>(t) + 0.1f * hash01(gi, t, 41));
