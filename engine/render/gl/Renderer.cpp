@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace engine::gl {
 
@@ -65,36 +66,47 @@ void main() {
 }
 )";
 
+// The sky is a dome of rings around the camera whose colour is worked out at its corners:
+// it changes only with the height of the view direction, and the rings sit close where the
+// gradient bends (just above the horizon), so the pixels only blend. The sun's glow is the
+// one per-pixel part, and only near the sun.
 constexpr const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn only where nothing else is
-}
-)";
-
-constexpr const char* kSkyFs = R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+uniform mat4 uViewProj;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
-in vec2 vNdc;
+in vec3 aPos;    // a unit direction
+in vec3 aNormal; // x: 1 on the lower side of the horizon's doubled ring
+out vec3 vColor;
+out vec3 vDir;
+out float vSun;
+void main() {
+    float h = aPos.y;
+    if (aNormal.x < 0.5) vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
+    else vColor = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
+    vDir = aPos;
+    vSun = dot(aPos, uSunDir);
+    vec4 c = uViewProj * vec4(aPos, 0.0); // a point at infinity: the camera's position drops out
+    gl_Position = c.xyww;                  // on the far plane: drawn only where nothing else is
+}
+)";
+
+constexpr const char* kSkyFs = R"(
+uniform vec3 uSunDir;
+in vec3 vColor;
+in vec3 vDir;
+in float vSun;
 out vec4 fragColor;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCamPos);
-    float h = dir.y;
-    vec3 c;
-    if (h >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
-    else c = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
-    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step,
-    // so most of the sky skips the two powers.
-    float s = max(dot(dir, uSunDir), 0.0);
-    if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    vec3 c = vColor;
+    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step.
+    // Between the dome's corners the blended vSun is a little under the true value.
+    if (vSun > 0.5) {
+        float s = max(dot(normalize(vDir), uSunDir), 0.0);
+        if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    }
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -216,6 +228,34 @@ Color lerpColor(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+/// The sky dome: unit directions in rings of rising height, two rings at the horizon (the
+/// lower one flagged) so the sky and the ground below it meet without blending.
+std::vector<MeshVertex> buildSkyDome() {
+    // Heights in degrees; close together just above the horizon, where pow(h, 0.55) bends.
+    static constexpr float kAbove[] = {0, 0.5f, 1, 2, 3.5f, 5.5f, 8, 11, 15, 20, 27, 36, 48, 62, 76, 90};
+    static constexpr float kBelow[] = {0, -1.5f, -4, -8, -14.5f, -30, -60, -90};
+    constexpr int kAround = 32;
+    std::vector<MeshVertex> out;
+    auto band = [&](const float* rings, int n, float lower) {
+        for (int r = 0; r + 1 < n; ++r) {
+            const float e0 = rings[r] * kDeg2Rad, e1 = rings[r + 1] * kDeg2Rad;
+            for (int i = 0; i < kAround; ++i) {
+                const float a0 = 2 * kPi * static_cast<float>(i) / kAround;
+                const float a1 = 2 * kPi * static_cast<float>(i + 1) / kAround;
+                auto at = [&](float e, float a) {
+                    return MeshVertex{
+                        std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a), lower, 0, 0};
+                };
+                const MeshVertex p00 = at(e0, a0), p01 = at(e0, a1), p10 = at(e1, a0), p11 = at(e1, a1);
+                for (const MeshVertex& v : {p00, p01, p11, p00, p11, p10}) out.push_back(v);
+            }
+        }
+    };
+    band(kAbove, static_cast<int>(std::size(kAbove)), 0);
+    band(kBelow, static_cast<int>(std::size(kBelow)), 1);
+    return out;
+}
+
 } // namespace
 
 Renderer::~Renderer() {
@@ -226,6 +266,7 @@ Renderer::~Renderer() {
     }
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
+    glf.DeleteBuffers(1, &skyVbo_);
     glf.DeleteVertexArrays(1, &skyVao_);
     for (Program* p : {&lit_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
 }
@@ -302,7 +343,21 @@ bool Renderer::init(std::string& error) {
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
-    glf.GenVertexArrays(1, &skyVao_);
+    {
+        std::vector<MeshVertex> dome = buildSkyDome();
+        skyVertexCount_ = static_cast<int>(dome.size());
+        glf.GenVertexArrays(1, &skyVao_);
+        glf.GenBuffers(1, &skyVbo_);
+        glf.BindVertexArray(skyVao_);
+        glf.BindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(MeshVertex)),
+                       dome.data(), GL_STATIC_DRAW);
+        glf.EnableVertexAttribArray(0);
+        glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glf.EnableVertexAttribArray(1);
+        glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    }
 
     glf.GenVertexArrays(1, &particleVao_);
     glf.GenBuffers(1, &particleVbo_);
@@ -612,28 +667,27 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     glf.Disable(GL_BLEND);
     drawItems(viewProj, camPos, planes, false, cam.cullingMask);
     // The sky last among the solids: it then shades only the pixels nothing covers.
-    if (cam.clearSky) drawSky(inverse(viewProj), camPos);
+    if (cam.clearSky) drawSky(viewProj);
     drawShadows(viewProj, cam.cullingMask);
     drawItems(viewProj, camPos, planes, true, cam.cullingMask);
     drawParticles(viewProj, camPos, camRot * Vec3::right(), camRot * Vec3::up(), camRot * Vec3::forward());
 }
 
-void Renderer::drawSky(const Mat4& invViewProj, Vec3 camPos) {
+void Renderer::drawSky(const Mat4& viewProj) {
     glf.Enable(GL_DEPTH_TEST);
     glf.DepthFunc(GL_LEQUAL);
     glf.Disable(GL_CULL_FACE);
     glf.Disable(GL_BLEND);
     glf.DepthMask(GL_FALSE);
     glf.UseProgram(sky_.id);
-    setMat4(sky_.uInvViewProj, invViewProj);
-    setVec3(sky_.uCamPos, camPos);
+    setMat4(sky_.uViewProj, viewProj);
     setColor3(sky_.uSkyTop, Environment::skyTop);
     setColor3(sky_.uSkyHorizon, Environment::skyHorizon);
     setColor3(sky_.uFogColor, Environment::fog);
     setColor3(sky_.uGround, Environment::ground);
     setVec3(sky_.uSunDir, -Environment::sunDirection.normalized());
     glf.BindVertexArray(skyVao_);
-    glf.DrawArrays(GL_TRIANGLES, 0, 3);
+    glf.DrawArrays(GL_TRIANGLES, 0, skyVertexCount_);
     glf.DepthMask(GL_TRUE);
     glf.Enable(GL_CULL_FACE);
 }

@@ -63,7 +63,7 @@ private:
     void gather(World& world);
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
-    void drawSky(const Mat4& invViewProj, Vec3 camPos);
+    void drawSky(const Mat4& viewProj);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
@@ -74,7 +74,8 @@ private:
     Program lit_, sky_, shadow_, particle_;
     Mesh meshes_[8];
     Mesh quad_; ///< for shadows: the unit plane
-    unsigned skyVao_ = 0;
+    unsigned skyVao_ = 0, skyVbo_ = 0;
+    int skyVertexCount_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     bool ready_ = false;
 
