@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 
 namespace engine::gl {
 
@@ -264,6 +265,8 @@ Renderer::~Renderer() {
         glf.DeleteBuffers(1, &m.vbo);
         glf.DeleteVertexArrays(1, &m.vao);
     }
+    glf.DeleteBuffers(1, &batchVbo_);
+    glf.DeleteVertexArrays(1, &batchVao_);
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
     glf.DeleteBuffers(1, &skyVbo_);
@@ -324,7 +327,8 @@ bool Renderer::init(std::string& error) {
 
     for (MeshKind kind : kAllMeshKinds) {
         Mesh& m = meshes_[static_cast<int>(kind)];
-        std::vector<MeshVertex> v = buildMesh(kind);
+        std::vector<MeshVertex>& v = meshData_[static_cast<int>(kind)];
+        v = buildMesh(kind);
         m.vertexCount = static_cast<int>(v.size());
         float r2 = 0;
         for (const MeshVertex& p : v) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
@@ -379,7 +383,23 @@ bool Renderer::init(std::string& error) {
                             reinterpret_cast<void*>(offsetof(ParticleVertex, shape)));
     glf.BindVertexArray(0);
 
+    glf.GenVertexArrays(1, &batchVao_);
+    glf.GenBuffers(1, &batchVbo_);
+    glf.BindVertexArray(batchVao_);
+    glf.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    glf.EnableVertexAttribArray(0);
+    glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glf.EnableVertexAttribArray(1);
+    glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                            reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    glf.BindVertexArray(0);
+
     items_.reserve(1024);
+    track_.reserve(8192);
+    batches_.reserve(128);
+    members_.reserve(2048);
+    batchVertices_.reserve(1 << 16);
+    order_.reserve(2048);
     shadows_.reserve(16);
     cameras_.reserve(8);
     systems_.reserve(64);
@@ -442,7 +462,9 @@ void Renderer::gather(World& world) {
             it.radius = meshes_[static_cast<int>(mr->mesh)].radius * std::max(sx, std::max(sy, sz));
             it.transparent = mr->color.a < 0.999f;
             it.layerBit = layerBit;
+            it.batched = false;
             if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
+            track(it);
             items_.push_back(it);
 
             if (mr->castsShadow) {
@@ -473,6 +495,172 @@ void Renderer::gather(World& world) {
                 }
             }
         }
+    }
+}
+
+// ---- static batches ----------------------------------------------------------------------
+
+namespace {
+
+// A second unchanged: the opening moves of a scene are over, and what still stands is scenery.
+constexpr int kStableDraws = 60;
+
+bool sameLook(const Color& a, const Color& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void Renderer::track(Item& it) {
+    const MeshRenderer& mr = *it.renderer;
+    const uint32_t slot = mr.handleSlot();
+    if (track_.size() <= slot) track_.resize(slot + 1);
+    Track& t = track_[slot];
+    if (t.generation != mr.handleGeneration()) {
+        t = Track{};
+        t.generation = mr.handleGeneration();
+    }
+    const bool same = t.seen == drawCount_ - 1 && std::memcmp(t.model.m, it.model.m, sizeof t.model.m) == 0 &&
+                      sameLook(t.color, mr.color) && t.mesh == mr.mesh && t.layerBit == it.layerBit &&
+                      t.unlit == mr.unlit && t.transparent == it.transparent;
+    t.seen = drawCount_;
+    if (same) {
+        if (t.stable < kStableDraws) ++t.stable;
+    } else {
+        if (t.batched) {
+            // Moved, recoloured or back after a pause: out of the batches for good, so
+            // that something that moves now and then is not baked again and again.
+            t.batched = false;
+            t.restless = true;
+            batchesDirty_ = true;
+        }
+        t.stable = 0;
+        t.model = it.model;
+        t.color = mr.color;
+        t.mesh = mr.mesh;
+        t.layerBit = it.layerBit;
+        t.unlit = mr.unlit;
+        t.transparent = it.transparent;
+    }
+    if (t.batched)
+        it.batched = true;
+    else if (!t.restless && !it.transparent && t.stable >= kStableDraws)
+        batchesDirty_ = true;
+}
+
+void Renderer::updateBatches() {
+    // A member not drawn this time was switched off or destroyed.
+    for (const Member& m : members_) {
+        if (m.slot < track_.size()) {
+            Track& t = track_[m.slot];
+            if (t.generation == m.generation && t.seen == drawCount_) continue;
+            if (t.generation == m.generation) {
+                t.batched = false;
+                t.restless = true;
+            }
+        }
+        batchesDirty_ = true;
+    }
+    if (batchesDirty_) rebuildBatches();
+}
+
+void Renderer::rebuildBatches() {
+    batchesDirty_ = false;
+    for (const Member& m : members_)
+        if (m.slot < track_.size() && track_[m.slot].generation == m.generation)
+            track_[m.slot].batched = false;
+    members_.clear();
+    batches_.clear();
+    batchVertices_.clear();
+    order_.clear();
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        Track& t = track_[it.renderer->handleSlot()];
+        it.batched = !it.transparent && !t.restless && t.stable >= kStableDraws;
+        t.batched = it.batched;
+        if (it.batched) order_.push_back(i);
+    }
+    // One batch per look: colour, lighting, sides and layer.
+    auto key = [&](uint32_t i) {
+        const Item& it = items_[i];
+        const MeshRenderer& mr = *it.renderer;
+        return std::make_tuple(it.layerBit, mr.mesh == MeshKind::Plane, mr.unlit, mr.color.r, mr.color.g,
+                               mr.color.b, mr.color.a);
+    };
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb || (ka == kb && a < b); // the scene's order within a batch
+    });
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Item& it = items_[order_[k]];
+        const MeshRenderer& mr = *it.renderer;
+        if (k == 0 || key(order_[k - 1]) != key(order_[k])) {
+            Batch b{};
+            b.color = mr.color;
+            b.unlit = mr.unlit;
+            b.twoSided = mr.mesh == MeshKind::Plane;
+            b.layerBit = it.layerBit;
+            b.first = static_cast<int>(batchVertices_.size());
+            batches_.push_back(b);
+        }
+        members_.push_back({mr.handleSlot(), mr.handleGeneration()});
+        // Baked into world space; a mirrored shape's corners are swapped so every baked
+        // triangle winds the same way.
+        const std::vector<MeshVertex>& src = meshData_[static_cast<int>(mr.mesh)];
+        const Mat3& n = it.normal;
+        for (size_t v = 0; v + 2 < src.size(); v += 3) {
+            const size_t corner[3] = {v, it.mirrored ? v + 2 : v + 1, it.mirrored ? v + 1 : v + 2};
+            for (size_t c : corner) {
+                const MeshVertex& q = src[c];
+                const Vec3 p = it.model.transformPoint({q.px, q.py, q.pz});
+                const Vec3 nn{n.at(0, 0) * q.nx + n.at(0, 1) * q.ny + n.at(0, 2) * q.nz,
+                              n.at(1, 0) * q.nx + n.at(1, 1) * q.ny + n.at(1, 2) * q.nz,
+                              n.at(2, 0) * q.nx + n.at(2, 1) * q.ny + n.at(2, 2) * q.nz};
+                batchVertices_.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z});
+            }
+        }
+        batches_.back().count = static_cast<int>(batchVertices_.size()) - batches_.back().first;
+    }
+    // Bounds of each batch, for culling whole batches out of view.
+    for (Batch& b : batches_) {
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (int v = b.first; v < b.first + b.count; ++v) {
+            const MeshVertex& q = batchVertices_[static_cast<size_t>(v)];
+            lo = {std::min(lo.x, q.px), std::min(lo.y, q.py), std::min(lo.z, q.pz)};
+            hi = {std::max(hi.x, q.px), std::max(hi.y, q.py), std::max(hi.z, q.pz)};
+        }
+        b.center = (lo + hi) * 0.5f;
+        b.radius = (hi - lo).length() * 0.5f;
+    }
+    if (batchVertices_.empty()) return;
+    glf.BindVertexArray(0);
+    glf.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(batchVertices_.size() * sizeof(MeshVertex));
+    if (batchVertices_.size() > batchVboCapacity_) {
+        batchVboCapacity_ = batchVertices_.size();
+        glf.BufferData(GL_ARRAY_BUFFER, bytes, batchVertices_.data(), GL_STATIC_DRAW);
+    } else {
+        glf.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, batchVertices_.data());
+    }
+}
+
+void Renderer::drawBatches(const float planes[6][4], uint32_t cullingMask) {
+    if (batches_.empty()) return;
+    glf.BindVertexArray(batchVao_);
+    glf.FrontFace(GL_CW);
+    const Mat4 identity;
+    const Mat3 same;
+    setMat4(lit_.uModel, identity);
+    if (lit_.uNormalMat >= 0) glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, same.m);
+    for (const Batch& b : batches_) {
+        if ((b.layerBit & cullingMask) == 0 || !sphereVisible(planes, b.center, b.radius)) continue;
+        if (b.twoSided) glf.Disable(GL_CULL_FACE);
+        if (lit_.uColor >= 0) glf.Uniform4f(lit_.uColor, b.color.r, b.color.g, b.color.b, b.color.a);
+        if (lit_.uUnlit >= 0) glf.Uniform1f(lit_.uUnlit, b.unlit ? 1.0f : 0.0f);
+        glf.DrawArrays(GL_TRIANGLES, b.first, b.count);
+        lastTriangles_ += b.count / 3;
+        ++lastDrawCalls_;
+        if (b.twoSided) glf.Enable(GL_CULL_FACE);
     }
 }
 
@@ -614,7 +802,10 @@ void Renderer::simulateParticles(World&) {
 void Renderer::draw(World& world, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     lastTriangles_ = 0;
+    lastDrawCalls_ = 0;
+    ++drawCount_;
     gather(world);
+    updateBatches();
     simulateParticles(world);
 
     glf.Disable(GL_SCISSOR_TEST);
@@ -688,6 +879,7 @@ void Renderer::drawSky(const Mat4& viewProj) {
     setVec3(sky_.uSunDir, -Environment::sunDirection.normalized());
     glf.BindVertexArray(skyVao_);
     glf.DrawArrays(GL_TRIANGLES, 0, skyVertexCount_);
+    ++lastDrawCalls_;
     glf.DepthMask(GL_TRUE);
     glf.Enable(GL_CULL_FACE);
 }
@@ -721,6 +913,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glf.DepthMask(GL_FALSE);
     }
+    if (!transparentPass) drawBatches(planes, cullingMask);
     int boundKind = -1;
     bool frontCw = true;
     glf.FrontFace(GL_CW);
@@ -731,7 +924,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     bool lastUnlit = false;
     float lastNormal[9] = {};
     for (const Item& it : items_) {
-        if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
+        if (it.transparent != transparentPass || it.batched || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
         const int kind = static_cast<int>(mr.mesh);
@@ -764,6 +957,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         haveLast = true;
         glf.DrawArrays(GL_TRIANGLES, 0, meshes_[kind].vertexCount);
         lastTriangles_ += meshes_[kind].vertexCount / 3;
+        ++lastDrawCalls_;
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
@@ -789,6 +983,7 @@ void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {
         setMat4(shadow_.uModel, s.model);
         if (shadow_.uColor >= 0) glf.Uniform4f(shadow_.uColor, 0, 0, 0, s.strength);
         glf.DrawArrays(GL_TRIANGLES, 0, quad_.vertexCount);
+        ++lastDrawCalls_;
     }
     glf.Disable(GL_POLYGON_OFFSET_FILL);
     glf.Enable(GL_CULL_FACE);
@@ -868,6 +1063,7 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     glf.DepthMask(GL_FALSE);
     glf.Disable(GL_CULL_FACE);
     glf.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size()));
+    ++lastDrawCalls_;
     lastTriangles_ += static_cast<int>(particleVertices_.size() / 3);
     glf.DepthMask(GL_TRUE);
     glf.Disable(GL_BLEND);

@@ -4,6 +4,7 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlMath.h"
+#include "engine/render/gl/Meshes.h"
 
 #include <cstdint>
 #include <string>
@@ -25,6 +26,8 @@ public:
 
     /// Triangles submitted by the last draw (all cameras), for measurements.
     int lastTriangles() const { return lastTriangles_; }
+    /// Draw calls of the last draw (all cameras), for measurements.
+    int lastDrawCalls() const { return lastDrawCalls_; }
 
 private:
     struct Mesh {
@@ -40,7 +43,36 @@ private:
         float radius;  ///< world
         bool mirrored; ///< negative determinant: winding flips
         bool transparent;
+        bool batched;      ///< drawn as part of a static batch
         uint32_t layerBit; ///< the object's layer as a culling-mask bit
+    };
+    /// What a mesh renderer looked like at the last draw, by handle slot: a shape that has
+    /// kept its place and looks for a while is scenery, and joins a static batch.
+    struct Track {
+        uint32_t generation = 0;
+        int64_t seen = -1; ///< draw count when last drawn
+        Mat4 model;
+        Color color{};
+        MeshKind mesh = MeshKind::Box;
+        uint32_t layerBit = 0;
+        bool unlit = false;
+        bool transparent = false;
+        int stable = 0;        ///< draws in a row unchanged
+        bool batched = false;  ///< part of the current batches
+        bool restless = false; ///< left a batch once by changing: never batched again
+    };
+    /// Static shapes of one look, baked into world space in one vertex range.
+    struct Batch {
+        Color color;
+        bool unlit;
+        bool twoSided;
+        uint32_t layerBit;
+        int first, count; ///< vertices
+        Vec3 center;
+        float radius;
+    };
+    struct Member {
+        uint32_t slot, generation;
     };
     struct Shadow {
         Mat4 model;
@@ -61,6 +93,11 @@ private:
     };
 
     void gather(World& world);
+    void track(Item& it);
+    /// After gather: notice batch members that went away, and rebake when needed.
+    void updateBatches();
+    void rebuildBatches();
+    void drawBatches(const float planes[6][4], uint32_t cullingMask);
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
     void drawSky(const Mat4& viewProj);
@@ -89,6 +126,18 @@ private:
     int64_t simulatedFrame_ = -1;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull; ///< our own: the game's Random must not be disturbed
     int lastTriangles_ = 0;
+    int lastDrawCalls_ = 0;
+
+    std::vector<MeshVertex> meshData_[8]; ///< the unit shapes, for baking
+    std::vector<Track> track_;
+    std::vector<Batch> batches_;
+    std::vector<Member> members_;
+    std::vector<MeshVertex> batchVertices_;
+    std::vector<uint32_t> order_; ///< item indices while baking
+    unsigned batchVao_ = 0, batchVbo_ = 0;
+    size_t batchVboCapacity_ = 0; ///< vertices
+    int64_t drawCount_ = 0;
+    bool batchesDirty_ = false;
 
     float random01();
     Vec3 randomInSphere();

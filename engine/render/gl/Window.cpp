@@ -740,6 +740,10 @@ int Window::height() const {
 int Window::lastTriangles() const {
     return impl_->renderer->lastTriangles();
 }
+
+int Window::lastDrawCalls() const {
+    return impl_->renderer->lastDrawCalls();
+}
 const std::string& Window::glDescription() const {
     return impl_->description;
 }
