@@ -243,6 +243,16 @@ struct PhysicsWorld::Impl {
         Vec3 relVel;
     };
 
+    /// Bullet's default pools hold 4,096 contact manifolds and pair algorithms, about 4 MB
+    /// touched at start; a mission meets a few dozen pairs at most, and a pool that runs out
+    /// takes more from the heap.
+    static btDefaultCollisionConstructionInfo smallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     explicit Impl(PhysicsWorld& s) : self(s) {
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         cache->setInternalGhostPairCallback(&ghostPairs);
@@ -275,7 +285,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& self;
     World* world = nullptr;
     bool scanned = false;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
