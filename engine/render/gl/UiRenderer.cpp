@@ -100,10 +100,7 @@ ImVec2 edgePoint(const Rect& r, float a, bool ellipse) {
 
 // ---- set-up ----------------------------------------------------------------------------
 
-UiRenderer::UiRenderer() = default;
-
 UiRenderer::~UiRenderer() {
-    if (fontWorker_.joinable()) fontWorker_.join();
     if (context_) ImGui::SetCurrentContext(context_);
     for (auto& t : textures_)
         if (t.second) glf.DeleteTextures(1, &t.second);
@@ -111,17 +108,18 @@ UiRenderer::~UiRenderer() {
     if (context_) ImGui::DestroyContext(context_);
 }
 
-void UiRenderer::prepareFonts(const std::string& assetDir) {
-    if (atlas_ || fontWorker_.joinable()) return;
+bool UiRenderer::init(const std::string& assetDir, std::string& error) {
     assetDir_ = assetDir;
-    fontWorker_ = std::thread([this] { buildFonts(); });
-}
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 
-void UiRenderer::buildFonts() {
-    atlas_ = std::make_unique<ImFontAtlas>();
-    ImFontAtlas& fonts = *atlas_;
     auto load = [&](const char* file, std::vector<std::pair<float, ImFont*>>& into) {
-        const std::string candidates[] = {assetDir_ + "/fonts/" + file,
+        const std::string candidates[] = {assetDir + "/fonts/" + file,
                                           std::string("/usr/share/fonts/truetype/dejavu/") + file};
         for (const std::string& path : candidates) {
             std::vector<unsigned char> data;
@@ -134,12 +132,12 @@ void UiRenderer::buildFonts() {
                 cfg.OversampleH = 2;
                 cfg.OversampleV = 1;
                 cfg.PixelSnapH = false;
-                ImFont* f = fonts.AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size, &cfg,
-                                                       kGlyphRanges);
+                ImFont* f = io.Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size,
+                                                           &cfg, kGlyphRanges);
                 // The atlas copies data it does not own, once per size: point every size
                 // at our one copy instead, until the atlas is built.
-                if (f && !fonts.ConfigData.empty()) {
-                    ImFontConfig& added = fonts.ConfigData.back();
+                if (f && !io.Fonts->ConfigData.empty()) {
+                    ImFontConfig& added = io.Fonts->ConfigData.back();
                     if (added.FontDataOwnedByAtlas && added.FontData != kept.data()) {
                         IM_FREE(added.FontData);
                         added.FontData = kept.data();
@@ -149,48 +147,27 @@ void UiRenderer::buildFonts() {
                 if (f) into.emplace_back(size, f);
             }
             if (path != candidates[0])
-                fontWarnings_.push_back("UI: font " + candidates[0] + " not found; using " + path);
+                Log::warning("UI: font " + candidates[0] + " not found; using " + path);
             return !into.empty();
         }
         return false;
     };
     if (!load("DejaVuSans.ttf", regular_)) {
-        fontWarnings_.push_back("UI: no DejaVuSans font found; texts use ImGui's built-in font");
+        Log::warning("UI: no DejaVuSans font found; texts use ImGui's built-in font");
         ImFontConfig cfg;
         cfg.SizePixels = 13;
-        regular_.emplace_back(13.0f, fonts.AddFontDefault(&cfg));
+        regular_.emplace_back(13.0f, io.Fonts->AddFontDefault(&cfg));
     }
     if (!load("DejaVuSans-Bold.ttf", bold_)) bold_ = regular_;
-    fontsBuilt_ = fonts.Build();
-    // Built: the glyphs are baked, the font files are no longer needed. (The pixels go once
-    // the back end has uploaded them.)
-    fonts.ClearInputData();
-    fontData_.clear();
-    fontData_.shrink_to_fit();
-}
-
-bool UiRenderer::init(const std::string& assetDir, std::string& error) {
-    IMGUI_CHECKVERSION();
-    // Baking the glyphs is a tenth of a second's start-up on one core: prepareFonts() does
-    // it beside the opening of the window, and here it is waited for.
-    if (fontWorker_.joinable())
-        fontWorker_.join();
-    else if (!atlas_) {
-        assetDir_ = assetDir;
-        buildFonts();
-    }
-    for (const std::string& w : fontWarnings_) Log::warning(w);
-    fontWarnings_.clear();
-    if (!fontsBuilt_) {
+    if (!io.Fonts->Build()) {
         error = "the font atlas could not be built";
         return false;
     }
-    context_ = ImGui::CreateContext(atlas_.get());
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // Built: the glyphs are baked, the font files are no longer needed. (The pixels go once
+    // the back end has uploaded them.)
+    io.Fonts->ClearInputData();
+    fontData_.clear();
+    fontData_.shrink_to_fit();
     if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
         error = "ImGui's OpenGL 3 back end did not start";
         return false;

@@ -7,31 +7,25 @@
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
-#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 struct ImDrawList;
 struct ImVec2;
 struct ImFont;
-struct ImFontAtlas;
 struct ImGuiContext;
 
 namespace engine::gl {
 
 class UiRenderer {
 public:
-    UiRenderer();
+    UiRenderer() = default;
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    /// Start baking the fonts from `assetDir`/fonts on a worker thread (no GL needed), so
-    /// that it overlaps opening the window; init() waits for it.
-    void prepareFonts(const std::string& assetDir);
-    /// Create the ImGui context with the fonts from `assetDir`/fonts (falling back to the
+    /// Create the ImGui context, load the fonts from `assetDir`/fonts (falling back to the
     /// system's DejaVu, then ImGui's own font, with a log line) and the GL back end.
     bool init(const std::string& assetDir, std::string& error);
     /// Anti-aliased outlines (on by default).
@@ -63,7 +57,6 @@ private:
     std::vector<OverlayButton> overlay_;
     struct Node; // per-object components found while walking
 
-    void buildFonts();
     void drawTree(GameObject& obj);
     void drawImage(const Image& img, const Rect& px, Color tint);
     void drawShape(std::string_view sprite, const Rect& px, Color color, bool soft);
@@ -94,11 +87,6 @@ private:
     float scale_ = 1; ///< pixels per canvas unit
     int lastVertices_ = 0;
     int shadowLayers_ = 4;
-    // The fonts, baked by the worker; the context shares the atlas and does not own it.
-    std::unique_ptr<ImFontAtlas> atlas_;
-    std::thread fontWorker_;
-    std::vector<std::string> fontWarnings_; ///< logged on the main thread
-    bool fontsBuilt_ = false;
 };
 
 } // namespace engine::gl

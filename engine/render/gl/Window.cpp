@@ -121,7 +121,6 @@ struct Window::Impl {
     float padThrottleSent = 0;
     SDL_Joystick* virtualPad = nullptr;
     int virtualPadIndex = -1;
-    bool videoReady = false;
 
     ~Impl() {
         closePads();
@@ -135,7 +134,7 @@ struct Window::Impl {
         }
         if (window) SDL_DestroyWindow(window);
         if (padsReady) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     void updateSize() {
@@ -334,15 +333,12 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    auto impl = std::make_unique<Impl>();
-    Impl& m = *impl;
-    // The glyphs bake on another core while the display, the window and the context open.
-    m.ui->prepareFonts(o.assetDir);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::warning(std::string("Window: no display (") + SDL_GetError() + "); run with --headless");
         return nullptr;
     }
-    m.videoReady = true;
+    auto impl = std::make_unique<Impl>();
+    Impl& m = *impl;
 
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (o.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
