@@ -162,12 +162,6 @@ struct ColliderRec : Owner {
             ++chainLength;
         }
     }
-    /// For static scenery: its chain as places in the world's table of watched transforms
-    /// (-1: not in the table, so checked link by link), and a check link by link still owed
-    /// since the table was made.
-    int watchCount = -1;
-    int watch[kMaxChain] = {};
-    bool checkChain = true;
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
     const Transform* rootAtBuild = nullptr;
@@ -266,7 +260,6 @@ struct PhysicsWorld::Impl {
         nextTouching.reserve(128);
         events.reserve(256);
         statics.reserve(128);
-        watched.reserve(256);
         ghosts.reserve(64);
         bodyGhosts.reserve(16);
     }
@@ -300,17 +293,7 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false;
 
     // Per-step lists, rebuilt with the structure.
-    std::vector<ColliderRec*> statics; // own object, no body: solid scenery and trigger volumes
-    /// Every transform in the chains of the static colliders, once each (most scenery shares
-    /// its parents): compared once per sync, instead of once per collider that hangs below it.
-    struct Watched {
-        const Transform* t;
-        const Transform* parent;
-        uint32_t slot, generation; ///< the object's handle: is `t` still there to read?
-        unsigned char local[sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3)];
-        bool changed;
-    };
-    std::vector<Watched> watched;
+    std::vector<ColliderRec*> statics;    // own object, no body: solid scenery and trigger volumes
     std::vector<ColliderRec*> bodyGhosts; // triggers that move with a body
     std::vector<ColliderRec*> ghosts;     // every trigger
 
@@ -580,65 +563,6 @@ struct PhysicsWorld::Impl {
             else
                 statics.push_back(&r);
         }
-        watchStatics();
-    }
-
-    void watchStatics() {
-        watched.clear();
-        for (ColliderRec* r : statics) {
-            r->checkChain = true; // what moved since the last sync is not in the fresh table
-            r->watchCount = 0;
-            for (const Transform* t = &r->c->transform(); t; t = t->parent()) {
-                if (r->watchCount == ColliderRec::kMaxChain) {
-                    r->watchCount = -1;
-                    break;
-                }
-                size_t i = 0;
-                while (i < watched.size() && watched[i].t != t) ++i;
-                if (i == watched.size()) {
-                    Watched w{};
-                    w.t = t;
-                    w.parent = t->parent();
-                    w.slot = t->gameObject().handleSlot();
-                    w.generation = t->gameObject().handleGeneration();
-                    ColliderRec::localOf(*t, w.local);
-                    watched.push_back(w);
-                }
-                r->watch[r->watchCount++] = static_cast<int>(i);
-            }
-        }
-    }
-
-    /// Which watched transforms changed (or were reparented, or went away) since the last sync.
-    void compareWatched() {
-        for (Watched& w : watched) {
-            if (!HandleRegistry::resolve(w.slot, w.generation)) {
-                // Gone while something below it stays (it was reparented away first): the
-                // colliders below check their chains themselves until the table is made again.
-                w.changed = true;
-                structureDirty = true;
-                continue;
-            }
-            unsigned char now[sizeof w.local];
-            ColliderRec::localOf(*w.t, now);
-            w.changed = w.t->parent() != w.parent || std::memcmp(now, w.local, sizeof now) != 0;
-            if (w.changed) {
-                std::memcpy(w.local, now, sizeof now);
-                w.parent = w.t->parent();
-            }
-        }
-    }
-
-    void placeStatic(ColliderRec& r) {
-        if (!r.checkChain && r.watchCount >= 0 && r.chainLength >= 0 &&
-            std::memcmp(&r.c->center, &r.centreAtPose, sizeof(Vec3)) == 0) {
-            bool changed = false;
-            for (int i = 0; i < r.watchCount; ++i)
-                changed |= watched[static_cast<size_t>(r.watch[i])].changed;
-            if (!changed) return; // the chain is as it was at the last sync, when it was current
-        }
-        r.checkChain = false;
-        placeOwnObject(r, true);
     }
 
     /// Reparenting is noticed here; shape and size changes need Collider::refresh().
@@ -671,14 +595,8 @@ struct PhysicsWorld::Impl {
     /// through triggers does not need them placed (the camera's moving volumes among them):
     /// they are placed at the next step, or by the next query that can hit them.
     void syncPoses(bool triggers = true) {
-        compareWatched();
-        for (ColliderRec* r : statics) {
-            if (r->trigger && !triggers) {
-                r->checkChain = true; // what changed now is not in the next comparison
-                continue;
-            }
-            placeStatic(*r);
-        }
+        for (ColliderRec* r : statics)
+            if (triggers || !r->trigger) placeOwnObject(*r, true);
         for (ColliderRec* r : bodyGhosts) placeOwnObject(*r, false);
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
@@ -1162,7 +1080,6 @@ void PhysicsWorld::removeCollider(Collider& c) {
     m.structureDirty = true;
     // The per-step lists still name the record until the rebuild.
     m.statics.clear();
-    m.watched.clear();
     m.ghosts.clear();
     m.bodyGhosts.clear();
 }

@@ -542,6 +542,8 @@ void Renderer::track(Item& it) {
         t.unlit = mr.unlit;
         t.transparent = it.transparent;
     }
+    // A shape we have no vertices of to bake (none today) is drawn on its own.
+    if (static_cast<size_t>(mr.mesh) >= std::size(meshData_)) t.restless = true;
     if (t.batched)
         it.batched = true;
     else if (!t.restless && !it.transparent && t.stable >= kStableDraws)

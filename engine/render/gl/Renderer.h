@@ -7,6 +7,7 @@
 #include "engine/render/gl/Meshes.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ private:
         uint32_t layerBit; ///< the object's layer as a culling-mask bit
     };
     /// What a mesh renderer looked like at the last draw, by handle slot: a shape that has
-    /// kept its place and looks for a while is scenery, and joins a static batch.
+    /// kept its place and looks for a while is scenery, and joins a static batch. A new
+    /// MeshRenderer field that changes the look belongs here, in track()'s comparison and in
+    /// the batch key of rebuildBatches().
     struct Track {
         uint32_t generation = 0;
         int64_t seen = -1; ///< draw count when last drawn
@@ -128,7 +131,7 @@ private:
     int lastTriangles_ = 0;
     int lastDrawCalls_ = 0;
 
-    std::vector<MeshVertex> meshData_[8]; ///< the unit shapes, for baking
+    std::vector<MeshVertex> meshData_[std::size(kAllMeshKinds)]; ///< the unit shapes, for baking
     std::vector<Track> track_;
     std::vector<Batch> batches_;
     std::vector<Member> members_;
