@@ -164,6 +164,7 @@ void BM_FlightSceneFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["triangles"] = window->lastTriangles();
+    state.counters["draw_calls"] = window->lastDrawCalls();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.SetLabel(window->glDescription());
@@ -211,6 +212,7 @@ void BM_MissionFrame(benchmark::State& state) {
         ++frames;
     }
     state.counters["triangles"] = window->lastTriangles();
+    state.counters["draw_calls"] = window->lastDrawCalls();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
 }
@@ -300,6 +302,7 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
     state.counters["frame_cpu_ms"] = frameCpuMs;
     state.counters["cpu_ratio_to_empty"] = emptyCpuMs > 0 ? frameCpuMs / emptyCpuMs : 0;
     state.counters["triangles"] = window->lastTriangles();
+    state.counters["draw_calls"] = window->lastDrawCalls();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.counters["peak_rss_MiB"] = peakResidentMiB();

@@ -237,6 +237,16 @@ struct PhysicsWorld::Impl {
         Vec3 relVel;
     };
 
+    /// Bullet's default pools hold 4,096 contact manifolds and pair algorithms, about 4 MB
+    /// touched at start; a mission meets a few dozen pairs at most, and a pool that runs out
+    /// takes more from the heap.
+    static btDefaultCollisionConstructionInfo smallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     explicit Impl(PhysicsWorld& s) : self(s) {
         btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
         cache->setInternalGhostPairCallback(&ghostPairs);
@@ -268,7 +278,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& self;
     World* world = nullptr;
     bool scanned = false;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -581,9 +591,12 @@ struct PhysicsWorld::Impl {
         if (sleeping) dynamics.updateSingleAabb(r.object.get());
     }
 
-    /// Bring Bullet up to date with the transforms the game wrote.
-    void syncPoses() {
-        for (ColliderRec* r : statics) placeOwnObject(*r, true);
+    /// Bring Bullet up to date with the transforms the game wrote. A ray that passes
+    /// through triggers does not need them placed (the camera's moving volumes among them):
+    /// they are placed at the next step, or by the next query that can hit them.
+    void syncPoses(bool triggers = true) {
+        for (ColliderRec* r : statics)
+            if (triggers || !r->trigger) placeOwnObject(*r, true);
         for (ColliderRec* r : bodyGhosts) placeOwnObject(*r, false);
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
@@ -1023,11 +1036,11 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    void prepareQuery() {
+    void prepareQuery(bool triggers) {
         ensureScanned();
         checkHierarchy();
         if (structureDirty) rebuild();
-        syncPoses();
+        syncPoses(triggers);
         dynamics.updateAabbs();
     }
 };
@@ -1130,7 +1143,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     if (!(len > 1e-12f) || !finite(origin) || !finite(direction) || !(maxDistance > 0)) return false;
     Vec3 dir = direction / len;
     Impl& m = *impl_;
-    m.prepareQuery();
+    m.prepareQuery(hitTriggers);
     // Clip the ray to the scene's bounds: hit fractions along a very long ray lose precision.
     btVector3 mn, mx;
     m.broadphase.getBroadphaseAabb(mn, mx);

@@ -805,6 +805,75 @@ TEST_F(WindowFrame, KeysMouseAndFingersWorkTheControlsFocusAndClose) {
     TouchInput::resetAll();
 }
 
+TEST_F(WindowFrame, SceneryThatStandsStillIsBatchedAndWhatChangesLeavesTheBatch) {
+    // A row of posts of one colour (one of them mirrored), a two-sided sign, and a post on
+    // the cockpit's layer; the reference worlds are drawn first, each fresh.
+    const auto build = [&](World& w, float movedX) {
+        buildScene(w);
+        canvasObj->setActive(false);
+        for (int i = 0; i < 12; ++i) {
+            GameObject& post = w.create("post");
+            post.transform().localPosition = {-11.0f + 2.0f * static_cast<float>(i), 2, 30};
+            if (i == 3) post.transform().localScale = {-1, 1, 1};
+            if (i == 5) post.transform().localPosition.x = movedX;
+            post.add<MeshRenderer>(MeshKind::Box, Vec3{0.8f, 4, 0.8f}, Color::rgb(240, 200, 40));
+        }
+        GameObject& sign = w.create("sign");
+        sign.transform().localPosition = {0, 7, 32};
+        sign.transform().setLocalEulerAngles({-90, 0, 0});
+        sign.add<MeshRenderer>(MeshKind::Plane, Vec3{6, 1, 2}, Color::rgb(30, 60, 200));
+        GameObject& inside = w.create("cockpitPost");
+        inside.layer = 3;
+        inside.transform().localPosition = {0, 1, 12};
+        inside.add<MeshRenderer>(MeshKind::Box, Vec3{1, 1, 1}, Color::rgb(200, 30, 200));
+    };
+    const auto settle = [&](World& w) {
+        for (int i = 0; i < 70; ++i) {
+            w.frame(1.0f / 60);
+            window->draw(w);
+            window->swap();
+        }
+    };
+    const Rect whole{0, 0, 1280, 720};
+    Pixels movedShot;
+    {
+        World moved;
+        build(moved, 6.5f);
+        movedShot = shoot(moved, "moved.png");
+    }
+    World w;
+    build(w, -1);
+    const Pixels first = shoot(w, "first.png");
+    const int drawsAtFirst = window->lastDrawCalls();
+    EXPECT_GE(drawsAtFirst, 15) << "one draw per shape before anything has stood still";
+    settle(w);
+    const Pixels settled = shoot(w, "settled.png");
+    EXPECT_LE(window->lastDrawCalls(), 8) << "the posts, the sign and the rest in a few batches";
+    EXPECT_LT(changed(settled, first, whole), 0.05) << "batched, the scenery looks the same";
+
+    // A post that moves leaves its batch and is drawn where it now stands.
+    GameObject* fifth = nullptr;
+    int n = 0;
+    for (const auto& op : w.objects())
+        if (op->name == "post" && n++ == 5) fifth = op.get();
+    ASSERT_NE(fifth, nullptr);
+    fifth->transform().localPosition.x = 6.5f;
+    EXPECT_LT(changed(shoot(w, "after_move.png"), movedShot, whole), 0.05);
+    settle(w);
+    EXPECT_LT(changed(shoot(w, "after_move_settled.png"), movedShot, whole), 0.05)
+        << "and stays where it went, drawn on its own";
+
+    // A batched shape switched off is gone; its layer still obeys the camera's mask.
+    Camera& cam = *w.findAny("Main Camera")->get<Camera>();
+    cam.cullingMask = ~(1u << 3);
+    const Pixels masked = shoot(w, "masked.png");
+    w.findAny("cockpitPost")->setActive(false);
+    cam.cullingMask = 0xFFFFFFFFu;
+    EXPECT_LT(changed(shoot(w, "switched_off.png"), masked, whole), 0.05)
+        << "masked out while batched looks like switched off";
+    EXPECT_GT(changed(masked, movedShot, whole), 0.05) << "the cockpit post was there before";
+}
+
 TEST_F(WindowFrame, ParticlesShadowsAndEveryShapeDrawWithoutLeavingTheCanvas) {
     World w;
     buildScene(w);

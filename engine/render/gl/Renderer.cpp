@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 
 namespace engine::gl {
 
@@ -114,36 +116,47 @@ void main() {
 }
 )";
 
+// The sky is a dome of rings around the camera whose colour is worked out at its corners:
+// it changes only with the height of the view direction, and the rings sit close where the
+// gradient bends (just above the horizon), so the pixels only blend. The sun's glow is the
+// one per-pixel part, and only near the sun.
 constexpr const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn only where nothing else is
-}
-)";
-
-constexpr const char* kSkyFs = R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+uniform mat4 uViewProj;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
-in vec2 vNdc;
+in vec3 aPos;    // a unit direction
+in vec3 aNormal; // x: 1 on the lower side of the horizon's doubled ring
+out vec3 vColor;
+out vec3 vDir;
+out float vSun;
+void main() {
+    float h = aPos.y;
+    if (aNormal.x < 0.5) vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
+    else vColor = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
+    vDir = aPos;
+    vSun = dot(aPos, uSunDir);
+    vec4 c = uViewProj * vec4(aPos, 0.0); // a point at infinity: the camera's position drops out
+    gl_Position = c.xyww;                  // on the far plane: drawn only where nothing else is
+}
+)";
+
+constexpr const char* kSkyFs = R"(
+uniform vec3 uSunDir;
+in vec3 vColor;
+in vec3 vDir;
+in float vSun;
 out vec4 fragColor;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCamPos);
-    float h = dir.y;
-    vec3 c;
-    if (h >= 0.0) c = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
-    else c = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
-    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step,
-    // so most of the sky skips the two powers.
-    float s = max(dot(dir, uSunDir), 0.0);
-    if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    vec3 c = vColor;
+    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step.
+    // Between the dome's corners the blended vSun is a little under the true value.
+    if (vSun > 0.5) {
+        float s = max(dot(normalize(vDir), uSunDir), 0.0);
+        if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
+    }
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -265,6 +278,34 @@ Color lerpColor(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+/// The sky dome: unit directions in rings of rising height, two rings at the horizon (the
+/// lower one flagged) so the sky and the ground below it meet without blending.
+std::vector<MeshVertex> buildSkyDome() {
+    // Heights in degrees; close together just above the horizon, where pow(h, 0.55) bends.
+    static constexpr float kAbove[] = {0, 0.5f, 1, 2, 3.5f, 5.5f, 8, 11, 15, 20, 27, 36, 48, 62, 76, 90};
+    static constexpr float kBelow[] = {0, -1.5f, -4, -8, -14.5f, -30, -60, -90};
+    constexpr int kAround = 32;
+    std::vector<MeshVertex> out;
+    auto band = [&](const float* rings, int n, float lower) {
+        for (int r = 0; r + 1 < n; ++r) {
+            const float e0 = rings[r] * kDeg2Rad, e1 = rings[r + 1] * kDeg2Rad;
+            for (int i = 0; i < kAround; ++i) {
+                const float a0 = 2 * kPi * static_cast<float>(i) / kAround;
+                const float a1 = 2 * kPi * static_cast<float>(i + 1) / kAround;
+                auto at = [&](float e, float a) {
+                    return MeshVertex{
+                        std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a), lower, 0, 0};
+                };
+                const MeshVertex p00 = at(e0, a0), p01 = at(e0, a1), p10 = at(e1, a0), p11 = at(e1, a1);
+                for (const MeshVertex& v : {p00, p01, p11, p00, p11, p10}) out.push_back(v);
+            }
+        }
+    };
+    band(kAbove, static_cast<int>(std::size(kAbove)), 0);
+    band(kBelow, static_cast<int>(std::size(kBelow)), 1);
+    return out;
+}
+
 } // namespace
 
 Renderer::~Renderer() {
@@ -277,8 +318,11 @@ Renderer::~Renderer() {
         glf.DeleteBuffers(1, &c.mesh.vbo);
         glf.DeleteVertexArrays(1, &c.mesh.vao);
     }
+    glf.DeleteBuffers(1, &batchVbo_);
+    glf.DeleteVertexArrays(1, &batchVao_);
     glf.DeleteBuffers(1, &particleVbo_);
     glf.DeleteVertexArrays(1, &particleVao_);
+    glf.DeleteBuffers(1, &skyVbo_);
     glf.DeleteVertexArrays(1, &skyVao_);
     for (Program* p : {&lit_, &water_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
 }
@@ -338,9 +382,10 @@ bool Renderer::init(std::string& error) {
 
     // The built-in shapes share the layout of the scenes' own meshes (plain white corners),
     // so the driver sees one vertex format for every lit draw.
-    std::vector<MeshData::Vertex> corners;
     for (MeshKind kind : kAllMeshKinds) {
         Mesh& m = meshes_[static_cast<int>(kind)];
+        // Kept for baking into the static batches.
+        std::vector<MeshData::Vertex>& corners = meshData_[static_cast<int>(kind)];
         corners.clear();
         for (const MeshVertex& p : buildMesh(kind))
             corners.push_back({p.px, p.py, p.pz, p.nx, p.ny, p.nz, 255, 255, 255, 0});
@@ -351,7 +396,21 @@ bool Renderer::init(std::string& error) {
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
-    glf.GenVertexArrays(1, &skyVao_);
+    {
+        std::vector<MeshVertex> dome = buildSkyDome();
+        skyVertexCount_ = static_cast<int>(dome.size());
+        glf.GenVertexArrays(1, &skyVao_);
+        glf.GenBuffers(1, &skyVbo_);
+        glf.BindVertexArray(skyVao_);
+        glf.BindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(MeshVertex)),
+                       dome.data(), GL_STATIC_DRAW);
+        glf.EnableVertexAttribArray(0);
+        glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glf.EnableVertexAttribArray(1);
+        glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+    }
 
     glf.GenVertexArrays(1, &particleVao_);
     glf.GenBuffers(1, &particleVbo_);
@@ -373,7 +432,20 @@ bool Renderer::init(std::string& error) {
                             reinterpret_cast<void*>(offsetof(ParticleVertex, shape)));
     glf.BindVertexArray(0);
 
+    // The batches: the scenes' vertex layout, filled when scenery has stood still a while.
+    {
+        Mesh batch;
+        upload(batch, {});
+        batchVao_ = batch.vao;
+        batchVbo_ = batch.vbo;
+    }
+
     items_.reserve(1024);
+    track_.reserve(8192);
+    batches_.reserve(128);
+    members_.reserve(2048);
+    batchVertices_.reserve(1 << 16);
+    order_.reserve(2048);
     shadows_.reserve(16);
     cameras_.reserve(8);
     systems_.reserve(64);
@@ -487,7 +559,9 @@ void Renderer::gather(World& world) {
             it.radius = it.mesh->radius * std::max(sx, std::max(sy, sz));
             it.transparent = mr->color.a < 0.999f;
             it.layerBit = layerBit;
+            it.batched = false;
             if (std::fabs(det) < 1e-20f) continue; // flattened to nothing
+            track(it);
             items_.push_back(it);
 
             if (mr->castsShadow) {
@@ -520,6 +594,180 @@ void Renderer::gather(World& world) {
                 }
             }
         }
+    }
+}
+
+// ---- static batches ----------------------------------------------------------------------
+
+namespace {
+
+// A second unchanged: the opening moves of a scene are over, and what still stands is scenery.
+constexpr int kStableDraws = 60;
+
+bool sameLook(const Color& a, const Color& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void Renderer::track(Item& it) {
+    const MeshRenderer& mr = *it.renderer;
+    const uint32_t slot = mr.handleSlot();
+    if (track_.size() <= slot) track_.resize(slot + 1);
+    Track& t = track_[slot];
+    if (t.generation != mr.handleGeneration()) {
+        t = Track{};
+        t.generation = mr.handleGeneration();
+    }
+    const bool same = t.seen == drawCount_ - 1 && std::memcmp(t.model.m, it.model.m, sizeof t.model.m) == 0 &&
+                      sameLook(t.color, mr.color) && t.mesh == mr.mesh && t.custom == mr.custom.get() &&
+                      t.surface == mr.surface && t.layerBit == it.layerBit && t.unlit == mr.unlit &&
+                      t.transparent == it.transparent;
+    t.seen = drawCount_;
+    if (same) {
+        if (t.stable < kStableDraws) ++t.stable;
+    } else {
+        if (t.batched) {
+            // Moved, recoloured or back after a pause: out of the batches for good, so
+            // that something that moves now and then is not baked again and again.
+            t.batched = false;
+            t.restless = true;
+            batchesDirty_ = true;
+        }
+        t.stable = 0;
+        t.model = it.model;
+        t.color = mr.color;
+        t.mesh = mr.mesh;
+        t.custom = mr.custom.get();
+        t.surface = mr.surface;
+        t.layerBit = it.layerBit;
+        t.unlit = mr.unlit;
+        t.transparent = it.transparent;
+    }
+    // A shape we have no vertices of to bake (none today) is drawn on its own. So is a
+    // scene's own mesh: it is already one draw, in tiles that are culled one by one, and a
+    // batch would only copy its many corners and lose the culling. Water has its own program.
+    if (mr.custom || static_cast<size_t>(mr.mesh) >= std::size(meshData_) || mr.surface != Surface::Solid)
+        t.restless = true;
+    if (t.batched)
+        it.batched = true;
+    else if (!t.restless && !it.transparent && t.stable >= kStableDraws)
+        batchesDirty_ = true;
+}
+
+void Renderer::updateBatches() {
+    // A member not drawn this time was switched off or destroyed.
+    for (const Member& m : members_) {
+        if (m.slot < track_.size()) {
+            Track& t = track_[m.slot];
+            if (t.generation == m.generation && t.seen == drawCount_) continue;
+            if (t.generation == m.generation) {
+                t.batched = false;
+                t.restless = true;
+            }
+        }
+        batchesDirty_ = true;
+    }
+    if (batchesDirty_) rebuildBatches();
+}
+
+void Renderer::rebuildBatches() {
+    batchesDirty_ = false;
+    for (const Member& m : members_)
+        if (m.slot < track_.size() && track_[m.slot].generation == m.generation)
+            track_[m.slot].batched = false;
+    members_.clear();
+    batches_.clear();
+    batchVertices_.clear();
+    order_.clear();
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        Track& t = track_[it.renderer->handleSlot()];
+        it.batched = !it.transparent && !t.restless && t.stable >= kStableDraws;
+        t.batched = it.batched;
+        if (it.batched) order_.push_back(i);
+    }
+    // One batch per look: colour, lighting, sides and layer.
+    auto key = [&](uint32_t i) {
+        const Item& it = items_[i];
+        const MeshRenderer& mr = *it.renderer;
+        return std::make_tuple(it.layerBit, mr.mesh == MeshKind::Plane, mr.unlit, mr.color.r, mr.color.g,
+                               mr.color.b, mr.color.a);
+    };
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const auto ka = key(a), kb = key(b);
+        return ka < kb || (ka == kb && a < b); // the scene's order within a batch
+    });
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Item& it = items_[order_[k]];
+        const MeshRenderer& mr = *it.renderer;
+        if (k == 0 || key(order_[k - 1]) != key(order_[k])) {
+            Batch b{};
+            b.color = mr.color;
+            b.unlit = mr.unlit;
+            b.twoSided = mr.mesh == MeshKind::Plane;
+            b.layerBit = it.layerBit;
+            b.first = static_cast<int>(batchVertices_.size());
+            batches_.push_back(b);
+        }
+        members_.push_back({mr.handleSlot(), mr.handleGeneration()});
+        // Baked into world space; a mirrored shape's corners are swapped so every baked
+        // triangle winds the same way.
+        const std::vector<MeshData::Vertex>& src = meshData_[static_cast<int>(mr.mesh)];
+        const Mat3& n = it.normal;
+        for (size_t v = 0; v + 2 < src.size(); v += 3) {
+            const size_t corner[3] = {v, it.mirrored ? v + 2 : v + 1, it.mirrored ? v + 1 : v + 2};
+            for (size_t c : corner) {
+                const MeshData::Vertex& q = src[c];
+                const Vec3 p = it.model.transformPoint({q.px, q.py, q.pz});
+                const Vec3 nn{n.at(0, 0) * q.nx + n.at(0, 1) * q.ny + n.at(0, 2) * q.nz,
+                              n.at(1, 0) * q.nx + n.at(1, 1) * q.ny + n.at(1, 2) * q.nz,
+                              n.at(2, 0) * q.nx + n.at(2, 1) * q.ny + n.at(2, 2) * q.nz};
+                batchVertices_.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z, q.r, q.g, q.b, q.glow});
+            }
+        }
+        batches_.back().count = static_cast<int>(batchVertices_.size()) - batches_.back().first;
+    }
+    // Bounds of each batch, for culling whole batches out of view.
+    for (Batch& b : batches_) {
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (int v = b.first; v < b.first + b.count; ++v) {
+            const MeshData::Vertex& q = batchVertices_[static_cast<size_t>(v)];
+            lo = {std::min(lo.x, q.px), std::min(lo.y, q.py), std::min(lo.z, q.pz)};
+            hi = {std::max(hi.x, q.px), std::max(hi.y, q.py), std::max(hi.z, q.pz)};
+        }
+        b.center = (lo + hi) * 0.5f;
+        b.radius = (hi - lo).length() * 0.5f;
+    }
+    if (batchVertices_.empty()) return;
+    glf.BindVertexArray(0);
+    glf.BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto bytes = static_cast<GLsizeiptr>(batchVertices_.size() * sizeof(MeshData::Vertex));
+    if (batchVertices_.size() > batchVboCapacity_) {
+        batchVboCapacity_ = batchVertices_.size();
+        glf.BufferData(GL_ARRAY_BUFFER, bytes, batchVertices_.data(), GL_STATIC_DRAW);
+    } else {
+        glf.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, batchVertices_.data());
+    }
+}
+
+void Renderer::drawBatches(const float planes[6][4], uint32_t cullingMask) {
+    if (batches_.empty()) return;
+    glf.BindVertexArray(batchVao_);
+    glf.FrontFace(GL_CW);
+    const Mat4 identity;
+    const Mat3 same;
+    setMat4(lit_.uModel, identity);
+    if (lit_.uNormalMat >= 0) glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, same.m);
+    for (const Batch& b : batches_) {
+        if ((b.layerBit & cullingMask) == 0 || !sphereVisible(planes, b.center, b.radius)) continue;
+        if (b.twoSided) glf.Disable(GL_CULL_FACE);
+        if (lit_.uColor >= 0) glf.Uniform4f(lit_.uColor, b.color.r, b.color.g, b.color.b, b.color.a);
+        if (lit_.uUnlit >= 0) glf.Uniform1f(lit_.uUnlit, b.unlit ? 1.0f : 0.0f);
+        glf.DrawArrays(GL_TRIANGLES, b.first, b.count);
+        lastTriangles_ += b.count / 3;
+        ++lastDrawCalls_;
+        if (b.twoSided) glf.Enable(GL_CULL_FACE);
     }
 }
 
@@ -661,7 +909,10 @@ void Renderer::simulateParticles(World&) {
 void Renderer::draw(World& world, int width, int height) {
     if (!ready_ || width <= 0 || height <= 0) return;
     lastTriangles_ = 0;
+    lastDrawCalls_ = 0;
+    ++drawCount_;
     gather(world);
+    updateBatches();
     simulateParticles(world);
 
     glf.Disable(GL_SCISSOR_TEST);
@@ -714,28 +965,28 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     glf.Disable(GL_BLEND);
     drawItems(viewProj, camPos, planes, false, cam.cullingMask);
     // The sky last among the solids: it then shades only the pixels nothing covers.
-    if (cam.clearSky) drawSky(inverse(viewProj), camPos);
+    if (cam.clearSky) drawSky(viewProj);
     drawShadows(viewProj, cam.cullingMask);
     drawItems(viewProj, camPos, planes, true, cam.cullingMask);
     drawParticles(viewProj, camPos, camRot * Vec3::right(), camRot * Vec3::up(), camRot * Vec3::forward());
 }
 
-void Renderer::drawSky(const Mat4& invViewProj, Vec3 camPos) {
+void Renderer::drawSky(const Mat4& viewProj) {
     glf.Enable(GL_DEPTH_TEST);
     glf.DepthFunc(GL_LEQUAL);
     glf.Disable(GL_CULL_FACE);
     glf.Disable(GL_BLEND);
     glf.DepthMask(GL_FALSE);
     glf.UseProgram(sky_.id);
-    setMat4(sky_.uInvViewProj, invViewProj);
-    setVec3(sky_.uCamPos, camPos);
+    setMat4(sky_.uViewProj, viewProj);
     setColor3(sky_.uSkyTop, Environment::skyTop);
     setColor3(sky_.uSkyHorizon, Environment::skyHorizon);
     setColor3(sky_.uFogColor, Environment::fog);
     setColor3(sky_.uGround, Environment::ground);
     setVec3(sky_.uSunDir, -Environment::sunDirection.normalized());
     glf.BindVertexArray(skyVao_);
-    glf.DrawArrays(GL_TRIANGLES, 0, 3);
+    glf.DrawArrays(GL_TRIANGLES, 0, skyVertexCount_);
+    ++lastDrawCalls_;
     glf.DepthMask(GL_TRUE);
     glf.Enable(GL_CULL_FACE);
 }
@@ -771,6 +1022,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glf.DepthMask(GL_FALSE);
     }
+    if (!transparentPass) drawBatches(planes, cullingMask);
     const Mesh* boundMesh = nullptr;
     bool frontCw = true;
     bool water = false;
@@ -782,7 +1034,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
     bool lastUnlit = false;
     float lastNormal[9] = {};
     for (const Item& it : items_) {
-        if (it.transparent != transparentPass || (it.layerBit & cullingMask) == 0) continue;
+        if (it.transparent != transparentPass || it.batched || (it.layerBit & cullingMask) == 0) continue;
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         const MeshRenderer& mr = *it.renderer;
         if (mr.surface == Surface::Water) { // drawn after, with its own program
@@ -818,6 +1070,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
         haveLast = true;
         glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
         lastTriangles_ += it.mesh->vertexCount / 3;
+        ++lastDrawCalls_;
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
@@ -864,6 +1117,7 @@ void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {
         setMat4(shadow_.uModel, s.model);
         if (shadow_.uColor >= 0) glf.Uniform4f(shadow_.uColor, 0, 0, 0, s.strength);
         glf.DrawArrays(GL_TRIANGLES, 0, quad_.vertexCount);
+        ++lastDrawCalls_;
     }
     glf.Disable(GL_POLYGON_OFFSET_FILL);
     glf.Enable(GL_CULL_FACE);
@@ -943,6 +1197,7 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     glf.DepthMask(GL_FALSE);
     glf.Disable(GL_CULL_FACE);
     glf.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleVertices_.size()));
+    ++lastDrawCalls_;
     lastTriangles_ += static_cast<int>(particleVertices_.size() / 3);
     glf.DepthMask(GL_TRUE);
     glf.Disable(GL_BLEND);

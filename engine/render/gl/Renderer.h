@@ -4,8 +4,10 @@
 
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlMath.h"
+#include "engine/render/gl/Meshes.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +29,8 @@ public:
 
     /// Triangles submitted by the last draw (all cameras), for measurements.
     int lastTriangles() const { return lastTriangles_; }
+    /// Draw calls of the last draw (all cameras), for measurements.
+    int lastDrawCalls() const { return lastDrawCalls_; }
 
 private:
     struct Mesh {
@@ -43,7 +47,40 @@ private:
         float radius;  ///< world
         bool mirrored; ///< negative determinant: winding flips
         bool transparent;
+        bool batched;      ///< drawn as part of a static batch
         uint32_t layerBit; ///< the object's layer as a culling-mask bit
+    };
+    /// What a mesh renderer looked like at the last draw, by handle slot: a shape that has
+    /// kept its place and looks for a while is scenery, and joins a static batch. A new
+    /// MeshRenderer field that changes the look belongs here, in track()'s comparison and in
+    /// the batch key of rebuildBatches().
+    struct Track {
+        uint32_t generation = 0;
+        int64_t seen = -1; ///< draw count when last drawn
+        Mat4 model;
+        Color color{};
+        MeshKind mesh = MeshKind::Box;
+        const MeshData* custom = nullptr;
+        Surface surface = Surface::Solid;
+        uint32_t layerBit = 0;
+        bool unlit = false;
+        bool transparent = false;
+        int stable = 0;        ///< draws in a row unchanged
+        bool batched = false;  ///< part of the current batches
+        bool restless = false; ///< left a batch once by changing: never batched again
+    };
+    /// Static shapes of one look, baked into world space in one vertex range.
+    struct Batch {
+        Color color;
+        bool unlit;
+        bool twoSided;
+        uint32_t layerBit;
+        int first, count; ///< vertices
+        Vec3 center;
+        float radius;
+    };
+    struct Member {
+        uint32_t slot, generation;
     };
     struct Shadow {
         Mat4 model;
@@ -69,9 +106,14 @@ private:
     };
 
     void gather(World& world);
+    void track(Item& it);
+    /// After gather: notice batch members that went away, and rebake when needed.
+    void updateBatches();
+    void rebuildBatches();
+    void drawBatches(const float planes[6][4], uint32_t cullingMask);
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
-    void drawSky(const Mat4& invViewProj, Vec3 camPos);
+    void drawSky(const Mat4& viewProj);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
@@ -89,7 +131,8 @@ private:
     Mesh quad_; ///< for shadows: the unit plane
     std::unordered_map<const MeshData*, CustomMesh> custom_;
     uint64_t customSweepStamp_ = 0;
-    unsigned skyVao_ = 0;
+    unsigned skyVao_ = 0, skyVbo_ = 0;
+    int skyVertexCount_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     bool ready_ = false;
 
@@ -103,6 +146,18 @@ private:
     int64_t simulatedFrame_ = -1;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull; ///< our own: the game's Random must not be disturbed
     int lastTriangles_ = 0;
+    int lastDrawCalls_ = 0;
+
+    std::vector<MeshData::Vertex> meshData_[std::size(kAllMeshKinds)]; ///< the unit shapes, for baking
+    std::vector<Track> track_;
+    std::vector<Batch> batches_;
+    std::vector<Member> members_;
+    std::vector<MeshData::Vertex> batchVertices_;
+    std::vector<uint32_t> order_; ///< item indices while baking
+    unsigned batchVao_ = 0, batchVbo_ = 0;
+    size_t batchVboCapacity_ = 0; ///< vertices
+    int64_t drawCount_ = 0;
+    bool batchesDirty_ = false;
 
     float random01();
     Vec3 randomInSphere();

@@ -189,6 +189,16 @@ void UiRenderer::setAntiAliasedLines(bool on) {
     ImGui::GetStyle().AntiAliasedLines = on;
 }
 
+void UiRenderer::setAntiAliasedFill(bool on) {
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    ImGui::GetStyle().AntiAliasedFill = on;
+}
+
+void UiRenderer::setShadowLayers(int layers) {
+    shadowLayers_ = std::clamp(layers, 0, 4);
+}
+
 ImFont* UiRenderer::font(float sizePx, bool bold) const {
     const auto& set = bold ? bold_ : regular_;
     for (const auto& f : set)
@@ -492,13 +502,17 @@ void UiRenderer::fillStarShaped(ImVec2 center, const ImVec2* pts, int n, unsigne
 
 void UiRenderer::panel(const Rect& px, Color color, float rounding, bool shadow) {
     const ImVec2 a(px.x, px.y), b(px.x + px.w, px.y + px.h);
-    if (shadow) {
-        const float step = 1.6f * scale_;
+    if (shadow && shadowLayers_ > 0) {
+        // Four layers spread 6.4 units soften the edge best; fewer layers of the same reach
+        // and the same darkness where they all overlap save fill work on a software rasteriser.
+        const float reach = 6.4f * scale_;
         const float drop = 3.0f * scale_;
-        for (int i = 4; i >= 1; --i) {
-            const float e = step * static_cast<float>(i);
+        const float one = 1.0f - std::pow(1.0f - 18.0f / 255.0f, 4.0f / static_cast<float>(shadowLayers_));
+        const int alpha = static_cast<int>(std::lround(255.0f * one * color.a));
+        for (int i = shadowLayers_; i >= 1; --i) {
+            const float e = reach * static_cast<float>(i) / static_cast<float>(shadowLayers_);
             dl_->AddRectFilled(ImVec2(a.x - e, a.y - e + drop), ImVec2(b.x + e, b.y + e + drop),
-                               IM_COL32(0, 0, 0, static_cast<int>(18 * color.a)), rounding + e);
+                               IM_COL32(0, 0, 0, alpha), rounding + e);
         }
     }
     const int v0 = dl_->VtxBuffer.Size;

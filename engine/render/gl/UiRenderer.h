@@ -30,6 +30,10 @@ public:
     bool init(const std::string& assetDir, std::string& error);
     /// Anti-aliased outlines (on by default).
     void setAntiAliasedLines(bool on);
+    /// Anti-aliased edges of filled shapes (on by default).
+    void setAntiAliasedFill(bool on);
+    /// How many layers soften a panel's drop shadow (4 by default, 0 to 4).
+    void setShadowLayers(int layers);
     /// Draw over whatever is in the framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height, float realDt);
 
@@ -82,6 +86,7 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1; ///< pixels per canvas unit
     int lastVertices_ = 0;
+    int shadowLayers_ = 4;
 };
 
 } // namespace engine::gl

@@ -385,6 +385,11 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     // ImGui's anti-aliased outlines cost a software rasteriser about a seventh of the frame
     // for edges no one sees at this size; a GPU keeps them.
     m.ui->setAntiAliasedLines(!software);
+    // So do the one-pixel soft fringes of filled shapes (a tenth of its frame), and the
+    // stacked layers of a panel's shadow are blended pixels it pays for one by one: two
+    // layers of the same reach and darkness look alike there.
+    m.ui->setAntiAliasedFill(!software);
+    m.ui->setShadowLayers(software ? 2 : 4);
     if (const char* e = std::getenv("VANTOREL_MSAA")) m.samples = std::clamp(std::atoi(e), 0, 16);
     m.updateSize();
     float ddpi = 0;
@@ -743,6 +748,10 @@ int Window::height() const {
 }
 int Window::lastTriangles() const {
     return impl_->renderer->lastTriangles();
+}
+
+int Window::lastDrawCalls() const {
+    return impl_->renderer->lastDrawCalls();
 }
 const std::string& Window::glDescription() const {
     return impl_->description;

@@ -117,6 +117,8 @@ public:
     int height() const;
     /// Triangles of the 3D scene in the last draw, for measurements.
     int lastTriangles() const;
+    /// Draw calls of the 3D scene in the last draw.
+    int lastDrawCalls() const;
     /// "OpenGL 4.5 (llvmpipe ...)": what the driver reported.
     const std::string& glDescription() const;
 
