@@ -318,7 +318,7 @@ void HeliController::speedo() {
 void HeliController::angleMeterStep() {
     if (!angleMeter || !aircraft_obj) return;
     Vec3 p = angleMeter->transform().localPosition;
-    p.y = 250.0f * aircraft_obj->transform().localRotation.x;
+    p.y = 250.0f * aircraft_obj->transform().localRotation.get().x;
     angleMeter->transform().localPosition = p;
 }
 

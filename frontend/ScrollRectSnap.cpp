@@ -114,10 +114,12 @@ void ScrollRectSnap::update() {
             engine::RectTransform* r = items[i].get();
             if (!r) continue;
             const float goal = static_cast<int32_t>(i) == index ? 1.2f : 0.5f;
-            engine::Vec3& scale = r->gameObject().transform().localScale;
+            engine::Transform& t = r->gameObject().transform();
+            engine::Vec3 scale = t.localScale;
             scale.x += 0.3f * (goal - scale.x);
             scale.y += 0.3f * (goal - scale.y);
             scale.z += 0.3f * (goal - scale.z);
+            t.localScale = scale;
         }
     }
     if (!points.empty() && stepSize > 0) {

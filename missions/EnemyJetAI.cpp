@@ -47,7 +47,9 @@ void EnemyJetAI::stepSideways(float dir, float dt) {
     const Vec3 before = t.localPosition;
     if (before.x < LowerX || before.x > UpperX) return;
     t.translate({dir * dt * kDrift, 0, 0});
-    t.localPosition.y = before.y;
+    Vec3 after = t.localPosition;
+    after.y = before.y;
+    t.localPosition = after;
 }
 
 void EnemyJetAI::stepUpDown(float dir, float dt) {
@@ -55,7 +57,9 @@ void EnemyJetAI::stepUpDown(float dir, float dt) {
     const Vec3 before = t.localPosition;
     if (before.y < LowerY || before.y > UpperY) return;
     t.translate({0, dir * dt * kDrift, 0});
-    t.localPosition.x = before.x;
+    Vec3 after = t.localPosition;
+    after.x = before.x;
+    t.localPosition = after;
 }
 
 void EnemyJetAI::update() {

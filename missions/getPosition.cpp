@@ -201,7 +201,7 @@ void getPosition::makiFalse() {
 
 void getPosition::revivePosSet() {
     engine::Transform& t = transform();
-    if (auto p = revivePoint(engine::SceneManager::activeSceneName(), t.localPosition.z))
+    if (auto p = revivePoint(engine::SceneManager::activeSceneName(), t.localPosition.get().z))
         t.localPosition = *p;
 }
 

@@ -28,6 +28,12 @@ float AnimCurve::evaluate(float t) const {
 
 namespace {
 
+/// `v` with one axis replaced: a transform's pose is written whole.
+Vec3 withAxis(Vec3 v, float Vec3::*axis, float value) {
+    v.*axis = value;
+    return v;
+}
+
 AnimationState& dummyState() {
     static AnimationState s;
     return s;
@@ -192,13 +198,13 @@ void Animation::sample(const AnimationState& s) {
         GameObject& go = tr->gameObject();
         switch (c.property) {
         case AnimProperty::PositionX:
-            tr->localPosition.x = v;
+            tr->localPosition = withAxis(tr->localPosition, &Vec3::x, v);
             break;
         case AnimProperty::PositionY:
-            tr->localPosition.y = v;
+            tr->localPosition = withAxis(tr->localPosition, &Vec3::y, v);
             break;
         case AnimProperty::PositionZ:
-            tr->localPosition.z = v;
+            tr->localPosition = withAxis(tr->localPosition, &Vec3::z, v);
             break;
         case AnimProperty::RotationX:
         case AnimProperty::RotationY:
@@ -225,13 +231,13 @@ void Animation::sample(const AnimationState& s) {
             break;
         }
         case AnimProperty::ScaleX:
-            tr->localScale.x = v;
+            tr->localScale = withAxis(tr->localScale, &Vec3::x, v);
             break;
         case AnimProperty::ScaleY:
-            tr->localScale.y = v;
+            tr->localScale = withAxis(tr->localScale, &Vec3::y, v);
             break;
         case AnimProperty::ScaleZ:
-            tr->localScale.z = v;
+            tr->localScale = withAxis(tr->localScale, &Vec3::z, v);
             break;
         case AnimProperty::Scale:
             tr->localScale = {v, v, v};

@@ -33,7 +33,7 @@ Transform* Transform::root() {
 }
 
 Vec3 Transform::transformPoint(Vec3 p) const {
-    Vec3 r = localPosition + localRotation * engine::scale(localScale, p);
+    Vec3 r = localPosition.get() + localRotation.get() * engine::scale(localScale.get(), p);
     return parent_ ? parent_->transformPoint(r) : r;
 }
 
@@ -43,12 +43,13 @@ static float safeInv(float v) {
 
 Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     Vec3 r = parent_ ? parent_->inverseTransformPoint(w) : w;
-    Vec3 l = localRotation.inverse() * (r - localPosition);
-    return {l.x * safeInv(localScale.x), l.y * safeInv(localScale.y), l.z * safeInv(localScale.z)};
+    Vec3 l = localRotation.get().inverse() * (r - localPosition.get());
+    const Vec3& s = localScale.get();
+    return {l.x * safeInv(s.x), l.y * safeInv(s.y), l.z * safeInv(s.z)};
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition) : localPosition;
+    return parent_ ? parent_->transformPoint(localPosition) : localPosition.get();
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -56,7 +57,7 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation).normalized() : localRotation;
+    return parent_ ? (parent_->rotation() * localRotation.get()).normalized() : localRotation.get();
 }
 
 void Transform::setRotation(Quat q) {
@@ -75,7 +76,7 @@ void Transform::translate(Vec3 d, Space space) {
 void Transform::rotate(Vec3 e, Space space) {
     Quat q = Quat::euler(e);
     if (space == Space::Self)
-        localRotation = (localRotation * q).normalized();
+        localRotation = (localRotation.get() * q).normalized();
     else
         setRotation(q * rotation());
 }
@@ -105,6 +106,8 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    changed_ = PoseStamp::next();
+    ParentStamp::bump();
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -71,9 +72,67 @@ private:
     std::string text_;
 };
 
+/// Counts writes to the local pose of any transform and every reparenting. A transform
+/// keeps the count of its last change, so that whatever was worked out from a chain of
+/// transforms can tell, without reading the poses again, whether it still holds.
+struct PoseStamp {
+    static uint64_t now() { return count_; }
+    static uint64_t next() { return ++count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
+/// Counts reparentings only: what depends on who hangs under whom looks again only then.
+struct ParentStamp {
+    static uint64_t now() { return count_; }
+    static void bump() { ++count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
+/// One part of a transform's local pose. Reads as its value; every write goes through
+/// here and stamps the transform. Parts of the value (`.x`) are read through get() and
+/// written by assigning a whole value, so that no write can slip past the stamp.
+template <class T> class PosePart {
+public:
+    PosePart(uint64_t& stamp, const T& v) : v_(v), stamp_(&stamp) {}
+    PosePart(const PosePart&) = delete;
+    PosePart& operator=(const PosePart& o) { return *this = o.v_; }
+    PosePart& operator=(const T& v) {
+        v_ = v;
+        *stamp_ = PoseStamp::next();
+        return *this;
+    }
+    PosePart& operator+=(const T& d) { return *this = v_ + d; }
+    PosePart& operator-=(const T& d) { return *this = v_ - d; }
+
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+
+    template <class U> auto operator+(const U& o) const -> decltype(std::declval<const T&>() + o) {
+        return v_ + o;
+    }
+    template <class U> auto operator-(const U& o) const -> decltype(std::declval<const T&>() - o) {
+        return v_ - o;
+    }
+    template <class U> auto operator*(const U& o) const -> decltype(std::declval<const T&>() * o) {
+        return v_ * o;
+    }
+    T operator-() const { return -v_; }
+    bool operator==(const T& o) const { return v_ == o; }
+
+private:
+    T v_;
+    uint64_t* stamp_;
+};
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const { return parent_; }
@@ -84,9 +143,17 @@ public:
     /// Reparent. With worldPositionStays the world pose is kept (also when detaching).
     void setParent(Transform* parent, bool worldPositionStays = true);
 
-    Vec3 localPosition{};
-    Quat localRotation{};
-    Vec3 localScale{1, 1, 1};
+private:
+    uint64_t changed_ = PoseStamp::next(); // before the parts, which point at it
+
+public:
+    PosePart<Vec3> localPosition{changed_, Vec3{}};
+    PosePart<Quat> localRotation{changed_, Quat{}};
+    PosePart<Vec3> localScale{changed_, Vec3{1, 1, 1}};
+
+    /// The pose count at this transform's last change of local pose or of parent. Every
+    /// later change gives a greater one.
+    uint64_t changedAt() const { return changed_; }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -94,7 +161,7 @@ public:
     void setRotation(Quat q);
     Vec3 lossyScale() const;
 
-    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    Vec3 localEulerAngles() const { return localRotation.get().eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { localRotation = Quat::euler(e); }
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }

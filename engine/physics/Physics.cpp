@@ -118,48 +118,34 @@ struct ColliderRec : Owner {
     std::unique_ptr<btCollisionObject> object;
     int child = -1;  ///< index in the body's compound
     Pose lastPose{}; ///< world pose last given to `object`
-    /// What `lastPose` was made from: the collider's centre and the local pose of its
-    /// object and of every parent. While none of it changes, the pose cannot have moved.
-    struct Link {
-        const Transform* t;
-        unsigned char local[sizeof(Vec3) + sizeof(Quat) + sizeof(Vec3)];
-    };
+    /// What `lastPose` was made from: the collider's centre, its object and every parent,
+    /// and the pose count when it was made. While no transform of the chain has been
+    /// written since, the pose cannot have moved.
     Vec3 centreAtPose{};
     // In place, not on the heap: a collider made in play must not allocate for this.
     static constexpr int kMaxChain = 8; ///< deeper ones are composed every time
-    Link poseChain[kMaxChain];
+    const Transform* poseChain[kMaxChain];
     int chainLength = -1; ///< -1: nothing recorded
-    // Compared bit for bit: the same bits give the same pose; a -0 for a 0 only costs one
-    // more composition.
-    static void localOf(const Transform& t, unsigned char* out) {
-        std::memcpy(out, &t.localPosition, sizeof(Vec3));
-        std::memcpy(out + sizeof(Vec3), &t.localRotation, sizeof(Quat));
-        std::memcpy(out + sizeof(Vec3) + sizeof(Quat), &t.localScale, sizeof(Vec3));
-    }
+    uint64_t chainStamp = 0;
     bool chainCurrent() const {
         if (chainLength < 0 || std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
         const Transform* t = &c->transform();
         for (int i = 0; i < chainLength; ++i) {
-            const Link& l = poseChain[i];
-            if (t != l.t) return false;
-            unsigned char now[sizeof l.local];
-            localOf(*t, now);
-            if (std::memcmp(now, l.local, sizeof now) != 0) return false;
+            if (t != poseChain[i] || t->changedAt() > chainStamp) return false;
             t = t->parent();
         }
         return t == nullptr;
     }
     void recordChain() {
         centreAtPose = c->center;
+        chainStamp = PoseStamp::now();
         chainLength = 0;
         for (const Transform* t = &c->transform(); t; t = t->parent()) {
             if (chainLength == kMaxChain) {
                 chainLength = -1;
                 return;
             }
-            poseChain[chainLength].t = t;
-            localOf(*t, poseChain[chainLength].local);
-            ++chainLength;
+            poseChain[chainLength++] = t;
         }
     }
     Pose localPose{}; ///< pose in the body's frame, for compound children
@@ -291,6 +277,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     uint32_t nextId = 1;
     bool structureDirty = false;
+    uint64_t hierarchyCheckedAt = 0; ///< ParentStamp at the last look at who hangs where
 
     // Per-step lists, rebuilt with the structure.
     std::vector<ColliderRec*> statics;    // own object, no body: solid scenery and trigger volumes
@@ -567,6 +554,9 @@ struct PhysicsWorld::Impl {
 
     /// Reparenting is noticed here; shape and size changes need Collider::refresh().
     void checkHierarchy() {
+        // Only a reparenting can change who is whose parent or root.
+        if (hierarchyCheckedAt == ParentStamp::now()) return;
+        hierarchyCheckedAt = ParentStamp::now();
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
             Transform& t = r.c->transform();

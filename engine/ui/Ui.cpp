@@ -47,8 +47,10 @@ Vec2 RectTransform::localPosition() const {
 }
 
 void RectTransform::setLocalPosition(Vec2 p) {
-    transform().localPosition.x = p.x;
-    transform().localPosition.y = p.y;
+    Vec3 at = transform().localPosition;
+    at.x = p.x;
+    at.y = p.y;
+    transform().localPosition = at;
 }
 
 Vec2 RectTransform::totalScale() const {

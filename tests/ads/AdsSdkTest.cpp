@@ -329,11 +329,11 @@ TEST_F(AdsSdk, ABannerAtTheTopKeepsBelowTheTopBarOfTheScreenItIsOn) {
     ASSERT_EQ(n, 2);
     GameObject* topView = views[0]->get<RectTransform>()->anchor.y == 1 ? views[0] : views[1];
     GameObject* bottomView = topView == views[0] ? views[1] : views[0];
-    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 68);
-    const float bottomY = bottomView->transform().localPosition.y;
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.get().y, -25 - 68);
+    const float bottomY = bottomView->transform().localPosition.get().y;
     MobileAds::setTopInset(104);
-    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 104);
-    EXPECT_FLOAT_EQ(bottomView->transform().localPosition.y, bottomY) << "the bottom one stays";
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.get().y, -25 - 104);
+    EXPECT_FLOAT_EQ(bottomView->transform().localPosition.get().y, bottomY) << "the bottom one stays";
     MobileAds::setTopInset(68);
-    EXPECT_FLOAT_EQ(topView->transform().localPosition.y, -25 - 68);
+    EXPECT_FLOAT_EQ(topView->transform().localPosition.get().y, -25 - 68);
 }

@@ -68,27 +68,27 @@ TEST_F(AnimFixture, ForwardThenBackwardFromTheEndThenForwardAgain) {
 
     ASSERT_TRUE(anim.play("menu_anim"));
     run(0.5f);
-    EXPECT_NEAR(panel.transform().localPosition.y, 50, 0.01f);
+    EXPECT_NEAR(panel.transform().localPosition.get().y, 50, 0.01f);
     run(0.75f);
     EXPECT_FALSE(anim.isPlaying("menu_anim"));
     EXPECT_FLOAT_EQ(anim["menu_anim"].time, 1);
-    EXPECT_FLOAT_EQ(panel.transform().localPosition.y, 100) << "holds the last sample";
+    EXPECT_FLOAT_EQ(panel.transform().localPosition.get().y, 100) << "holds the last sample";
 
     anim["menu_anim"].speed = -1;
     anim["menu_anim"].time = anim["menu_anim"].length();
     anim.play("menu_anim");
     run(0.25f);
     EXPECT_TRUE(anim.isPlaying());
-    EXPECT_NEAR(panel.transform().localPosition.y, 75, 0.01f);
+    EXPECT_NEAR(panel.transform().localPosition.get().y, 75, 0.01f);
     run(0.9f);
     EXPECT_FALSE(anim.isPlaying());
     EXPECT_FLOAT_EQ(anim["menu_anim"].time, 0);
-    EXPECT_FLOAT_EQ(panel.transform().localPosition.y, 0);
+    EXPECT_FLOAT_EQ(panel.transform().localPosition.get().y, 0);
 
     anim["menu_anim"].speed = 1;
     anim.play("menu_anim");
     run(0.25f);
-    EXPECT_NEAR(panel.transform().localPosition.y, 25, 0.01f) << "plays forwards from 0 again";
+    EXPECT_NEAR(panel.transform().localPosition.get().y, 25, 0.01f) << "plays forwards from 0 again";
 }
 
 TEST_F(AnimFixture, PlayOnAFinishedClipRestartsFromItsStartInEitherDirection) {
@@ -100,18 +100,18 @@ TEST_F(AnimFixture, PlayOnAFinishedClipRestartsFromItsStartInEitherDirection) {
     ASSERT_FALSE(anim.isPlaying());
     anim.play("a"); // finished forwards: from 0
     run(0.5f);
-    EXPECT_NEAR(o.transform().localPosition.x, 5, 0.01f);
+    EXPECT_NEAR(o.transform().localPosition.get().x, 5, 0.01f);
     run(1);
     anim["a"].speed = -1;
     anim["a"].time = 0; // finished backwards when time is 0: from the end
     anim.play("a");
     run(0.25f);
-    EXPECT_NEAR(o.transform().localPosition.x, 7.5f, 0.01f);
+    EXPECT_NEAR(o.transform().localPosition.get().x, 7.5f, 0.01f);
 
     // Play while playing carries on instead of rewinding.
     anim.play("a");
     run(0.25f);
-    EXPECT_NEAR(o.transform().localPosition.x, 5, 0.01f);
+    EXPECT_NEAR(o.transform().localPosition.get().x, 5, 0.01f);
 }
 
 TEST_F(AnimFixture, WrapModes) {
@@ -134,7 +134,7 @@ TEST_F(AnimFixture, WrapModes) {
         anim["c"].time = k.startTime;
         anim.play("c");
         run(k.run);
-        EXPECT_NEAR(o.transform().localPosition.x, k.wantX, 0.05f)
+        EXPECT_NEAR(o.transform().localPosition.get().x, k.wantX, 0.05f)
             << "wrap " << static_cast<int>(k.wrap) << " speed " << k.speed << " after " << k.run;
         EXPECT_EQ(anim.isPlaying("c"), k.wantPlaying)
             << "wrap " << static_cast<int>(k.wrap) << " speed " << k.speed << " after " << k.run;
@@ -170,11 +170,11 @@ TEST_F(AnimFixture, WritesEveryKindOfProperty) {
     s.time = 0.5f;
     anim.sample(s);
     const Transform& r = root.transform();
-    EXPECT_FLOAT_EQ(r.localPosition.x, 5);
-    EXPECT_FLOAT_EQ(r.localPosition.y, 10);
-    EXPECT_FLOAT_EQ(r.localPosition.z, 15);
-    EXPECT_FLOAT_EQ(r.localScale.y, 3);
-    EXPECT_FLOAT_EQ(r.localScale.x, 1);
+    EXPECT_FLOAT_EQ(r.localPosition.get().x, 5);
+    EXPECT_FLOAT_EQ(r.localPosition.get().y, 10);
+    EXPECT_FLOAT_EQ(r.localPosition.get().z, 15);
+    EXPECT_FLOAT_EQ(r.localScale.get().y, 3);
+    EXPECT_FLOAT_EQ(r.localScale.get().x, 1);
     Vec3 e = child.transform().localEulerAngles();
     EXPECT_NEAR(e.z, 45, 1e-3f);
     EXPECT_NEAR(e.y, 20, 1e-3f);
@@ -249,15 +249,15 @@ TEST_F(AnimFixture, HiddenPlayersStandStillAndPlayAutomaticallyWhenShown) {
     anim.playAutomatically = true;
     anim.addClip(makeClip("store_anim", WrapMode::Once, {line(AnimProperty::ScaleX, 0, 1)}));
     run(0.5f);
-    EXPECT_NEAR(screen.transform().localScale.x, 0.5f, 0.02f) << "plays at the first frame";
+    EXPECT_NEAR(screen.transform().localScale.get().x, 0.5f, 0.02f) << "plays at the first frame";
     screen.setActive(false);
     EXPECT_FALSE(anim.isPlaying());
     EXPECT_EQ(system->liveCount(), 0u);
     run(1);
-    EXPECT_NEAR(screen.transform().localScale.x, 0.5f, 0.02f);
+    EXPECT_NEAR(screen.transform().localScale.get().x, 0.5f, 0.02f);
     screen.setActive(true);
     run(0.25f);
-    EXPECT_NEAR(screen.transform().localScale.x, 0.25f, 0.02f) << "opens from the start each time";
+    EXPECT_NEAR(screen.transform().localScale.get().x, 0.25f, 0.02f) << "opens from the start each time";
 }
 
 TEST_F(AnimFixture, DestroyedPlayersLeaveTheSystem) {
@@ -285,7 +285,7 @@ TEST_F(AnimFixture, PlayerSwitchingItselfOffDuringTheFrame) {
     animB.play("move");
     run(0.5f);
     EXPECT_FALSE(a.activeSelf());
-    EXPECT_NEAR(b.transform().localPosition.x, 5, 0.01f);
+    EXPECT_NEAR(b.transform().localPosition.get().x, 5, 0.01f);
     EXPECT_EQ(system->liveCount(), 1u);
 }
 

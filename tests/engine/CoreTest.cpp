@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,107 @@ TEST_F(CoreFixture, DetachingKeepsTheWorldPose) {
     EXPECT_NEAR(after.x, 15, 1e-4);
     EXPECT_NEAR(after.z, 0, 1e-4);
     EXPECT_NEAR(child.transform().eulerAngles().y, 90, 1e-3);
+}
+
+// Whatever is worked out from a chain of transforms (the physics' static scenery) is kept
+// while no transform of the chain has been stamped since: a write that does not stamp
+// leaves something standing in the old place.
+TEST_F(CoreFixture, EveryWriteOfAPoseStampsItsTransformAndReadsDoNot) {
+    auto& other = world.create("other");
+    auto& parent = world.create("parent");
+    auto& t = world.create("t", &parent).transform();
+    struct Write {
+        const char* name;
+        void (*write)(Transform& t, Transform& other);
+        bool reparents;
+    };
+    const Write writes[] = {
+        {"localPosition",
+         [](Transform& t, Transform&) {
+             t.localPosition = {1, 2, 3};
+         },
+         false},
+        {"localRotation", [](Transform& t, Transform&) { t.localRotation = Quat::euler(0, 30, 0); }, false},
+        {"localScale",
+         [](Transform& t, Transform&) {
+             t.localScale = {2, 2, 2};
+         },
+         false},
+        {"+=",
+         [](Transform& t, Transform&) {
+             t.localPosition += Vec3{0, 1, 0};
+         },
+         false},
+        {"-=",
+         [](Transform& t, Transform&) {
+             t.localPosition -= Vec3{0, 1, 0};
+         },
+         false},
+        {"copied from another", [](Transform& t, Transform& o) { t.localScale = o.localScale; }, false},
+        {"setPosition",
+         [](Transform& t, Transform&) {
+             t.setPosition({5, 0, 0});
+         },
+         false},
+        {"setRotation", [](Transform& t, Transform&) { t.setRotation(Quat::euler(10, 0, 0)); }, false},
+        {"setLocalEulerAngles",
+         [](Transform& t, Transform&) {
+             t.setLocalEulerAngles({0, 0, 5});
+         },
+         false},
+        {"setEulerAngles",
+         [](Transform& t, Transform&) {
+             t.setEulerAngles({0, 45, 0});
+         },
+         false},
+        {"translate",
+         [](Transform& t, Transform&) {
+             t.translate({0, 0, 1});
+         },
+         false},
+        {"rotate",
+         [](Transform& t, Transform&) {
+             t.rotate({0, 5, 0});
+         },
+         false},
+        {"rotateAround",
+         [](Transform& t, Transform&) {
+             t.rotateAround({}, {0, 1, 0}, 10);
+         },
+         false},
+        {"lookAt",
+         [](Transform& t, Transform&) {
+             t.lookAt({100, 3, 7});
+         },
+         false},
+        {"setParent", [](Transform& t, Transform& o) { t.setParent(&o, false); }, true},
+        {"setParent keeping the world pose", [](Transform& t, Transform&) { t.setParent(nullptr); }, true},
+    };
+    for (const Write& wr : writes) {
+        SCOPED_TRACE(wr.name);
+        const uint64_t before = t.changedAt();
+        const uint64_t parents = ParentStamp::now();
+        const uint64_t parentStamp = parent.transform().changedAt();
+        wr.write(t, other.transform());
+        EXPECT_GT(t.changedAt(), before);
+        EXPECT_EQ(ParentStamp::now() != parents, wr.reparents);
+        EXPECT_EQ(parent.transform().changedAt(), parentStamp); // a child's write is its own
+    }
+
+    // Reads, and a reparenting to the parent it already has, change nothing.
+    t.setParent(&parent.transform());
+    const uint64_t before = t.changedAt();
+    const uint64_t parents = ParentStamp::now();
+    const uint64_t count = PoseStamp::now();
+    Vec3 sum = t.position() + t.lossyScale() + t.eulerAngles() + t.localPosition + t.forward();
+    sum = sum + t.transformPoint({1, 1, 1}) + t.inverseTransformPoint({1, 1, 1}) + t.localEulerAngles();
+    EXPECT_TRUE(std::isfinite(sum.x));
+    t.setParent(&parent.transform());
+    EXPECT_EQ(t.changedAt(), before);
+    EXPECT_EQ(ParentStamp::now(), parents);
+    EXPECT_EQ(PoseStamp::now(), count);
+    // A transform made later counts as changed after everything before it.
+    EXPECT_GT(world.create("new").transform().changedAt(), before);
 }
 
 TEST_F(CoreFixture, EulerAnglesFollowTheGameAxes) {

@@ -478,6 +478,93 @@ TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
     EXPECT_EQ(hit.gameObject()->name, "late");
 }
 
+// Scenery is placed again only when a transform above it (or its own) was written since it
+// was last placed. Each way of moving a grandparent, a parent or the collider itself must
+// carry the collider along, for the next ray as for the next step.
+struct AncestorMove {
+    const char* name;
+    void (*move)(Transform& grandparent, Transform& parent, Transform& collider, Transform& elsewhere);
+    Vec3 expectAt; // where the unit box stands afterwards
+};
+void PrintTo(const AncestorMove& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SceneryFollows : public PhysicsTest, public ::testing::WithParamInterface<AncestorMove> {};
+
+TEST_P(SceneryFollows, WhateverMovesAboveIt) {
+    const AncestorMove& c = GetParam();
+    GameObject& grandparent = w.create("grandparent");
+    GameObject& parent = w.create("parent", &grandparent);
+    GameObject& elsewhere = w.create("elsewhere");
+    elsewhere.transform().localPosition = {0, 0, 40};
+    GameObject& box = w.create("box", &parent);
+    box.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    auto hitsAt = [&](Vec3 at) {
+        RaycastHit hit;
+        return Physics::raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, hit) && hit.gameObject() == &box &&
+               std::fabs(hit.point.y - (at.y + 0.5f)) < 1e-3f;
+    };
+    frame();
+    ASSERT_TRUE(hitsAt({0, 0, 0}));
+    ASSERT_TRUE(hitsAt({0, 0, 0})); // placed, and nothing moved in between
+
+    c.move(grandparent.transform(), parent.transform(), box.transform(), elsewhere.transform());
+    EXPECT_TRUE(hitsAt(c.expectAt));
+    EXPECT_FALSE(hitsAt({0, 0, 0}));
+    frame();
+    EXPECT_TRUE(hitsAt(c.expectAt));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, SceneryFollows,
+    ::testing::Values(
+        AncestorMove{"GrandparentField",
+                     [](Transform& g, Transform&, Transform&, Transform&) {
+                         g.localPosition = {20, 0, 0};
+                     },
+                     {20, 0, 0}},
+        AncestorMove{"GrandparentAddedTo",
+                     [](Transform& g, Transform&, Transform&, Transform&) {
+                         g.localPosition += Vec3{0, 0, 20};
+                     },
+                     {0, 0, 20}},
+        AncestorMove{"GrandparentTurned",
+                     [](Transform& g, Transform& p, Transform&, Transform&) {
+                         p.localPosition = {10, 0, 0};
+                         g.rotate({0, 0, 90}); // x turns up: the box goes 10 up
+                     },
+                     {0, 10, 0}},
+        AncestorMove{"GrandparentScaled",
+                     [](Transform& g, Transform& p, Transform&, Transform&) {
+                         p.localPosition = {10, 0, 0};
+                         g.localScale = {2, 2, 2};
+                     },
+                     {20, 0, 0}},
+        AncestorMove{"ParentSetPosition",
+                     [](Transform&, Transform& p, Transform&, Transform&) {
+                         p.setPosition({-15, 0, 5});
+                     },
+                     {-15, 0, 5}},
+        AncestorMove{"OwnTranslate",
+                     [](Transform&, Transform&, Transform& b, Transform&) {
+                         b.translate({0, 0, -12});
+                     },
+                     {0, 0, -12}},
+        AncestorMove{"ParentReparented",
+                     [](Transform&, Transform& p, Transform&, Transform& e) { p.setParent(&e, false); },
+                     {0, 0, 40}},
+        AncestorMove{"GrandparentPutUnderAnother",
+                     [](Transform& g, Transform&, Transform&, Transform& e) { g.setParent(&e, false); },
+                     {0, 0, 40}},
+        AncestorMove{"NewParentMovedAfterReparenting",
+                     [](Transform&, Transform&, Transform& b, Transform& e) {
+                         b.setParent(&e, false);
+                         e.localPosition = {0, 0, -30};
+                     },
+                     {0, 0, -30}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- dynamic bodies ----------------------------------------------------------------------
 
 TEST_F(PhysicsTest, DynamicBodyFallsUnderGravity) {

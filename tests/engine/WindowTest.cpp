@@ -815,7 +815,7 @@ TEST_F(WindowFrame, SceneryThatStandsStillIsBatchedAndWhatChangesLeavesTheBatch)
             GameObject& post = w.create("post");
             post.transform().localPosition = {-11.0f + 2.0f * static_cast<float>(i), 2, 30};
             if (i == 3) post.transform().localScale = {-1, 1, 1};
-            if (i == 5) post.transform().localPosition.x = movedX;
+            if (i == 5) post.transform().localPosition = {movedX, 2, 30}; // only x differs
             post.add<MeshRenderer>(MeshKind::Box, Vec3{0.8f, 4, 0.8f}, Color::rgb(240, 200, 40));
         }
         GameObject& sign = w.create("sign");
@@ -857,7 +857,9 @@ TEST_F(WindowFrame, SceneryThatStandsStillIsBatchedAndWhatChangesLeavesTheBatch)
     for (const auto& op : w.objects())
         if (op->name == "post" && n++ == 5) fifth = op.get();
     ASSERT_NE(fifth, nullptr);
-    fifth->transform().localPosition.x = 6.5f;
+    Vec3 moved = fifth->transform().localPosition;
+    moved.x = 6.5f;
+    fifth->transform().localPosition = moved;
     EXPECT_LT(changed(shoot(w, "after_move.png"), movedShot, whole), 0.05);
     settle(w);
     EXPECT_LT(changed(shoot(w, "after_move_settled.png"), movedShot, whole), 0.05)

@@ -293,7 +293,9 @@ Flight fly(uint64_t seed) {
     for (int f = 0; f < 600 * 60; ++f) {
         for (EnemyJetAI* j : jets) {
             engine::Transform& route = *j->transform().parent();
-            route.localPosition.z += 2;
+            engine::Vec3 moved = route.localPosition;
+            moved.z += 2;
+            route.localPosition = moved;
             route.rotate({0, 0.1f, 0});
         }
         w.frame(kFrame);

@@ -45,7 +45,7 @@ TEST_F(StickTest, YokeFollowsThePublishedPositionAndRestsWhenCentred) {
 
     Aircraft_Handle::position = {-1, 1};
     seconds(30);
-    EXPECT_NEAR(o.transform().localPosition.y, 2.3f, 1e-3);
+    EXPECT_NEAR(o.transform().localPosition.get().y, 2.3f, 1e-3);
     // Stick left rolls the yoke by +30 degrees about its roll axis.
     EXPECT_NEAR(fieldOf<float>(y, "roll"), 30, 1e-2);
     Aircraft_Handle::ResetJoystick();
