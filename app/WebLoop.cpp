@@ -7,6 +7,7 @@
 // rectangle of a UI object, and frame figures.
 #include "app/WindowLoop.h"
 
+#include "app/LinkHooks.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "engine/core/Log.h"
@@ -32,8 +33,6 @@ namespace app {
 
 namespace {
 
-const std::vector<std::string> kLinkHosts = {"vantorel.example.com"};
-
 /// Everything the page keeps between animation frames (the loop returns to the browser).
 struct WebSession {
     Options options;
@@ -53,20 +52,6 @@ struct WebSession {
 };
 
 WebSession* session = nullptr;
-
-void installPageHooks(engine::gl::Window& window) {
-    engine::Platform::openUrlHook = [&window](const std::string& url) {
-        if (!engine::Platform::linkAllowed(url, kLinkHosts)) {
-            engine::Log::warning("Refused to open a link to a host the game does not know: " + url);
-            return false;
-        }
-        return window.openUrl(url);
-    };
-    engine::Platform::clipboardHook = [&window](std::string_view text) {
-        if (window.copyToClipboard(std::string(text)))
-            engine::Platform::showNotice("Copied to the clipboard");
-    };
-}
 
 void frame(void*) {
     WebSession& s = *session;
@@ -138,7 +123,7 @@ int runWindowLoop(const Options& in, const WindowDriver*) {
         return 1;
     }
     s.game = std::make_unique<Game>(s.options, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
-    installPageHooks(*s.window);
+    installLinkHooks(*s.window);
     if (!s.options.script.empty())
         runPageScript(s);
     else

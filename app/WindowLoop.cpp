@@ -1,6 +1,7 @@
 #include "app/WindowLoop.h"
 
 #include "app/LastFlight.h"
+#include "app/LinkHooks.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "app/WindowReplay.h"
@@ -24,28 +25,6 @@
 
 namespace app {
 
-namespace {
-
-// The hosts of the links the menu's settings carry (share, more games, privacy policy):
-// nothing else is handed to the browser.
-const std::vector<std::string> kLinkHosts = {"vantorel.example.com"};
-
-void installDesktopHooks(engine::gl::Window& window) {
-    engine::Platform::openUrlHook = [&window](const std::string& url) {
-        if (!engine::Platform::linkAllowed(url, kLinkHosts)) {
-            engine::Log::warning("Refused to open a link to a host the game does not know: " + url);
-            return false;
-        }
-        return window.openUrl(url);
-    };
-    engine::Platform::clipboardHook = [&window](std::string_view text) {
-        if (window.copyToClipboard(std::string(text)))
-            engine::Platform::showNotice("Copied to the clipboard");
-    };
-}
-
-} // namespace
-
 int runWindowLoop(const Options& o, const WindowDriver* driver) {
     engine::gl::WindowOptions wo;
     wo.width = o.width;
@@ -68,7 +47,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
         std::cerr << "vantorel: no window could be opened (no display?); run with --headless\n";
         return 1;
     }
-    installDesktopHooks(*window);
+    installLinkHooks(*window);
     struct Uninstall {
         ~Uninstall() {
             engine::Platform::openUrlHook = nullptr;

@@ -11,6 +11,7 @@
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/UiRenderer.h"
 #include "engine/ui/DeviceInput.h"
+#include "engine/ui/FingerSlots.h"
 #include "engine/ui/Ui.h"
 #include "engine/web/WebPage.h"
 
@@ -28,8 +29,6 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kMousePointer = 0;
-constexpr int kFirstFinger = 1;
-constexpr int kMaxFingers = 10;
 
 struct KeyCode {
     const char* code; ///< KeyboardEvent.code
@@ -113,9 +112,7 @@ struct Window::Impl {
     bool hidden = false;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
-    long fingerIds[kMaxFingers] = {};
-    bool fingerUsed[kMaxFingers] = {};
-    Vec2 fingerAt[kMaxFingers] = {};
+    FingerSlots<long> fingers;
     std::vector<Event> events;
     double lastEvents = 0, lastDraw = 0;
 
@@ -162,30 +159,13 @@ struct Window::Impl {
                     Screen::toCanvas(pixels));
     }
 
-    int fingerSlot(long f, bool create) {
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (fingerUsed[i] && fingerIds[i] == f) return i;
-        if (!create) return -1;
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (!fingerUsed[i]) {
-                fingerUsed[i] = true;
-                fingerIds[i] = f;
-                return i;
-            }
-        return -1;
-    }
-
     void releaseEverything() {
         for (int k = 0; k < static_cast<int>(Key::Count); ++k)
             if (held[k]) {
                 held[k] = false;
                 DeviceInput::key(static_cast<Key>(k), false);
             }
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (fingerUsed[i]) {
-                fingerUsed[i] = false;
-                pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
-            }
+        fingers.cancelAll([&](int id, Vec2 at) { pointer(id, TouchPhase::Canceled, at); });
         if (mouseHeld) {
             mouseHeld = false;
             pointer(kMousePointer, TouchPhase::Canceled, {});
@@ -228,12 +208,12 @@ struct Window::Impl {
             return;
         }
         case Event::Pointer: {
-            const int slot = fingerSlot(e.id, e.phase == TouchPhase::Began);
+            const int slot = fingers.slot(e.id, e.phase == TouchPhase::Began);
             if (slot < 0) return;
             const Vec2 p = toPixels(e.css);
-            fingerAt[slot] = p;
-            pointer(kFirstFinger + slot, e.phase, p);
-            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) fingerUsed[slot] = false;
+            fingers.moved(slot, p);
+            pointer(FingerSlots<long>::pointerOf(slot), e.phase, p);
+            if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) fingers.lift(slot);
             return;
         }
         }

@@ -7,6 +7,7 @@
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/UiRenderer.h"
 #include "engine/ui/DeviceInput.h"
+#include "engine/ui/FingerSlots.h"
 #include "engine/ui/Ui.h"
 
 #include <SDL.h>
@@ -23,8 +24,6 @@ namespace engine::gl {
 namespace {
 
 constexpr int kMousePointer = 0;
-constexpr int kFirstFinger = 1;
-constexpr int kMaxFingers = 10;
 struct KeyScancode {
     SDL_Scancode scancode;
     Key key;
@@ -109,9 +108,7 @@ struct Window::Impl {
     bool swappedSinceDraw = false;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
-    SDL_FingerID fingers[kMaxFingers] = {};
-    bool fingerUsed[kMaxFingers] = {};
-    Vec2 fingerAt[kMaxFingers] = {};
+    FingerSlots<SDL_FingerID> fingers;
     Uint64 lastEvents = 0, lastDraw = 0;
     bool padsReady = false;
     std::vector<SDL_GameController*> pads;
@@ -202,19 +199,6 @@ struct Window::Impl {
         DeviceInput::pointer(id, phase, pixels);
         ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
                     Screen::toCanvas(pixels));
-    }
-
-    int fingerSlot(SDL_FingerID f, bool create) {
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (fingerUsed[i] && fingers[i] == f) return i;
-        if (!create) return -1;
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (!fingerUsed[i]) {
-                fingerUsed[i] = true;
-                fingers[i] = f;
-                return i;
-            }
-        return -1;
     }
 
     // ---- gamepads ----------------------------------------------------------------------
@@ -315,11 +299,7 @@ struct Window::Impl {
             pointer(kMousePointer, TouchPhase::Canceled, mousePixels(x, y));
             DeviceInput::mouse(mousePixels(x, y), false);
         }
-        for (int i = 0; i < kMaxFingers; ++i)
-            if (fingerUsed[i]) {
-                fingerUsed[i] = false;
-                pointer(kFirstFinger + i, TouchPhase::Canceled, fingerAt[i]);
-            }
+        fingers.cancelAll([&](int id, Vec2 at) { pointer(id, TouchPhase::Canceled, at); });
         ui->releaseAllPointers();
         releasePad();
     }
@@ -505,16 +485,16 @@ bool Window::processEvents() {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             if (m.ignoreInput) break;
-            const int slot = m.fingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            const int slot = m.fingers.slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) break;
             const Vec2 p{e.tfinger.x * static_cast<float>(m.width),
                          (1 - e.tfinger.y) * static_cast<float>(m.height)};
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                               : TouchPhase::Moved;
-            m.fingerAt[slot] = p;
-            m.pointer(kFirstFinger + slot, phase, p);
-            if (e.type == SDL_FINGERUP) m.fingerUsed[slot] = false;
+            m.fingers.moved(slot, p);
+            m.pointer(FingerSlots<SDL_FingerID>::pointerOf(slot), phase, p);
+            if (e.type == SDL_FINGERUP) m.fingers.lift(slot);
             break;
         }
         default:
