@@ -26,6 +26,19 @@ Transform* Transform::find(std::string_view path) const {
     return const_cast<Transform*>(t == this ? nullptr : t);
 }
 
+Transform::~Transform() {
+    if (movedQueued_) owner_->world().forgetMoved(*this);
+}
+
+void Transform::queueMoved() {
+    movedQueued_ = true;
+    owner_->world().noteMoved(*this);
+}
+
+void Transform::addPoseWatch(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ = uint32_t(int64_t(t->watchedBelow_) + n);
+}
+
 Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
@@ -103,10 +116,15 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        // What is watched below goes along.
+        if (watchedBelow_ != 0) parent_->addPoseWatch(-int(watchedBelow_));
     }
     parent_ = p;
-    if (p) p->children_.push_back(this);
-    changed_ = PoseStamp::next();
+    if (p) {
+        p->children_.push_back(this);
+        if (watchedBelow_ != 0) p->addPoseWatch(int(watchedBelow_));
+    }
+    touch();
     ParentStamp::bump();
     if (worldPositionStays) {
         setPosition(wp);

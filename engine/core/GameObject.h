@@ -92,19 +92,17 @@ private:
     static inline uint64_t count_ = 1;
 };
 
+class Transform;
+
 /// One part of a transform's local pose. Reads as its value; every write goes through
 /// here and stamps the transform. Parts of the value (`.x`) are read through get() and
 /// written by assigning a whole value, so that no write can slip past the stamp.
 template <class T> class PosePart {
 public:
-    PosePart(uint64_t& stamp, const T& v) : v_(v), stamp_(&stamp) {}
+    PosePart(Transform& owner, const T& v) : v_(v), owner_(&owner) {}
     PosePart(const PosePart&) = delete;
     PosePart& operator=(const PosePart& o) { return *this = o.v_; }
-    PosePart& operator=(const T& v) {
-        v_ = v;
-        *stamp_ = PoseStamp::next();
-        return *this;
-    }
+    PosePart& operator=(const T& v);
     PosePart& operator+=(const T& d) { return *this = v_ + d; }
     PosePart& operator-=(const T& d) { return *this = v_ - d; }
 
@@ -125,7 +123,7 @@ public:
 
 private:
     T v_;
-    uint64_t* stamp_;
+    Transform* owner_;
 };
 
 class Transform {
@@ -133,6 +131,7 @@ public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const { return parent_; }
@@ -144,16 +143,33 @@ public:
     void setParent(Transform* parent, bool worldPositionStays = true);
 
 private:
-    uint64_t changed_ = PoseStamp::next(); // before the parts, which point at it
+    uint64_t changed_ = PoseStamp::next();
+    /// Watches on this transform and every one below it (see addPoseWatch()).
+    uint32_t watchedBelow_ = 0;
+    bool movedQueued_ = false; ///< in its world's list of moved watched transforms
 
 public:
-    PosePart<Vec3> localPosition{changed_, Vec3{}};
-    PosePart<Quat> localRotation{changed_, Quat{}};
-    PosePart<Vec3> localScale{changed_, Vec3{1, 1, 1}};
+    PosePart<Vec3> localPosition{*this, Vec3{}};
+    PosePart<Quat> localRotation{*this, Quat{}};
+    PosePart<Vec3> localScale{*this, Vec3{1, 1, 1}};
 
     /// The pose count at this transform's last change of local pose or of parent. Every
     /// later change gives a greater one.
     uint64_t changedAt() const { return changed_; }
+
+    /// For whatever keeps something worked out from this transform's world pose (the
+    /// physics' scenery): `n` watches more (or fewer, negative) on this transform. A watch
+    /// counts on every transform above as well, so that writing the local pose of any of
+    /// them, or reparenting one, puts the written transform once in its world's list of
+    /// moved transforms (World::takeMovedTransforms()). Writes where nothing is watched
+    /// below cost nothing more than the stamp.
+    void addPoseWatch(int n);
+    uint32_t poseWatchesBelow() const { return watchedBelow_; }
+    /// A write of the local pose or of the parent.
+    void touch() {
+        changed_ = PoseStamp::next();
+        if (watchedBelow_ != 0 && !movedQueued_) queueMoved();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -186,10 +202,17 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    void queueMoved();
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
+
+template <class T> PosePart<T>& PosePart<T>::operator=(const T& v) {
+    v_ = v;
+    owner_->touch();
+    return *this;
+}
 
 class GameObject : public Handled {
 public:

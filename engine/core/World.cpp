@@ -26,6 +26,11 @@ World::World() {
     scheduled_.reserve(512);
     routines_.reserve(256);
     delayedDestroys_.reserve(64);
+    moved_.reserve(256);
+}
+
+void World::forgetMoved(Transform& t) {
+    moved_.erase(std::remove(moved_.begin(), moved_.end(), &t), moved_.end());
 }
 
 World::~World() {

@@ -117,6 +117,20 @@ public:
     size_t scheduledCount() const;
     size_t routineCount() const;
 
+    // ---- moved transforms (see Transform::addPoseWatch) ----
+    /// The watched transforms written or reparented since the last call, each once, in
+    /// the order of their first write; the list is emptied.
+    template <class F> void takeMovedTransforms(F&& each) {
+        for (size_t i = 0; i < moved_.size(); ++i) {
+            Transform* t = moved_[i];
+            t->movedQueued_ = false;
+            each(*t);
+        }
+        moved_.clear();
+    }
+    void noteMoved(Transform& t) { moved_.push_back(&t); }
+    void forgetMoved(Transform& t);
+
     // ---- physics events (used by the physics system) ----
     enum class TriggerPhase { Enter, Stay, Exit };
     void sendTrigger(GameObject& target, Collider& other, TriggerPhase phase);
@@ -197,6 +211,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Component*> destroyedComponents_;
     std::vector<std::unique_ptr<System>> systems_;
+    std::vector<Transform*> moved_;
     unsigned nextRoutineId_ = 1;
     bool anyDestroyed_ = false;
     bool guiEnabled_ = true;
