@@ -124,7 +124,7 @@ struct ColliderRec : Owner {
     /// or its centre.
     bool watching = false;
     bool poseDirty = false;
-    int order = -1; ///< place in the sync order: statics first, then triggers that ride a body
+    int order = -1;   ///< place in the sync order: statics first, then triggers that ride a body
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
     const Transform* rootAtBuild = nullptr;
