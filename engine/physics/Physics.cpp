@@ -10,6 +10,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -172,6 +173,38 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+/// Bullet refreshes the bounds of every active object before a step (and we before a ray),
+/// looking at each object of the world in turn; all but a few are scenery that sleeps for
+/// good. These are the others, in the world's order, so that the bounds are refreshed as
+/// Bullet would.
+struct MoversWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btCollisionObject*> movers;
+    bool moversKnown = false;
+
+    void updateAabbs() override {
+        if (!moversKnown || m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+#ifndef NDEBUG
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            const btCollisionObject* o = m_collisionObjects[i];
+            if (o->isActive()) assert(std::find(movers.begin(), movers.end(), o) != movers.end());
+        }
+#endif
+        for (btCollisionObject* o : movers)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+    /// After objects were added or taken out (which reorders the world's list).
+    void findMovers() {
+        movers.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // Our scenery and trigger volumes are made static and asleep, and stay so.
+            if (!(o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING)) movers.push_back(o);
+        }
+        moversKnown = true;
+    }
+};
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -227,6 +260,7 @@ struct PhysicsWorld::Impl {
         watchedAt.reserve(128);
         ghosts.reserve(64);
         bodyGhosts.reserve(16);
+        dynamics.movers.reserve(64);
     }
 
     ~Impl() {
@@ -247,7 +281,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    MoversWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     btGhostPairCallback ghostPairs;
     PairFilter filter;
     Vec3 appliedGravity{};
@@ -302,6 +336,7 @@ struct PhysicsWorld::Impl {
         }
         r.poseDirty = false;
         if (!r.object) return;
+        dynamics.moversKnown = false;
         dynamics.removeCollisionObject(r.object.get());
         r.object.reset();
     }
@@ -331,6 +366,7 @@ struct PhysicsWorld::Impl {
             b.rb->velocity_ = vec(b.rigid->getLinearVelocity());
             b.rb->angularVelocity_ = vec(b.rigid->getAngularVelocity());
         }
+        dynamics.moversKnown = false;
         dynamics.removeRigidBody(b.rigid.get());
         b.rigid.reset();
         b.compound.reset();
@@ -438,6 +474,7 @@ struct PhysicsWorld::Impl {
         obj->setCollisionShape(r.shape.get());
         obj->setWorldTransform(tr(p));
         obj->setUserPointer(static_cast<Owner*>(&r));
+        dynamics.moversKnown = false;
         dynamics.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
         r.lastPose = p;
@@ -509,6 +546,7 @@ struct PhysicsWorld::Impl {
             }
         }
         if (b.children.empty()) group = mask = 0; // nothing to touch with
+        dynamics.moversKnown = false;
         dynamics.addRigidBody(&body, group, mask);
         b.recorded = objectPose(rb.transform());
     }
@@ -571,6 +609,7 @@ struct PhysicsWorld::Impl {
         std::sort(watchedAt.begin(), watchedAt.end(), [](const ColliderRec* a, const ColliderRec* b) {
             return std::less<const Transform*>()(&a->c->transform(), &b->c->transform());
         });
+        dynamics.findMovers();
     }
 
     /// Reparenting is noticed here; shape and size changes need Collider::refresh().
