@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -244,11 +245,16 @@ public:
         attach(std::move(c));
         return ref;
     }
-    /// First component of type T on this object, or nullptr.
+    /// First component of type T on this object, or nullptr. The last answer is kept until
+    /// the scene changes (components come and go only with a SceneStamp): behaviours ask
+    /// the same objects for the same component every frame.
     template <class T> T* get() const {
+        if (lookup_.stamp == SceneStamp::now() && lookup_.type == &typeid(T)) return static_cast<T*>(lookup_.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookup_ = {&typeid(T), found, SceneStamp::now()};
+        return found;
     }
     /// First component of type T on this object or its descendants (active or not).
     template <class T> T* getInChildren() const {
@@ -275,6 +281,12 @@ private:
     World* world_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr; ///< the T* asked for, as found
+        uint64_t stamp = 0;
+    };
+    mutable Lookup lookup_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
