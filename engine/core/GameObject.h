@@ -249,7 +249,8 @@ public:
     /// the scene changes (components come and go only with a SceneStamp): behaviours ask
     /// the same objects for the same component every frame.
     template <class T> T* get() const {
-        if (lookup_.stamp == SceneStamp::now() && lookup_.type == &typeid(T)) return static_cast<T*>(lookup_.found);
+        if (lookup_.stamp == SceneStamp::now() && lookup_.type == &typeid(T))
+            return static_cast<T*>(lookup_.found);
         T* found = nullptr;
         for (auto& c : components_)
             if ((found = dynamic_cast<T*>(c.get()))) break;

@@ -144,7 +144,17 @@ private:
     void registerComponent(Component& c);
     void startUp();
     /// Run one per-frame hook over its list, then drop the behaviours found without it.
-    template <class Call> void runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call);
+    /// Which entries of a hook list can run (started, live, not destroyed), as found when
+    /// the scene and the started behaviours were last as they are now: most entries of a
+    /// mission's lists sit on switched-off objects.
+    struct HookRun {
+        std::vector<uint32_t> runnable;
+        uint64_t sceneAt = 0;
+        uint64_t startsAt = 0;
+        bool known = false;
+    };
+    template <class Call>
+    void runHook(std::vector<Behaviour*>& list, HookRun& run, unsigned char bit, Call call);
     void runScheduled();
     void runRoutines();
     void endOfFrame();
@@ -203,6 +213,8 @@ private:
     std::vector<Behaviour*> lateUpdateList_;
     std::vector<Behaviour*> fixedUpdateList_;
     std::vector<Behaviour*> guiList_;
+    HookRun updateRun_, lateUpdateRun_, fixedUpdateRun_, guiRun_;
+    uint64_t starts_ = 0;                ///< behaviours started so far
     std::vector<Behaviour*> pending_;    // created, first hooks not run yet
     std::vector<Behaviour*> startQueue_; // enabled, start() not run yet
     std::vector<Behaviour*> scratch_;
