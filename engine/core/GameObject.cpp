@@ -62,7 +62,14 @@ Vec3 Transform::inverseTransformPoint(Vec3 w) const {
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition) : localPosition.get();
+    if (!parent_) return localPosition.get();
+    const uint64_t now = PoseStamp::now();
+    if (positionAt_ != now) {
+        if (positionAt_ == 0 || !chainSteadySince(positionAt_))
+            position_ = parent_->transformPoint(localPosition);
+        positionAt_ = now;
+    }
+    return position_;
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -70,7 +77,14 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation.get()).normalized() : localRotation.get();
+    if (!parent_) return localRotation.get();
+    const uint64_t now = PoseStamp::now();
+    if (rotationAt_ != now) {
+        if (rotationAt_ == 0 || !chainSteadySince(rotationAt_))
+            rotation_ = (parent_->rotation() * localRotation.get()).normalized();
+        rotationAt_ = now;
+    }
+    return rotation_;
 }
 
 void Transform::setRotation(Quat q) {

@@ -204,6 +204,18 @@ private:
     friend class GameObject;
     friend class World;
     void queueMoved();
+    /// No transform from this one up has changed since pose count `at`.
+    bool chainSteadySince(uint64_t at) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->changed_ > at) return false;
+        return true;
+    }
+    // The world position and rotation as last composed, and the pose count they were last
+    // known good at (0: never): most are asked for several times between two changes.
+    mutable uint64_t positionAt_ = 0;
+    mutable uint64_t rotationAt_ = 0;
+    mutable Vec3 position_{};
+    mutable Quat rotation_{};
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
