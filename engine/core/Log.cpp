@@ -7,66 +7,47 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxKept = 4096;
-/// Every kept line gets at least this much room, so a recycled buffer fits the next line
+/// Every kept line gets at least this much room, so a reused buffer fits the next line
 /// whatever the line it held before.
 constexpr size_t kLineCapacity = 128;
 
-// Some behaviours log every frame. The kept lines and the buffers of dropped ones are
-// recycled, so once the store has filled up a line costs no allocation (unless it is
-// longer than kLineCapacity and longer than any line the buffer held before).
+// Some behaviours log every frame. The kept lines sit in a ring of slots whose buffers are
+// reused, so once the ring has gone round a line costs no allocation (unless it is longer
+// than kLineCapacity and longer than any line the slot held before), and forgetting the
+// older half moves nothing.
 struct Store {
-    std::vector<std::string> lines;
-    std::vector<std::string> spare;
-    /// Beside each kept line: how to make its text if it is not made yet.
-    struct Later {
-        Log::LineFormat format = nullptr;
+    struct Slot {
+        std::string text;
+        Log::LineFormat format = nullptr; ///< set while the text is still to be made
         Log::LineArgs args;
     };
-    std::vector<Later> later;
-    size_t firstLater = 0; ///< no line before this one waits for its text
-    Store() {
-        lines.reserve(kMaxKept);
-        spare.reserve(kMaxKept);
-        later.reserve(kMaxKept);
-    }
-    void recycle(std::string& s) {
-        if (spare.size() < spare.capacity()) spare.push_back(std::move(s));
-    }
-    /// Room for one more line, and the (empty) string for it.
-    std::string& add(const Later& how) {
-        if (lines.size() >= kMaxKept) {
-            // Forget the older half; swapping keeps every buffer.
-            const auto half = static_cast<std::ptrdiff_t>(kMaxKept / 2);
-            std::rotate(lines.begin(), lines.begin() + half, lines.end());
-            for (auto it = lines.end() - half; it != lines.end(); ++it) recycle(*it);
-            lines.resize(lines.size() - static_cast<size_t>(half));
-            later.erase(later.begin(), later.begin() + half);
-            firstLater = firstLater > size_t(half) ? firstLater - size_t(half) : 0;
+    std::vector<Slot> ring;
+    size_t head = 0;  ///< the oldest kept line
+    size_t count = 0; ///< lines kept
+    uint64_t version = 0;
+    /// The kept lines in order, for lines(); made again only after a change.
+    std::vector<std::string> view;
+    uint64_t viewVersion = ~uint64_t(0);
+
+    Store() : ring(kMaxKept) {}
+    Slot& at(size_t i) { return ring[(head + i) % kMaxKept]; }
+    Slot& add() {
+        if (count == kMaxKept) {
+            // Forget the older half.
+            head = (head + kMaxKept / 2) % kMaxKept;
+            count -= kMaxKept / 2;
         }
-        std::string line;
-        if (!spare.empty()) {
-            line = std::move(spare.back());
-            spare.pop_back();
-        }
-        line.reserve(kLineCapacity);
-        line.clear();
-        lines.push_back(std::move(line));
-        later.push_back(how);
-        return lines.back();
+        Slot& s = ring[(head + count) % kMaxKept];
+        ++count;
+        ++version;
+        return s;
     }
-    static void make(std::string& line, const Later& how) {
+    static void make(Slot& s) {
+        if (!s.format) return;
         char text[256];
-        const size_t n = std::min(how.format(how.args, text, sizeof text), sizeof text);
-        line.assign(text, n);
-    }
-    /// Every line's text made.
-    void makeAll() {
-        for (size_t i = firstLater; i < lines.size(); ++i)
-            if (later[i].format) {
-                make(lines[i], later[i]);
-                later[i].format = nullptr;
-            }
-        firstLater = lines.size();
+        const size_t n = std::min(s.format(s.args, text, sizeof text), sizeof text);
+        s.text.assign(text, n);
+        s.format = nullptr;
     }
 };
 
@@ -83,9 +64,6 @@ bool& debugEcho() {
     return e;
 }
 
-} // namespace
-
-namespace {
 void echoLine(LogLevel level, std::string_view text) {
     const char* tag = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", tag, static_cast<int>(text.size()), text.data());
@@ -93,44 +71,56 @@ void echoLine(LogLevel level, std::string_view text) {
 bool echoed(LogLevel level) {
     return echo() && (level != LogLevel::Debug || debugEcho());
 }
+
 } // namespace
 
 void Log::write(LogLevel level, std::string_view text) {
-    Store& s = store();
-    std::string& line = s.add({});
-    line.reserve(std::max(text.size(), kLineCapacity));
-    line.assign(text.data(), text.size());
+    Store::Slot& s = store().add();
+    s.format = nullptr;
+    s.text.reserve(std::max(text.size(), kLineCapacity));
+    s.text.assign(text.data(), text.size());
     if (echoed(level)) echoLine(level, text);
 }
 
 void Log::writeLater(LogLevel level, LineFormat format, const LineArgs& args) {
-    Store& s = store();
-    std::string& line = s.add({format, args});
+    Store::Slot& s = store().add();
+    s.format = format;
+    s.args = args;
     if (echoed(level)) {
-        Store::make(line, s.later.back());
-        s.later.back().format = nullptr;
-        echoLine(level, line);
+        Store::make(s);
+        echoLine(level, s.text);
     }
 }
 
 const std::vector<std::string>& Log::lines() {
-    store().makeAll();
-    return store().lines;
+    Store& s = store();
+    if (s.viewVersion != s.version) {
+        s.view.resize(s.count);
+        for (size_t i = 0; i < s.count; ++i) {
+            Store::Slot& slot = s.at(i);
+            Store::make(slot);
+            s.view[i].assign(slot.text);
+        }
+        s.viewVersion = s.version;
+    }
+    return s.view;
 }
 
 bool Log::contains(std::string_view fragment) {
-    store().makeAll();
-    for (const auto& l : store().lines)
-        if (l.find(fragment) != std::string::npos) return true;
+    Store& s = store();
+    for (size_t i = 0; i < s.count; ++i) {
+        Store::Slot& slot = s.at(i);
+        Store::make(slot);
+        if (slot.text.find(fragment) != std::string::npos) return true;
+    }
     return false;
 }
 
 void Log::clear() {
     Store& s = store();
-    for (auto& l : s.lines) s.recycle(l);
-    s.lines.clear();
-    s.later.clear();
-    s.firstLater = 0;
+    s.head = 0;
+    s.count = 0;
+    ++s.version;
 }
 void Log::setEcho(bool e) {
     echo() = e;
