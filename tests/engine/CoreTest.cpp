@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -526,6 +527,21 @@ TEST(SharedHelpers, NumberFormats) {
     EXPECT_EQ(format000(252), "252");
     EXPECT_EQ(format0_000(1.35f), "1.350");
     EXPECT_EQ(format0_000(0), "0.000");
+    // The padded forms read as printf's, rounding halves to even, negatives included.
+    const float values[] = {0,        -0.0f,  0.5f,   -0.5f,    1.5f,     -1.5f,  9.49f,   -9.5f,
+                            99.5f,    -99.5f, 999.5f, 1000,     -1000.4f, 123456, -7.6f,   4.2e9f,
+                            -6.1e11f, 1e15f,  -3e16f, 65535.5f, 0.49f,    -0.51f, 2.5e14f, -8.9e14f};
+    for (float v : values) {
+        for (int digits : {2, 3}) {
+            char want[64];
+            const long long n = static_cast<long long>(std::nearbyint(static_cast<double>(v)));
+            if (n < 0)
+                std::snprintf(want, sizeof want, "-%0*lld", digits, -n);
+            else
+                std::snprintf(want, sizeof want, "%0*lld", digits, n);
+            EXPECT_EQ(digits == 2 ? format00(v) : format000(v), want) << v;
+        }
+    }
 }
 
 TEST(SharedHelpers, VectorTextIntoABuffer) {
