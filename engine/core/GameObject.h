@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -222,6 +223,9 @@ private:
 };
 
 template <class T> PosePart<T>& PosePart<T>::operator=(const T& v) {
+    // Writing back the value it holds, bit for bit, changes nothing that was worked out
+    // from it (a turn by nothing, a read-out nudged by zero).
+    if (std::memcmp(&v_, &v, sizeof(T)) == 0) return *this;
     v_ = v;
     owner_->touch();
     return *this;
