@@ -261,6 +261,7 @@ struct PhysicsWorld::Impl {
         ghosts.reserve(64);
         bodyGhosts.reserve(16);
         dynamics.movers.reserve(64);
+        rayStack.reserve(256);
     }
 
     ~Impl() {
@@ -306,6 +307,7 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     bool dispatching = false;
     size_t dispatchPos = 0;
+    std::vector<const btDbvtNode*> rayStack;
 
     static uint64_t pairKey(const ColliderRec* a, const ColliderRec* b) {
         return (uint64_t(std::min(a->id, b->id)) << 32) | std::max(a->id, b->id);
@@ -1100,6 +1102,52 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    /// Bullet's ray walk (btCollisionWorld::rayTest over the broadphase trees), node for
+    /// node in its order, except that a node whose bounds the ray enters clearly beyond the
+    /// nearest hit found so far is not opened: nothing in it could come nearer.
+    void walkRay(const btVector3& from, const btVector3& to, RayCallback& cb) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        btVector3 inv;
+        unsigned int signs[3];
+        for (int a = 0; a < 3; ++a) {
+            inv[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+            signs[a] = inv[a] < 0.0;
+        }
+        const btScalar lambdaMax = dir.dot(to - from);
+        btTransform fromTrans = btTransform::getIdentity(), toTrans = btTransform::getIdentity();
+        fromTrans.setOrigin(from);
+        toTrans.setOrigin(to);
+        for (const btDbvt& set : broadphase.m_sets) {
+            if (!set.m_root) continue;
+            rayStack.clear();
+            rayStack.push_back(set.m_root);
+            btVector3 bounds[2];
+            while (!rayStack.empty()) {
+                const btDbvtNode* node = rayStack.back();
+                rayStack.pop_back();
+                bounds[0] = node->volume.Mins();
+                bounds[1] = node->volume.Maxs();
+                btScalar entry = 1.f;
+                if (!btRayAabb2(from, inv, signs, bounds, entry, 0.f, lambdaMax)) continue;
+                // The bounds hold what is inside; a metre and a little more is well beyond
+                // the rounding of the entry point.
+                if (cb.best && double(entry) > cb.bestT * (1 + 1e-4) + 1) continue;
+                if (node->isinternal()) {
+                    rayStack.push_back(node->childs[0]);
+                    rayStack.push_back(node->childs[1]);
+                    continue;
+                }
+                auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (cb.m_closestHitFraction == btScalar(0.f)) continue;
+                if (cb.needsCollision(obj->getBroadphaseHandle()))
+                    btCollisionWorld::rayTestSingle(fromTrans, toTrans, obj, obj->getCollisionShape(),
+                                                    obj->getWorldTransform(), cb);
+            }
+        }
+    }
+
     void prepareQuery(bool triggers) {
         ensureScanned();
         checkHierarchy();
@@ -1239,7 +1287,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
         cb.dir[a] = dd[a] / dlen;
     }
     cb.length = double(t1);
-    m.dynamics.rayTest(from, to, cb);
+    m.walkRay(from, to, cb);
     if (!cb.best) return false;
     hit.collider = cb.best->c;
     hit.distance = float(cb.bestT);

@@ -466,6 +466,65 @@ INSTANTIATE_TEST_SUITE_P(
                 {-0.7071f, 0.7071f, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In a heap of boxes (some moved after the first step, some made after it), each ray finds
+// the nearest one, as worked out by hand: the walk that skips what lies beyond the nearest
+// hit so far must never skip a nearer box.
+TEST_F(PhysicsTest, RaysFindTheNearestBoxInAHeap) {
+    struct Box {
+        GameObject* obj;
+        Vec3 lo, hi;
+    };
+    std::vector<Box> boxes;
+    uint32_t seed = 12345;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    auto make = [&](int i) {
+        const Vec3 at{rnd(-20, 20), rnd(-5, 60), rnd(-20, 20)};
+        const Vec3 size{rnd(0.5f, 12), rnd(0.2f, 6), rnd(0.5f, 12)};
+        GameObject& o = w.create("box" + std::to_string(i));
+        o.transform().localPosition = at;
+        o.add<BoxCollider>(size, Vec3{}, false);
+        boxes.push_back({&o, at - size * 0.5f, at + size * 0.5f});
+    };
+    for (int i = 0; i < 60; ++i) make(i);
+    frame();
+    for (int i = 0; i < 10; ++i) { // moved since the step
+        Box& b = boxes[size_t(i) * 5];
+        const Vec3 d{rnd(-10, 10), rnd(-10, 10), rnd(-10, 10)};
+        b.obj->transform().localPosition = b.obj->transform().localPosition + d;
+        b.lo = b.lo + d;
+        b.hi = b.hi + d;
+    }
+    for (int i = 60; i < 70; ++i) make(i); // made since the step
+    auto inside = [](float v, float lo, float hi) { return v > lo && v < hi; };
+    for (int k = 0; k < 200; ++k) {
+        const bool down = k % 2 == 0;
+        const Vec3 from =
+            down ? Vec3{rnd(-25, 25), 100, rnd(-25, 25)} : Vec3{-100, rnd(-5, 60), rnd(-25, 25)};
+        const GameObject* want = nullptr;
+        float wantDistance = 0;
+        for (const Box& b : boxes) {
+            const bool crosses = down ? inside(from.x, b.lo.x, b.hi.x) && inside(from.z, b.lo.z, b.hi.z)
+                                      : inside(from.y, b.lo.y, b.hi.y) && inside(from.z, b.lo.z, b.hi.z);
+            if (!crosses) continue;
+            const float d = down ? from.y - b.hi.y : b.lo.x - from.x;
+            if (!want || d < wantDistance) {
+                want = b.obj;
+                wantDistance = d;
+            }
+        }
+        RaycastHit hit;
+        const bool found = Physics::raycast(from, down ? Vec3{0, -1, 0} : Vec3{1, 0, 0}, hit);
+        SCOPED_TRACE(k);
+        ASSERT_EQ(found, want != nullptr);
+        if (!want) continue;
+        EXPECT_EQ(hit.gameObject(), want);
+        EXPECT_NEAR(hit.distance, wantDistance, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
     GameObject& g = box("ground", {0, 0, 0}, {2, 1, 2}, false);
     frame();
