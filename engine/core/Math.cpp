@@ -28,7 +28,8 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
 }
 
 static float wrap360(float a) {
-    a = std::fmod(a, 360.0f);
+    // fmod leaves anything under a turn as it is; angles read off a rotation always are.
+    if (!(std::fabs(a) < 360.0f)) a = std::fmod(a, 360.0f);
     if (a < 0) a += 360.0f;
     if (a >= 360.0f) a -= 360.0f;
     return a;
@@ -108,7 +109,8 @@ Quat slerp(const Quat& a, const Quat& b0, float t) {
 }
 
 float DeltaAngle(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
+    float d = b - a;
+    if (!(std::fabs(d) < 360.0f)) d = std::fmod(d, 360.0f); // a no-op under a turn
     if (d > 180.0f) d -= 360.0f;
     if (d <= -180.0f) d += 360.0f;
     if (d < -180.0f) d += 360.0f;
