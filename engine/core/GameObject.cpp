@@ -65,7 +65,7 @@ Vec3 Transform::position() const {
     if (!parent_) return localPosition.get();
     const uint64_t now = PoseStamp::now();
     if (positionAt_ != now) {
-        if (positionAt_ == 0 || !chainSteadySince(positionAt_))
+        if (positionAt_ == 0 || !steadySince(positionChanged_, positionAt_))
             position_ = parent_->transformPoint(localPosition);
         positionAt_ = now;
     }
@@ -80,7 +80,7 @@ Quat Transform::rotation() const {
     if (!parent_) return localRotation.get();
     const uint64_t now = PoseStamp::now();
     if (rotationAt_ != now) {
-        if (rotationAt_ == 0 || !chainSteadySince(rotationAt_))
+        if (rotationAt_ == 0 || !steadySince(rotationChanged_, rotationAt_))
             rotation_ = (parent_->rotation() * localRotation.get()).normalized();
         rotationAt_ = now;
     }

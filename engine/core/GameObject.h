@@ -96,12 +96,14 @@ private:
 
 class Transform;
 
+enum class PosePartKind : uint8_t { Position, Rotation, Scale };
+
 /// One part of a transform's local pose. Reads as its value; every write goes through
 /// here and stamps the transform. Parts of the value (`.x`) are read through get() and
 /// written by assigning a whole value, so that no write can slip past the stamp.
 template <class T> class PosePart {
 public:
-    PosePart(Transform& owner, const T& v) : v_(v), owner_(&owner) {}
+    PosePart(Transform& owner, const T& v, PosePartKind kind) : v_(v), owner_(&owner), kind_(kind) {}
     PosePart(const PosePart&) = delete;
     PosePart& operator=(const PosePart& o) { return *this = o.v_; }
     PosePart& operator=(const T& v);
@@ -126,6 +128,7 @@ public:
 private:
     T v_;
     Transform* owner_;
+    PosePartKind kind_;
 };
 
 class Transform {
@@ -146,14 +149,18 @@ public:
 
 private:
     uint64_t changed_ = PoseStamp::next();
+    // The last write of the local position and of the local rotation (or of the parent):
+    // a turn leaves the world position as it was.
+    uint64_t positionChanged_ = changed_;
+    uint64_t rotationChanged_ = changed_;
     /// Watches on this transform and every one below it (see addPoseWatch()).
     uint32_t watchedBelow_ = 0;
     bool movedQueued_ = false; ///< in its world's list of moved watched transforms
 
 public:
-    PosePart<Vec3> localPosition{*this, Vec3{}};
-    PosePart<Quat> localRotation{*this, Quat{}};
-    PosePart<Vec3> localScale{*this, Vec3{1, 1, 1}};
+    PosePart<Vec3> localPosition{*this, Vec3{}, PosePartKind::Position};
+    PosePart<Quat> localRotation{*this, Quat{}, PosePartKind::Rotation};
+    PosePart<Vec3> localScale{*this, Vec3{1, 1, 1}, PosePartKind::Scale};
 
     /// The pose count at this transform's last change of local pose or of parent. Every
     /// later change gives a greater one.
@@ -167,9 +174,16 @@ public:
     /// below cost nothing more than the stamp.
     void addPoseWatch(int n);
     uint32_t poseWatchesBelow() const { return watchedBelow_; }
-    /// A write of the local pose or of the parent.
-    void touch() {
+    /// A write of one part of the local pose.
+    void touch(PosePartKind part) {
         changed_ = PoseStamp::next();
+        if (part == PosePartKind::Position) positionChanged_ = changed_;
+        if (part == PosePartKind::Rotation) rotationChanged_ = changed_;
+        if (watchedBelow_ != 0 && !movedQueued_) queueMoved();
+    }
+    /// A write of the parent, which moves everything.
+    void touch() {
+        changed_ = positionChanged_ = rotationChanged_ = PoseStamp::next();
         if (watchedBelow_ != 0 && !movedQueued_) queueMoved();
     }
 
@@ -211,6 +225,11 @@ private:
             if (t->changed_ > at) return false;
         return true;
     }
+    /// Neither `own` (this transform's stamp of what matters) nor any transform above has
+    /// changed since pose count `at`.
+    bool steadySince(uint64_t own, uint64_t at) const {
+        return own <= at && (!parent_ || parent_->chainSteadySince(at));
+    }
     // The world position and rotation as last composed, and the pose count they were last
     // known good at (0: never): most are asked for several times between two changes.
     mutable uint64_t positionAt_ = 0;
@@ -227,7 +246,7 @@ template <class T> PosePart<T>& PosePart<T>::operator=(const T& v) {
     // from it (a turn by nothing, a read-out nudged by zero).
     if (std::memcmp(&v_, &v, sizeof(T)) == 0) return *this;
     v_ = v;
-    owner_->touch();
+    owner_->touch(kind_);
     return *this;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,6 +447,91 @@ TEST_F(CoreFixture, EveryWriteOfAPoseStampsItsTransformAndReadsDoNot) {
     EXPECT_EQ(PoseStamp::now(), count);
     // A transform made later counts as changed after everything before it.
     EXPECT_GT(world.create("new").transform().changedAt(), before);
+}
+
+// World positions and rotations are kept between changes: after any write, at any depth, a
+// read must give bit for bit what composing the chain afresh gives.
+TEST_F(CoreFixture, KeptWorldPosesFollowEveryWrite) {
+    Transform* chain[4];
+    GameObject* at = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        at = &world.create("link" + std::to_string(i), at);
+        chain[i] = &at->transform();
+        chain[i]->localPosition = {float(i) + 1, 2, -float(i)};
+        chain[i]->localRotation = Quat::euler(10.0f * float(i), 20, 5);
+        chain[i]->localScale = {1.5f, 1, 0.5f};
+    }
+    Transform& other = world.create("other").transform();
+    other.localPosition = {-7, 3, 9};
+    // The same steps as rotation(): the parent's world rotation times the local one.
+    std::function<Quat(const Transform&)> freshRotation = [&](const Transform& t) -> Quat {
+        return t.parent() ? (freshRotation(*t.parent()) * t.localRotation.get()).normalized()
+                          : t.localRotation.get();
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (const Transform* t : chain) {
+            const Vec3 fresh =
+                t->parent() ? t->parent()->transformPoint(t->localPosition) : t->localPosition.get();
+            EXPECT_TRUE(same(t->position(), fresh)) << t->gameObject().name;
+            EXPECT_TRUE(same(t->rotation(), freshRotation(*t))) << t->gameObject().name;
+        }
+    };
+    check("made");
+    struct Write {
+        const char* name;
+        void (*write)(Transform* chain[4], Transform& other);
+    };
+    const Write writes[] = {
+        {"root moved",
+         [](Transform* c[4], Transform&) {
+             c[0]->localPosition = {4, 5, 6};
+         }},
+        {"root turned", [](Transform* c[4], Transform&) { c[0]->localRotation = Quat::euler(0, 75, 0); }},
+        {"root scaled",
+         [](Transform* c[4], Transform&) {
+             c[0]->localScale = {2, 3, 4};
+         }},
+        {"middle turned",
+         [](Transform* c[4], Transform&) {
+             c[1]->rotate({0, 0, 30});
+         }},
+        {"middle scaled",
+         [](Transform* c[4], Transform&) {
+             c[2]->localScale = {0.25f, 1, 1};
+         }},
+        {"leaf turned only",
+         [](Transform* c[4], Transform&) {
+             c[3]->rotate({15, 0, 0});
+         }},
+        {"leaf moved only",
+         [](Transform* c[4], Transform&) {
+             c[3]->translate({0, 0, 2});
+         }},
+        {"leaf placed in the world",
+         [](Transform* c[4], Transform&) {
+             c[3]->setPosition({1, 1, 1});
+         }},
+        {"middle put under another", [](Transform* c[4], Transform& o) { c[2]->setParent(&o, false); }},
+        {"that other moved",
+         [](Transform* [4], Transform& o) {
+             o.localPosition = {0, -3, 0};
+         }},
+        {"that other turned", [](Transform* [4], Transform& o) { o.localRotation = Quat::euler(0, 0, 40); }},
+        {"middle back, world pose kept", [](Transform* c[4], Transform&) { c[2]->setParent(c[1]); }},
+        {"root looks away",
+         [](Transform* c[4], Transform&) {
+             c[0]->lookAt({100, 20, -50});
+         }},
+        {"same value again",
+         [](Transform* c[4], Transform&) { c[1]->localPosition = c[1]->localPosition.get(); }},
+    };
+    for (const Write& wr : writes) {
+        wr.write(chain, other);
+        check(wr.name);
+        check(wr.name); // read twice: the kept answer
+    }
 }
 
 TEST_F(CoreFixture, EulerAnglesFollowTheGameAxes) {
