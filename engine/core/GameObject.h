@@ -280,16 +280,18 @@ public:
         attach(std::move(c));
         return ref;
     }
-    /// First component of type T on this object, or nullptr. The last answer is kept until
+    /// First component of type T on this object, or nullptr. The last two answers are kept until
     /// the scene changes (components come and go only with a SceneStamp): behaviours ask
     /// the same objects for the same component every frame.
     template <class T> T* get() const {
-        if (lookup_.stamp == SceneStamp::now() && lookup_.type == &typeid(T))
-            return static_cast<T*>(lookup_.found);
+        const uint64_t now = SceneStamp::now();
+        for (const Lookup& l : lookups_)
+            if (l.stamp == now && l.type == &typeid(T)) return static_cast<T*>(l.found);
         T* found = nullptr;
         for (auto& c : components_)
             if ((found = dynamic_cast<T*>(c.get()))) break;
-        lookup_ = {&typeid(T), found, SceneStamp::now()};
+        lookups_[nextLookup_] = {&typeid(T), found, now};
+        nextLookup_ ^= 1;
         return found;
     }
     /// First component of type T on this object or its descendants (active or not).
@@ -322,7 +324,8 @@ private:
         void* found = nullptr; ///< the T* asked for, as found
         uint64_t stamp = 0;
     };
-    mutable Lookup lookup_;
+    mutable Lookup lookups_[2]; ///< the last two asked for (an image and its text, say)
+    mutable uint8_t nextLookup_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
