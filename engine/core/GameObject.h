@@ -38,6 +38,17 @@ private:
     static inline uint64_t count_ = 1;
 };
 
+/// Counts changes that can alter which objects carry a tag, whatever their state: objects
+/// made or taken out of their world's list, tags written. A list of the objects with a tag
+/// stays right while it holds; only their states (active, destroyed) need a look.
+struct TagSetStamp {
+    static uint64_t now() { return count_; }
+    static void bump() { ++count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
 /// An object's tag: reads like a string; every write is counted, so that the world's
 /// cached tag and main-camera lookups know when to look again.
 class Tag {
@@ -69,6 +80,7 @@ private:
     Tag& assign(std::string_view t) {
         text_.assign(t.data(), t.size());
         SceneStamp::bump();
+        TagSetStamp::bump();
         return *this;
     }
     std::string text_;

@@ -49,6 +49,7 @@ World::~World() {
 
 GameObject& World::create(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    TagSetStamp::bump();
     SceneStamp::bump();
     GameObject& o = *objects_.back();
     if (parent) o.transform().setParent(&parent->transform(), false);
@@ -187,6 +188,7 @@ void World::collectDestroyed() {
     }
     for (auto& op : objects_)
         if (op->destroyed_) op->components_.clear();
+    TagSetStamp::bump();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& p) { return p->destroyed_; }),
                    objects_.end());
 }
@@ -259,11 +261,20 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
             std::memcpy(hit->tag, tag.data(), tag.size());
             hit->length = tag.size();
             hit->stamp = 0;
+            hit->carriersStamp = 0;
         }
         if (hit->stamp != now) {
+            // Something was switched on or off far more often than a tag was written or an
+            // object made: look again at the objects with the tag only.
+            if (hit->carriersStamp != TagSetStamp::now()) {
+                hit->carriers.clear();
+                for (auto& o : objects_)
+                    if (o->tag == tag) hit->carriers.push_back(o.get());
+                hit->carriersStamp = TagSetStamp::now();
+            }
             hit->found.clear();
-            for (auto& o : objects_)
-                if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) hit->found.push_back(o.get());
+            for (GameObject* o : hit->carriers)
+                if (!o->destroyed_ && o->activeInHierarchy_) hit->found.push_back(o);
             hit->stamp = now;
         }
         out.assign(hit->found.begin(), hit->found.end());

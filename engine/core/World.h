@@ -195,6 +195,9 @@ private:
         size_t length = 0;
         std::vector<GameObject*> found;
         uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+        /// Every object with the tag, in the world's order, whatever its state.
+        std::vector<GameObject*> carriers;
+        uint64_t carriersStamp = 0; ///< TagSetStamp when listed; 0: not listed
     };
 
     static inline World* current_ = nullptr;

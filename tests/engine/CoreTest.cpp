@@ -563,6 +563,68 @@ TEST_F(CoreFixture, FindByNameAndTagSkipHiddenObjects) {
     EXPECT_EQ(world.findWithTag("Player"), &b);
 }
 
+// The kept answers of the tag and component lookups follow every change that can alter
+// them: after each step they equal a fresh look through the whole world.
+TEST_F(CoreFixture, KeptLookupsFollowTheScene) {
+    auto scan = [this](std::string_view tag) {
+        std::vector<GameObject*> v;
+        for (auto& o : world.objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->tag == tag) v.push_back(o.get());
+        return v;
+    };
+    auto& parent = world.create("parent");
+    for (int i = 0; i < 4; ++i) world.create("t" + std::to_string(i), i % 2 ? &parent : nullptr).tag = "mark";
+    struct Step {
+        const char* name;
+        void (*change)(World& w);
+    };
+    const Step steps[] = {
+        {"nothing", [](World&) {}},
+        {"one switched off", [](World& w) { w.findAny("t0")->setActive(false); }},
+        {"its parent switched off", [](World& w) { w.findAny("parent")->setActive(false); }},
+        {"both back on",
+         [](World& w) {
+             w.findAny("t0")->setActive(true);
+             w.findAny("parent")->setActive(true);
+         }},
+        {"a tag written away", [](World& w) { w.findAny("t2")->tag = "other"; }},
+        {"a tag written to it", [](World& w) { w.findAny("parent")->tag = "mark"; }},
+        {"one made", [](World& w) { w.create("late").tag = "mark"; }},
+        {"one made untagged", [](World& w) { w.create("plain"); }},
+        {"one cloned", [](World& w) { w.instantiate(*w.findAny("t1"), nullptr); }},
+        {"one destroyed", [](World& w) { w.destroy(*w.findAny("t3")); }},
+        {"the frame ends", [](World& w) { w.frame(0.02f); }},
+    };
+    std::vector<GameObject*> found;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.change(world);
+        world.findAllWithTag("mark", found);
+        EXPECT_EQ(found, scan("mark"));
+        EXPECT_EQ(world.findWithTag("mark"), scan("mark").empty() ? nullptr : scan("mark").front());
+        world.findAllWithTag("mark", found); // the kept answer
+        EXPECT_EQ(found, scan("mark"));
+        world.findAllWithTag("Untagged", found); // what a new object carries unwritten
+        EXPECT_EQ(found, scan("Untagged"));
+    }
+
+    // Components: the last two asked for on an object, also across a change.
+    auto& o = world.create("o");
+    EXPECT_EQ(o.get<Counter>(), nullptr);
+    EXPECT_EQ(o.get<Probe>(), nullptr);
+    auto& counter = o.add<Counter>();
+    EXPECT_EQ(o.get<Counter>(), &counter);
+    EXPECT_EQ(o.get<Probe>(), nullptr);
+    auto& probe = o.add<Probe>();
+    EXPECT_EQ(o.get<Probe>(), &probe);
+    EXPECT_EQ(o.get<Counter>(), &counter);
+    EXPECT_EQ(o.get<Component>(), &counter);
+    world.destroy(counter);
+    world.frame(0.02f);
+    EXPECT_EQ(o.get<Counter>(), nullptr);
+    EXPECT_EQ(o.get<Component>(), &probe);
+}
+
 TEST_F(CoreFixture, CloneCopiesComponentsChildrenAndFieldsAndStartsNextFrame) {
     auto& tpl = world.create("tpl");
     auto& c = tpl.add<Counter>();
