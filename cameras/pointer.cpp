@@ -6,6 +6,7 @@
 #include "engine/render/Render.h"
 #include "missions/Game_Manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,21 +32,33 @@ float screenH() {
     return static_cast<float>(Screen::height);
 }
 
-// These lines go out every frame: they are made in a buffer on the stack rather than in
-// a new string.
+// These lines go out every frame and are seldom read: their text is made only when it is.
+size_t countLine(const engine::Log::LineArgs& a, char* out, size_t capacity) {
+    const int n =
+        std::snprintf(out, std::min<size_t>(capacity, 48), "objects length%zu", static_cast<size_t>(a.n));
+    return n > 0 ? std::min(static_cast<size_t>(n), std::min<size_t>(capacity, 48) - 1) : 0;
+}
+
 void logCount(size_t count) {
-    char line[48];
-    const int n = std::snprintf(line, sizeof line, "objects length%zu", count);
-    if (n > 0) engine::Log::debug({line, std::min(static_cast<size_t>(n), sizeof line - 1)});
+    engine::Log::LineArgs a;
+    a.n = count;
+    engine::Log::writeLater(engine::LogLevel::Debug, countLine, a);
+}
+
+size_t screenPositionLine(const engine::Log::LineArgs& a, char* out, size_t capacity) {
+    static constexpr char kText[] = "Screen Position";
+    constexpr size_t kLen = sizeof kText - 1;
+    if (capacity < kLen + 96) return 0;
+    std::memcpy(out, kText, kLen);
+    return kLen + engine::toChars(Vec3{a.f[0], a.f[1], a.f[2]}, out + kLen, 96);
 }
 
 void logScreenPosition(Vec3 p) {
-    static constexpr char kText[] = "Screen Position";
-    constexpr size_t kLen = sizeof kText - 1;
-    char line[kLen + 96];
-    std::memcpy(line, kText, kLen);
-    const size_t n = engine::toChars(p, line + kLen, sizeof line - kLen);
-    engine::Log::debug({line, kLen + n});
+    engine::Log::LineArgs a;
+    a.f[0] = p.x;
+    a.f[1] = p.y;
+    a.f[2] = p.z;
+    engine::Log::writeLater(engine::LogLevel::Debug, screenPositionLine, a);
 }
 
 } // namespace

@@ -26,6 +26,19 @@ Transform* Transform::find(std::string_view path) const {
     return const_cast<Transform*>(t == this ? nullptr : t);
 }
 
+Transform::~Transform() {
+    if (movedQueued_) owner_->world().forgetMoved(*this);
+}
+
+void Transform::queueMoved() {
+    movedQueued_ = true;
+    owner_->world().noteMoved(*this);
+}
+
+void Transform::addPoseWatch(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->watchedBelow_ = uint32_t(int64_t(t->watchedBelow_) + n);
+}
+
 Transform* Transform::root() {
     Transform* t = this;
     while (t->parent_) t = t->parent_;
@@ -49,7 +62,14 @@ Vec3 Transform::inverseTransformPoint(Vec3 w) const {
 }
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition) : localPosition.get();
+    if (!parent_) return localPosition.get();
+    const uint64_t now = PoseStamp::now();
+    if (positionAt_ != now) {
+        if (positionAt_ == 0 || !steadySince(positionChanged_, positionAt_))
+            position_ = parent_->transformPoint(localPosition);
+        positionAt_ = now;
+    }
+    return position_;
 }
 
 void Transform::setPosition(Vec3 p) {
@@ -57,7 +77,14 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? (parent_->rotation() * localRotation.get()).normalized() : localRotation.get();
+    if (!parent_) return localRotation.get();
+    const uint64_t now = PoseStamp::now();
+    if (rotationAt_ != now) {
+        if (rotationAt_ == 0 || !steadySince(rotationChanged_, rotationAt_))
+            rotation_ = (parent_->rotation() * localRotation.get()).normalized();
+        rotationAt_ = now;
+    }
+    return rotation_;
 }
 
 void Transform::setRotation(Quat q) {
@@ -103,10 +130,15 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        // What is watched below goes along.
+        if (watchedBelow_ != 0) parent_->addPoseWatch(-int(watchedBelow_));
     }
     parent_ = p;
-    if (p) p->children_.push_back(this);
-    changed_ = PoseStamp::next();
+    if (p) {
+        p->children_.push_back(this);
+        if (watchedBelow_ != 0) p->addPoseWatch(int(watchedBelow_));
+    }
+    touch();
     ParentStamp::bump();
     if (worldPositionStays) {
         setPosition(wp);

@@ -10,10 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,17 @@ enum class Space { Self, World };
 /// components made or destroyed, switched on or off, tags written. One count for every
 /// world, so a cached answer is never taken for another world's.
 struct SceneStamp {
+    static uint64_t now() { return count_; }
+    static void bump() { ++count_; }
+
+private:
+    static inline uint64_t count_ = 1;
+};
+
+/// Counts changes that can alter which objects carry a tag, whatever their state: objects
+/// made or taken out of their world's list, tags written. A list of the objects with a tag
+/// stays right while it holds; only their states (active, destroyed) need a look.
+struct TagSetStamp {
     static uint64_t now() { return count_; }
     static void bump() { ++count_; }
 
@@ -67,6 +80,7 @@ private:
     Tag& assign(std::string_view t) {
         text_.assign(t.data(), t.size());
         SceneStamp::bump();
+        TagSetStamp::bump();
         return *this;
     }
     std::string text_;
@@ -92,19 +106,19 @@ private:
     static inline uint64_t count_ = 1;
 };
 
+class Transform;
+
+enum class PosePartKind : uint8_t { Position, Rotation, Scale };
+
 /// One part of a transform's local pose. Reads as its value; every write goes through
 /// here and stamps the transform. Parts of the value (`.x`) are read through get() and
 /// written by assigning a whole value, so that no write can slip past the stamp.
 template <class T> class PosePart {
 public:
-    PosePart(uint64_t& stamp, const T& v) : v_(v), stamp_(&stamp) {}
+    PosePart(Transform& owner, const T& v, PosePartKind kind) : v_(v), owner_(&owner), kind_(kind) {}
     PosePart(const PosePart&) = delete;
     PosePart& operator=(const PosePart& o) { return *this = o.v_; }
-    PosePart& operator=(const T& v) {
-        v_ = v;
-        *stamp_ = PoseStamp::next();
-        return *this;
-    }
+    PosePart& operator=(const T& v);
     PosePart& operator+=(const T& d) { return *this = v_ + d; }
     PosePart& operator-=(const T& d) { return *this = v_ - d; }
 
@@ -125,7 +139,8 @@ public:
 
 private:
     T v_;
-    uint64_t* stamp_;
+    Transform* owner_;
+    PosePartKind kind_;
 };
 
 class Transform {
@@ -133,6 +148,7 @@ public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+    ~Transform();
 
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const { return parent_; }
@@ -144,16 +160,44 @@ public:
     void setParent(Transform* parent, bool worldPositionStays = true);
 
 private:
-    uint64_t changed_ = PoseStamp::next(); // before the parts, which point at it
+    uint64_t changed_ = PoseStamp::next();
+    // The last write of the local position and of the local rotation (or of the parent):
+    // a turn leaves the world position as it was.
+    uint64_t positionChanged_ = changed_;
+    uint64_t rotationChanged_ = changed_;
+    /// Watches on this transform and every one below it (see addPoseWatch()).
+    uint32_t watchedBelow_ = 0;
+    bool movedQueued_ = false; ///< in its world's list of moved watched transforms
 
 public:
-    PosePart<Vec3> localPosition{changed_, Vec3{}};
-    PosePart<Quat> localRotation{changed_, Quat{}};
-    PosePart<Vec3> localScale{changed_, Vec3{1, 1, 1}};
+    PosePart<Vec3> localPosition{*this, Vec3{}, PosePartKind::Position};
+    PosePart<Quat> localRotation{*this, Quat{}, PosePartKind::Rotation};
+    PosePart<Vec3> localScale{*this, Vec3{1, 1, 1}, PosePartKind::Scale};
 
     /// The pose count at this transform's last change of local pose or of parent. Every
     /// later change gives a greater one.
     uint64_t changedAt() const { return changed_; }
+
+    /// For whatever keeps something worked out from this transform's world pose (the
+    /// physics' scenery): `n` watches more (or fewer, negative) on this transform. A watch
+    /// counts on every transform above as well, so that writing the local pose of any of
+    /// them, or reparenting one, puts the written transform once in its world's list of
+    /// moved transforms (World::takeMovedTransforms()). Writes where nothing is watched
+    /// below cost nothing more than the stamp.
+    void addPoseWatch(int n);
+    uint32_t poseWatchesBelow() const { return watchedBelow_; }
+    /// A write of one part of the local pose.
+    void touch(PosePartKind part) {
+        changed_ = PoseStamp::next();
+        if (part == PosePartKind::Position) positionChanged_ = changed_;
+        if (part == PosePartKind::Rotation) rotationChanged_ = changed_;
+        if (watchedBelow_ != 0 && !movedQueued_) queueMoved();
+    }
+    /// A write of the parent, which moves everything.
+    void touch() {
+        changed_ = positionChanged_ = rotationChanged_ = PoseStamp::next();
+        if (watchedBelow_ != 0 && !movedQueued_) queueMoved();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 p);
@@ -186,10 +230,37 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    void queueMoved();
+    /// No transform from this one up has changed since pose count `at`.
+    bool chainSteadySince(uint64_t at) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->changed_ > at) return false;
+        return true;
+    }
+    /// Neither `own` (this transform's stamp of what matters) nor any transform above has
+    /// changed since pose count `at`.
+    bool steadySince(uint64_t own, uint64_t at) const {
+        return own <= at && (!parent_ || parent_->chainSteadySince(at));
+    }
+    // The world position and rotation as last composed, and the pose count they were last
+    // known good at (0: never): most are asked for several times between two changes.
+    mutable uint64_t positionAt_ = 0;
+    mutable uint64_t rotationAt_ = 0;
+    mutable Vec3 position_{};
+    mutable Quat rotation_{};
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
+
+template <class T> PosePart<T>& PosePart<T>::operator=(const T& v) {
+    // Writing back the value it holds, bit for bit, changes nothing that was worked out
+    // from it (a turn by nothing, a read-out nudged by zero).
+    if (std::memcmp(&v_, &v, sizeof(T)) == 0) return *this;
+    v_ = v;
+    owner_->touch(kind_);
+    return *this;
+}
 
 class GameObject : public Handled {
 public:
@@ -221,11 +292,19 @@ public:
         attach(std::move(c));
         return ref;
     }
-    /// First component of type T on this object, or nullptr.
+    /// First component of type T on this object, or nullptr. The last two answers are kept until
+    /// the scene changes (components come and go only with a SceneStamp): behaviours ask
+    /// the same objects for the same component every frame.
     template <class T> T* get() const {
+        const uint64_t now = SceneStamp::now();
+        for (const Lookup& l : lookups_)
+            if (l.stamp == now && l.type == &typeid(T)) return static_cast<T*>(l.found);
+        T* found = nullptr;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
+        lookups_[nextLookup_] = {&typeid(T), found, now};
+        nextLookup_ ^= 1;
+        return found;
     }
     /// First component of type T on this object or its descendants (active or not).
     template <class T> T* getInChildren() const {
@@ -252,6 +331,13 @@ private:
     World* world_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        const std::type_info* type = nullptr;
+        void* found = nullptr; ///< the T* asked for, as found
+        uint64_t stamp = 0;
+    };
+    mutable Lookup lookups_[2]; ///< the last two asked for (an image and its text, say)
+    mutable uint8_t nextLookup_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

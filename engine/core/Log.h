@@ -2,6 +2,8 @@
 // are written exactly as the game defines them. Tests read the kept lines back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,18 @@ public:
     static void warning(std::string_view text) { write(LogLevel::Warning, text); }
     static void error(std::string_view text) { write(LogLevel::Error, text); }
     static void write(LogLevel level, std::string_view text);
+
+    /// What a line written with writeLater() is made from.
+    struct LineArgs {
+        float f[3] = {0, 0, 0};
+        uint64_t n = 0;
+    };
+    /// Writes the line into `out` (room for `capacity` bytes) and returns its length.
+    using LineFormat = size_t (*)(const LineArgs& args, char* out, size_t capacity);
+    /// A line kept like write()'s, whose text is made only when it is read (lines(),
+    /// contains()) or echoed: for the notes some behaviours write every frame, which
+    /// nobody reads in most runs. The text must depend on `args` alone.
+    static void writeLater(LogLevel level, LineFormat format, const LineArgs& args);
 
     /// Lines written since the last clear(); kept in memory for the scenario runner and tests.
     static const std::vector<std::string>& lines();

@@ -28,7 +28,8 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
 }
 
 static float wrap360(float a) {
-    a = std::fmod(a, 360.0f);
+    // fmod leaves anything under a turn as it is; angles read off a rotation always are.
+    if (!(std::fabs(a) < 360.0f)) a = std::fmod(a, 360.0f);
     if (a < 0) a += 360.0f;
     if (a >= 360.0f) a -= 360.0f;
     return a;
@@ -108,7 +109,8 @@ Quat slerp(const Quat& a, const Quat& b0, float t) {
 }
 
 float DeltaAngle(float a, float b) {
-    float d = std::fmod(b - a, 360.0f);
+    float d = b - a;
+    if (!(std::fabs(d) < 360.0f)) d = std::fmod(d, 360.0f); // a no-op under a turn
     if (d > 180.0f) d -= 360.0f;
     if (d <= -180.0f) d += 360.0f;
     if (d < -180.0f) d += 360.0f;
@@ -133,7 +135,25 @@ int32_t RoundToInt(float v) {
 }
 
 static std::string padded(float v, int digits) {
-    long long n = static_cast<long long>(std::nearbyint(static_cast<double>(v)));
+    const double r = std::nearbyint(static_cast<double>(v));
+    if (std::fabs(r) < 1e15) {
+        // Read-outs write this every frame: the digits by hand, as printf would.
+        long long n = static_cast<long long>(r);
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        const bool negative = n < 0;
+        unsigned long long u =
+            negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        while (end - p < digits) *--p = '0';
+        if (negative) *--p = '-';
+        return std::string(p, static_cast<size_t>(end - p));
+    }
+    long long n = static_cast<long long>(r);
     char buf[32];
     if (n < 0)
         std::snprintf(buf, sizeof buf, "-%0*lld", digits, -n);

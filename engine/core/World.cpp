@@ -20,12 +20,19 @@ World::World() {
     SceneStamp::bump();
     behaviours_.reserve(1024);
     for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_}) list->reserve(1024);
+    for (HookRun* run : {&updateRun_, &lateUpdateRun_, &fixedUpdateRun_, &guiRun_})
+        run->runnable.reserve(1024);
     pending_.reserve(1024);
     startQueue_.reserve(1024);
     scratch_.reserve(1024);
     scheduled_.reserve(512);
     routines_.reserve(256);
     delayedDestroys_.reserve(64);
+    moved_.reserve(256);
+}
+
+void World::forgetMoved(Transform& t) {
+    moved_.erase(std::remove(moved_.begin(), moved_.end(), &t), moved_.end());
 }
 
 World::~World() {
@@ -42,6 +49,7 @@ World::~World() {
 
 GameObject& World::create(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    TagSetStamp::bump();
     SceneStamp::bump();
     GameObject& o = *objects_.back();
     if (parent) o.transform().setParent(&parent->transform(), false);
@@ -87,6 +95,7 @@ void World::registerComponent(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         behaviours_.push_back(b);
         for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_}) list->push_back(b);
+        for (HookRun* run : {&updateRun_, &lateUpdateRun_, &fixedUpdateRun_, &guiRun_}) run->known = false;
         pending_.push_back(b);
     }
 }
@@ -154,6 +163,7 @@ void World::collectDestroyed() {
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(), doomed), behaviours_.end());
     for (auto* list : {&updateList_, &lateUpdateList_, &fixedUpdateList_, &guiList_})
         list->erase(std::remove_if(list->begin(), list->end(), doomed), list->end());
+    for (HookRun* run : {&updateRun_, &lateUpdateRun_, &fixedUpdateRun_, &guiRun_}) run->known = false;
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), doomed), pending_.end());
     startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(), doomed), startQueue_.end());
 
@@ -178,6 +188,7 @@ void World::collectDestroyed() {
     }
     for (auto& op : objects_)
         if (op->destroyed_) op->components_.clear();
+    TagSetStamp::bump();
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& p) { return p->destroyed_; }),
                    objects_.end());
 }
@@ -250,11 +261,20 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
             std::memcpy(hit->tag, tag.data(), tag.size());
             hit->length = tag.size();
             hit->stamp = 0;
+            hit->carriersStamp = 0;
         }
         if (hit->stamp != now) {
+            // Something was switched on or off far more often than a tag was written or an
+            // object made: look again at the objects with the tag only.
+            if (hit->carriersStamp != TagSetStamp::now()) {
+                hit->carriers.clear();
+                for (auto& o : objects_)
+                    if (o->tag == tag) hit->carriers.push_back(o.get());
+                hit->carriersStamp = TagSetStamp::now();
+            }
             hit->found.clear();
-            for (auto& o : objects_)
-                if (!o->destroyed_ && o->activeInHierarchy_ && o->tag == tag) hit->found.push_back(o.get());
+            for (GameObject* o : hit->carriers)
+                if (!o->destroyed_ && o->activeInHierarchy_) hit->found.push_back(o);
             hit->stamp = now;
         }
         out.assign(hit->found.begin(), hit->found.end());
@@ -442,25 +462,52 @@ void World::startUp() {
             b->startQueued_ = false;
             if (b->destroyed_ || b->started_ || !b->live_) continue;
             b->started_ = true;
+            ++starts_;
             b->start();
         }
         scratch_.clear();
     }
 }
 
-template <class Call> void World::runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call) {
+template <class Call>
+void World::runHook(std::vector<Behaviour*>& list, HookRun& run, unsigned char bit, Call call) {
+    auto runs = [](const Behaviour* b) { return b->started_ && b->live_ && !b->destroyed_; };
+    if (!run.known || run.sceneAt != SceneStamp::now() || run.startsAt != starts_) {
+        run.runnable.clear();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (runs(list[i])) run.runnable.push_back(static_cast<uint32_t>(i));
+        run.sceneAt = SceneStamp::now();
+        run.startsAt = starts_;
+        run.known = true;
+    }
     bool dropped = false;
-    // Behaviours created meanwhile are appended; they have not started, so they wait.
-    for (size_t i = 0; i < list.size(); ++i) {
+    // While nothing is switched, made, destroyed or started, only the runnable entries can
+    // run; once a hook changes any of that, every later entry is looked at again.
+    size_t from = list.size();
+    for (size_t k = 0; k < run.runnable.size(); ++k) {
+        const size_t i = run.runnable[k];
         Behaviour* b = list[i];
-        if (!b->started_ || !b->live_ || b->destroyed_) continue;
+        if (!runs(b)) continue;
+        call(b);
+        if (b->unusedHooks_ & bit) dropped = true;
+        if (run.sceneAt != SceneStamp::now() || run.startsAt != starts_) {
+            from = i + 1;
+            break;
+        }
+    }
+    // Behaviours created meanwhile are appended; they have not started, so they wait.
+    for (size_t i = from; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (!runs(b)) continue;
         call(b);
         if (b->unusedHooks_ & bit) dropped = true;
     }
-    if (dropped)
+    if (dropped) {
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [bit](Behaviour* b) { return (b->unusedHooks_ & bit) != 0; }),
                    list.end());
+        run.known = false;
+    }
 }
 
 void World::frame(float realDt) {
@@ -484,7 +531,8 @@ void World::frame(float realDt) {
     while (fixed > 0 && physicsAccumulator_ + 1e-6f >= fixed && steps < kMaxPhysicsSteps) {
         Time::inFixedStep = true;
         Time::deltaTime = fixed;
-        runHook(fixedUpdateList_, Behaviour::kHookFixedUpdate, [](Behaviour* b) { b->fixedUpdate(); });
+        runHook(fixedUpdateList_, fixedUpdateRun_, Behaviour::kHookFixedUpdate,
+                [](Behaviour* b) { b->fixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(fixed);
         physicsAccumulator_ -= fixed;
         ++steps;
@@ -493,15 +541,16 @@ void World::frame(float realDt) {
     Time::inFixedStep = false;
     Time::deltaTime = dt;
 
-    runHook(updateList_, Behaviour::kHookUpdate, [](Behaviour* b) { b->update(); });
+    runHook(updateList_, updateRun_, Behaviour::kHookUpdate, [](Behaviour* b) { b->update(); });
     runScheduled();
     runRoutines();
     for (auto& s : systems_) s->frame(dt);
-    runHook(lateUpdateList_, Behaviour::kHookLateUpdate, [](Behaviour* b) { b->lateUpdate(); });
+    runHook(lateUpdateList_, lateUpdateRun_, Behaviour::kHookLateUpdate,
+            [](Behaviour* b) { b->lateUpdate(); });
     for (auto& s : systems_) s->render();
     Gui::beginFrame();
     if (guiEnabled_) {
-        runHook(guiList_, Behaviour::kHookOnGUI, [](Behaviour* b) {
+        runHook(guiList_, guiRun_, Behaviour::kHookOnGUI, [](Behaviour* b) {
             Gui::resetMatrix(); // each behaviour's pass starts unrotated
             b->onGUI();
         });

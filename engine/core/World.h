@@ -117,6 +117,20 @@ public:
     size_t scheduledCount() const;
     size_t routineCount() const;
 
+    // ---- moved transforms (see Transform::addPoseWatch) ----
+    /// The watched transforms written or reparented since the last call, each once, in
+    /// the order of their first write; the list is emptied.
+    template <class F> void takeMovedTransforms(F&& each) {
+        for (size_t i = 0; i < moved_.size(); ++i) {
+            Transform* t = moved_[i];
+            t->movedQueued_ = false;
+            each(*t);
+        }
+        moved_.clear();
+    }
+    void noteMoved(Transform& t) { moved_.push_back(&t); }
+    void forgetMoved(Transform& t);
+
     // ---- physics events (used by the physics system) ----
     enum class TriggerPhase { Enter, Stay, Exit };
     void sendTrigger(GameObject& target, Collider& other, TriggerPhase phase);
@@ -130,7 +144,17 @@ private:
     void registerComponent(Component& c);
     void startUp();
     /// Run one per-frame hook over its list, then drop the behaviours found without it.
-    template <class Call> void runHook(std::vector<Behaviour*>& list, unsigned char bit, Call call);
+    /// Which entries of a hook list can run (started, live, not destroyed), as found when
+    /// the scene and the started behaviours were last as they are now: most entries of a
+    /// mission's lists sit on switched-off objects.
+    struct HookRun {
+        std::vector<uint32_t> runnable;
+        uint64_t sceneAt = 0;
+        uint64_t startsAt = 0;
+        bool known = false;
+    };
+    template <class Call>
+    void runHook(std::vector<Behaviour*>& list, HookRun& run, unsigned char bit, Call call);
     void runScheduled();
     void runRoutines();
     void endOfFrame();
@@ -171,6 +195,9 @@ private:
         size_t length = 0;
         std::vector<GameObject*> found;
         uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+        /// Every object with the tag, in the world's order, whatever its state.
+        std::vector<GameObject*> carriers;
+        uint64_t carriersStamp = 0; ///< TagSetStamp when listed; 0: not listed
     };
 
     static inline World* current_ = nullptr;
@@ -189,6 +216,8 @@ private:
     std::vector<Behaviour*> lateUpdateList_;
     std::vector<Behaviour*> fixedUpdateList_;
     std::vector<Behaviour*> guiList_;
+    HookRun updateRun_, lateUpdateRun_, fixedUpdateRun_, guiRun_;
+    uint64_t starts_ = 0;                ///< behaviours started so far
     std::vector<Behaviour*> pending_;    // created, first hooks not run yet
     std::vector<Behaviour*> startQueue_; // enabled, start() not run yet
     std::vector<Behaviour*> scratch_;
@@ -197,6 +226,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Component*> destroyedComponents_;
     std::vector<std::unique_ptr<System>> systems_;
+    std::vector<Transform*> moved_;
     unsigned nextRoutineId_ = 1;
     bool anyDestroyed_ = false;
     bool guiEnabled_ = true;

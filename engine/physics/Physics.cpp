@@ -10,9 +10,11 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace engine {
@@ -118,36 +120,12 @@ struct ColliderRec : Owner {
     std::unique_ptr<btCollisionObject> object;
     int child = -1;  ///< index in the body's compound
     Pose lastPose{}; ///< world pose last given to `object`
-    /// What `lastPose` was made from: the collider's centre, its object and every parent,
-    /// and the pose count when it was made. While no transform of the chain has been
-    /// written since, the pose cannot have moved.
-    Vec3 centreAtPose{};
-    // In place, not on the heap: a collider made in play must not allocate for this.
-    static constexpr int kMaxChain = 8; ///< deeper ones are composed every time
-    const Transform* poseChain[kMaxChain];
-    int chainLength = -1; ///< -1: nothing recorded
-    uint64_t chainStamp = 0;
-    bool chainCurrent() const {
-        if (chainLength < 0 || std::memcmp(&c->center, &centreAtPose, sizeof(Vec3)) != 0) return false;
-        const Transform* t = &c->transform();
-        for (int i = 0; i < chainLength; ++i) {
-            if (t != poseChain[i] || t->changedAt() > chainStamp) return false;
-            t = t->parent();
-        }
-        return t == nullptr;
-    }
-    void recordChain() {
-        centreAtPose = c->center;
-        chainStamp = PoseStamp::now();
-        chainLength = 0;
-        for (const Transform* t = &c->transform(); t; t = t->parent()) {
-            if (chainLength == kMaxChain) {
-                chainLength = -1;
-                return;
-            }
-            poseChain[chainLength++] = t;
-        }
-    }
+    /// An own object's pose is composed again only when something it is made of was written:
+    /// a transform of its chain (the collider's transform is watched, see addPoseWatch())
+    /// or its centre.
+    bool watching = false;
+    bool poseDirty = false;
+    int order = -1;   ///< place in the sync order: statics first, then triggers that ride a body
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
     const Transform* rootAtBuild = nullptr;
@@ -192,6 +170,38 @@ struct PairFilter : btOverlapFilterCallback {
         Owner* a = ownerOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
         Owner* b = ownerOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
         return !(a && b && a->body && a->body == b->body);
+    }
+};
+
+/// Bullet refreshes the bounds of every active object before a step (and we before a ray),
+/// looking at each object of the world in turn; all but a few are scenery that sleeps for
+/// good. These are the others, in the world's order, so that the bounds are refreshed as
+/// Bullet would.
+struct MoversWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btCollisionObject*> movers;
+    bool moversKnown = false;
+
+    void updateAabbs() override {
+        if (!moversKnown || m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+#ifndef NDEBUG
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            const btCollisionObject* o = m_collisionObjects[i];
+            if (o->isActive()) assert(std::find(movers.begin(), movers.end(), o) != movers.end());
+        }
+#endif
+        for (btCollisionObject* o : movers)
+            if (o->isActive()) updateSingleAabb(o);
+    }
+    /// After objects were added or taken out (which reorders the world's list).
+    void findMovers() {
+        movers.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // Our scenery and trigger volumes are made static and asleep, and stay so.
+            if (!(o->isStaticObject() && o->getActivationState() == ISLAND_SLEEPING)) movers.push_back(o);
+        }
+        moversKnown = true;
     }
 };
 
@@ -246,8 +256,12 @@ struct PhysicsWorld::Impl {
         nextTouching.reserve(128);
         events.reserve(256);
         statics.reserve(128);
+        dirtyPoses.reserve(128);
+        watchedAt.reserve(128);
         ghosts.reserve(64);
         bodyGhosts.reserve(16);
+        dynamics.movers.reserve(64);
+        rayStack.reserve(256);
     }
 
     ~Impl() {
@@ -268,7 +282,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    MoversWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     btGhostPairCallback ghostPairs;
     PairFilter filter;
     Vec3 appliedGravity{};
@@ -283,6 +297,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> statics;    // own object, no body: solid scenery and trigger volumes
     std::vector<ColliderRec*> bodyGhosts; // triggers that move with a body
     std::vector<ColliderRec*> ghosts;     // every trigger
+    std::vector<ColliderRec*> dirtyPoses; // own objects to place again, by `order` once sorted
+    std::vector<ColliderRec*> watchedAt;  // own objects by the address of their transform
 
     std::vector<Candidate> candidates;
     std::vector<Touch> touching; // sorted by key
@@ -291,6 +307,7 @@ struct PhysicsWorld::Impl {
     btManifoldArray manifolds;
     bool dispatching = false;
     size_t dispatchPos = 0;
+    std::vector<const btDbvtNode*> rayStack;
 
     static uint64_t pairKey(const ColliderRec* a, const ColliderRec* b) {
         return (uint64_t(std::min(a->id, b->id)) << 32) | std::max(a->id, b->id);
@@ -315,9 +332,32 @@ struct PhysicsWorld::Impl {
     }
 
     void removeOwnObject(ColliderRec& r) {
+        if (r.watching) {
+            r.c->transform().addPoseWatch(-1);
+            r.watching = false;
+        }
+        r.poseDirty = false;
         if (!r.object) return;
+        dynamics.moversKnown = false;
         dynamics.removeCollisionObject(r.object.get());
         r.object.reset();
+    }
+
+    void markPoseDirty(ColliderRec& r) {
+        if (r.poseDirty || !r.object) return;
+        r.poseDirty = true;
+        dirtyPoses.push_back(&r);
+    }
+
+    /// Every own object at or below `t` (where something is watched) is placed again.
+    void markBelow(const Transform& t) {
+        if (t.poseWatchesBelow() == 0) return;
+        auto at = std::lower_bound(watchedAt.begin(), watchedAt.end(), &t,
+                                   [](const ColliderRec* r, const Transform* x) {
+                                       return std::less<const Transform*>()(&r->c->transform(), x);
+                                   });
+        for (; at != watchedAt.end() && &(*at)->c->transform() == &t; ++at) markPoseDirty(**at);
+        for (const Transform* ch : t.children()) markBelow(*ch);
     }
 
     /// Take a body out of the world (its compound refers to its colliders' shapes), keeping
@@ -328,6 +368,7 @@ struct PhysicsWorld::Impl {
             b.rb->velocity_ = vec(b.rigid->getLinearVelocity());
             b.rb->angularVelocity_ = vec(b.rigid->getAngularVelocity());
         }
+        dynamics.moversKnown = false;
         dynamics.removeRigidBody(b.rigid.get());
         b.rigid.reset();
         b.compound.reset();
@@ -435,10 +476,17 @@ struct PhysicsWorld::Impl {
         obj->setCollisionShape(r.shape.get());
         obj->setWorldTransform(tr(p));
         obj->setUserPointer(static_cast<Owner*>(&r));
+        dynamics.moversKnown = false;
         dynamics.addCollisionObject(obj.get(), group, mask);
         r.object = std::move(obj);
         r.lastPose = p;
-        r.chainLength = -1; // made afresh: compose the pose again at the next sync
+        if (!r.watching) {
+            r.c->transform().addPoseWatch(1);
+            r.watching = true;
+        }
+        // Made afresh: compose the pose again at the next sync.
+        r.poseDirty = false;
+        markPoseDirty(r);
     }
 
     void buildBody(BodyRec& b) {
@@ -500,6 +548,7 @@ struct PhysicsWorld::Impl {
             }
         }
         if (b.children.empty()) group = mask = 0; // nothing to touch with
+        dynamics.moversKnown = false;
         dynamics.addRigidBody(&body, group, mask);
         b.recorded = objectPose(rb.transform());
     }
@@ -550,6 +599,19 @@ struct PhysicsWorld::Impl {
             else
                 statics.push_back(&r);
         }
+        dirtyPoses.clear();
+        watchedAt.clear();
+        int order = 0;
+        for (auto* list : {&statics, &bodyGhosts})
+            for (ColliderRec* r : *list) {
+                r->order = order++;
+                if (r->poseDirty) dirtyPoses.push_back(r);
+                watchedAt.push_back(r);
+            }
+        std::sort(watchedAt.begin(), watchedAt.end(), [](const ColliderRec* a, const ColliderRec* b) {
+            return std::less<const Transform*>()(&a->c->transform(), &b->c->transform());
+        });
+        dynamics.findMovers();
     }
 
     /// Reparenting is noticed here; shape and size changes need Collider::refresh().
@@ -570,24 +632,38 @@ struct PhysicsWorld::Impl {
     // ---- the step ----
 
     void placeOwnObject(ColliderRec& r, bool sleeping) {
-        // Most scenery never moves: comparing what the pose is made of is much cheaper
-        // than composing it again through every parent.
-        if (r.chainCurrent()) return;
         Pose p = colliderPose(*r.c, r.scale);
-        r.recordChain();
         if (p == r.lastPose || !p.finite()) return;
         r.lastPose = p;
         r.object->setWorldTransform(tr(p));
         if (sleeping) dynamics.updateSingleAabb(r.object.get());
     }
 
-    /// Bring Bullet up to date with the transforms the game wrote. A ray that passes
-    /// through triggers does not need them placed (the camera's moving volumes among them):
-    /// they are placed at the next step, or by the next query that can hit them.
+    /// Bring Bullet up to date with the transforms the game wrote. Own objects (scenery and
+    /// trigger volumes) are placed again only when something they are made of was written.
+    /// A ray that passes through triggers does not need them placed (the camera's moving
+    /// volumes among them): they are placed at the next step, or by the next query that can
+    /// hit them.
     void syncPoses(bool triggers = true) {
-        for (ColliderRec* r : statics)
-            if (triggers || !r->trigger) placeOwnObject(*r, true);
-        for (ColliderRec* r : bodyGhosts) placeOwnObject(*r, false);
+        if (world) world->takeMovedTransforms([this](Transform& t) { markBelow(t); });
+        if (!dirtyPoses.empty()) {
+            // In the order a full pass over the lists would take: Bullet finds new pairs
+            // as each one is placed.
+            std::sort(dirtyPoses.begin(), dirtyPoses.end(),
+                      [](const ColliderRec* a, const ColliderRec* b) { return a->order < b->order; });
+            const int sleepers = int(statics.size());
+            size_t kept = 0;
+            for (ColliderRec* r : dirtyPoses) {
+                const bool sleeping = r->order < sleepers;
+                if (!triggers && sleeping && r->trigger) {
+                    dirtyPoses[kept++] = r;
+                    continue;
+                }
+                r->poseDirty = false;
+                placeOwnObject(*r, sleeping);
+            }
+            dirtyPoses.resize(kept);
+        }
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
             if (!b.rigid) continue;
@@ -1026,6 +1102,52 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    /// Bullet's ray walk (btCollisionWorld::rayTest over the broadphase trees), node for
+    /// node in its order, except that a node whose bounds the ray enters clearly beyond the
+    /// nearest hit found so far is not opened: nothing in it could come nearer.
+    void walkRay(const btVector3& from, const btVector3& to, RayCallback& cb) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        btVector3 inv;
+        unsigned int signs[3];
+        for (int a = 0; a < 3; ++a) {
+            inv[a] = dir[a] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[a];
+            signs[a] = inv[a] < 0.0;
+        }
+        const btScalar lambdaMax = dir.dot(to - from);
+        btTransform fromTrans = btTransform::getIdentity(), toTrans = btTransform::getIdentity();
+        fromTrans.setOrigin(from);
+        toTrans.setOrigin(to);
+        for (const btDbvt& set : broadphase.m_sets) {
+            if (!set.m_root) continue;
+            rayStack.clear();
+            rayStack.push_back(set.m_root);
+            btVector3 bounds[2];
+            while (!rayStack.empty()) {
+                const btDbvtNode* node = rayStack.back();
+                rayStack.pop_back();
+                bounds[0] = node->volume.Mins();
+                bounds[1] = node->volume.Maxs();
+                btScalar entry = 1.f;
+                if (!btRayAabb2(from, inv, signs, bounds, entry, 0.f, lambdaMax)) continue;
+                // The bounds hold what is inside; a metre and a little more is well beyond
+                // the rounding of the entry point.
+                if (cb.best && double(entry) > cb.bestT * (1 + 1e-4) + 1) continue;
+                if (node->isinternal()) {
+                    rayStack.push_back(node->childs[0]);
+                    rayStack.push_back(node->childs[1]);
+                    continue;
+                }
+                auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+                auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (cb.m_closestHitFraction == btScalar(0.f)) continue;
+                if (cb.needsCollision(obj->getBroadphaseHandle()))
+                    btCollisionWorld::rayTestSingle(fromTrans, toTrans, obj, obj->getCollisionShape(),
+                                                    obj->getWorldTransform(), cb);
+            }
+        }
+    }
+
     void prepareQuery(bool triggers) {
         ensureScanned();
         checkHierarchy();
@@ -1068,10 +1190,13 @@ void PhysicsWorld::removeCollider(Collider& c) {
     auto& v = m.colliders;
     v.erase(std::find_if(v.begin(), v.end(), [rec](auto& p) { return p.get() == rec; }));
     m.structureDirty = true;
-    // The per-step lists still name the record until the rebuild.
+    // The per-step lists still name the record until the rebuild, which lists the poses
+    // still to place again from the records' flags.
     m.statics.clear();
     m.ghosts.clear();
     m.bodyGhosts.clear();
+    m.dirtyPoses.clear();
+    m.watchedAt.clear();
 }
 
 void PhysicsWorld::addBody(Rigidbody& b) {
@@ -1162,7 +1287,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
         cb.dir[a] = dd[a] / dlen;
     }
     cb.length = double(t1);
-    m.dynamics.rayTest(from, to, cb);
+    m.walkRay(from, to, cb);
     if (!cb.best) return false;
     hit.collider = cb.best->c;
     hit.distance = float(cb.bestT);
@@ -1200,6 +1325,10 @@ void Collider::refresh() {
         rec->dirty = true;
         rec->impl->structureDirty = true;
     }
+}
+
+void Collider::shapeMoved() {
+    if (auto* rec = static_cast<ColliderRec*>(internal)) rec->impl->markPoseDirty(*rec);
 }
 
 void Collider::worldBounds(Vec3& min, Vec3& max) const {

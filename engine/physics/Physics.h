@@ -37,16 +37,34 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+class Collider;
+
+/// A collider's field that places its shape. Reads as its value; every write tells the
+/// physics world, which places the shape again at the next step or ray.
+template <class T> class ShapePart {
+public:
+    ShapePart(Collider& owner, const T& v) : v_(v), owner_(&owner) {}
+    ShapePart(const ShapePart&) = delete;
+    ShapePart& operator=(const ShapePart& o) { return *this = o.v_; }
+    ShapePart& operator=(const T& v);
+
+    operator const T&() const { return v_; }
+    const T& get() const { return v_; }
+
+private:
+    T v_;
+    Collider* owner_;
+};
 
 class Collider : public Component {
 public:
     Collider() = default;
-    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(*this, o.center.get()) {}
     ~Collider() override;
 
     /// Set before the first frame, or call refresh() after changing.
     bool isTrigger = false;
-    Vec3 center{}; ///< local offset of the shape, object units
+    ShapePart<Vec3> center{*this, Vec3{}}; ///< local offset of the shape, object units
 
     /// The body this collider moves with (on its object or a parent), or nullptr.
     Rigidbody* attachedRigidbody() const;
@@ -54,6 +72,8 @@ public:
     void refresh();
     /// World-space axis-aligned bounds of the shape.
     void worldBounds(Vec3& min, Vec3& max) const;
+    /// The shape's place changed other than through a transform (its centre was written).
+    void shapeMoved();
 
     // Bullet-side bookkeeping, owned by PhysicsWorld.
     void* internal = nullptr;
@@ -62,6 +82,12 @@ protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 };
+
+template <class T> ShapePart<T>& ShapePart<T>::operator=(const T& v) {
+    v_ = v;
+    owner_->shapeMoved();
+    return *this;
+}
 
 class BoxCollider : public Collider {
     ENGINE_COMPONENT(BoxCollider)

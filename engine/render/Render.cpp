@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -21,7 +22,14 @@ Frustum frustumOf(const Camera& c) {
     f.vw = c.viewport.w * w;
     f.vh = c.viewport.h * h;
     const float fov = clamp(c.fieldOfView, 0.01f, 179.0f);
-    f.focal = 1.0f / std::tan(fov * 0.5f * kDeg2Rad);
+    // Asked for every marker each frame, nearly always at the same field of view.
+    thread_local float lastFov = -1;
+    thread_local float lastFocal = 0;
+    if (std::memcmp(&fov, &lastFov, sizeof fov) != 0) {
+        lastFov = fov;
+        lastFocal = 1.0f / std::tan(fov * 0.5f * kDeg2Rad);
+    }
+    f.focal = lastFocal;
     f.aspect = f.vh > 0 ? f.vw / f.vh : 1.0f;
     return f;
 }

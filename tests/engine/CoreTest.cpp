@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -446,6 +449,91 @@ TEST_F(CoreFixture, EveryWriteOfAPoseStampsItsTransformAndReadsDoNot) {
     EXPECT_GT(world.create("new").transform().changedAt(), before);
 }
 
+// World positions and rotations are kept between changes: after any write, at any depth, a
+// read must give bit for bit what composing the chain afresh gives.
+TEST_F(CoreFixture, KeptWorldPosesFollowEveryWrite) {
+    Transform* chain[4];
+    GameObject* at = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        at = &world.create("link" + std::to_string(i), at);
+        chain[i] = &at->transform();
+        chain[i]->localPosition = {float(i) + 1, 2, -float(i)};
+        chain[i]->localRotation = Quat::euler(10.0f * float(i), 20, 5);
+        chain[i]->localScale = {1.5f, 1, 0.5f};
+    }
+    Transform& other = world.create("other").transform();
+    other.localPosition = {-7, 3, 9};
+    // The same steps as rotation(): the parent's world rotation times the local one.
+    std::function<Quat(const Transform&)> freshRotation = [&](const Transform& t) -> Quat {
+        return t.parent() ? (freshRotation(*t.parent()) * t.localRotation.get()).normalized()
+                          : t.localRotation.get();
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (const Transform* t : chain) {
+            const Vec3 fresh =
+                t->parent() ? t->parent()->transformPoint(t->localPosition) : t->localPosition.get();
+            EXPECT_TRUE(same(t->position(), fresh)) << t->gameObject().name;
+            EXPECT_TRUE(same(t->rotation(), freshRotation(*t))) << t->gameObject().name;
+        }
+    };
+    check("made");
+    struct Write {
+        const char* name;
+        void (*write)(Transform* chain[4], Transform& other);
+    };
+    const Write writes[] = {
+        {"root moved",
+         [](Transform* c[4], Transform&) {
+             c[0]->localPosition = {4, 5, 6};
+         }},
+        {"root turned", [](Transform* c[4], Transform&) { c[0]->localRotation = Quat::euler(0, 75, 0); }},
+        {"root scaled",
+         [](Transform* c[4], Transform&) {
+             c[0]->localScale = {2, 3, 4};
+         }},
+        {"middle turned",
+         [](Transform* c[4], Transform&) {
+             c[1]->rotate({0, 0, 30});
+         }},
+        {"middle scaled",
+         [](Transform* c[4], Transform&) {
+             c[2]->localScale = {0.25f, 1, 1};
+         }},
+        {"leaf turned only",
+         [](Transform* c[4], Transform&) {
+             c[3]->rotate({15, 0, 0});
+         }},
+        {"leaf moved only",
+         [](Transform* c[4], Transform&) {
+             c[3]->translate({0, 0, 2});
+         }},
+        {"leaf placed in the world",
+         [](Transform* c[4], Transform&) {
+             c[3]->setPosition({1, 1, 1});
+         }},
+        {"middle put under another", [](Transform* c[4], Transform& o) { c[2]->setParent(&o, false); }},
+        {"that other moved",
+         [](Transform* [4], Transform& o) {
+             o.localPosition = {0, -3, 0};
+         }},
+        {"that other turned", [](Transform* [4], Transform& o) { o.localRotation = Quat::euler(0, 0, 40); }},
+        {"middle back, world pose kept", [](Transform* c[4], Transform&) { c[2]->setParent(c[1]); }},
+        {"root looks away",
+         [](Transform* c[4], Transform&) {
+             c[0]->lookAt({100, 20, -50});
+         }},
+        {"same value again",
+         [](Transform* c[4], Transform&) { c[1]->localPosition = c[1]->localPosition.get(); }},
+    };
+    for (const Write& wr : writes) {
+        wr.write(chain, other);
+        check(wr.name);
+        check(wr.name); // read twice: the kept answer
+    }
+}
+
 TEST_F(CoreFixture, EulerAnglesFollowTheGameAxes) {
     auto& o = world.create("o");
     o.transform().setLocalEulerAngles({90, 0, 0});
@@ -473,6 +561,68 @@ TEST_F(CoreFixture, FindByNameAndTagSkipHiddenObjects) {
     EXPECT_EQ(world.find("a"), nullptr);
     EXPECT_EQ(world.findAny("a"), &a);
     EXPECT_EQ(world.findWithTag("Player"), &b);
+}
+
+// The kept answers of the tag and component lookups follow every change that can alter
+// them: after each step they equal a fresh look through the whole world.
+TEST_F(CoreFixture, KeptLookupsFollowTheScene) {
+    auto scan = [this](std::string_view tag) {
+        std::vector<GameObject*> v;
+        for (auto& o : world.objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->tag == tag) v.push_back(o.get());
+        return v;
+    };
+    auto& parent = world.create("parent");
+    for (int i = 0; i < 4; ++i) world.create("t" + std::to_string(i), i % 2 ? &parent : nullptr).tag = "mark";
+    struct Step {
+        const char* name;
+        void (*change)(World& w);
+    };
+    const Step steps[] = {
+        {"nothing", [](World&) {}},
+        {"one switched off", [](World& w) { w.findAny("t0")->setActive(false); }},
+        {"its parent switched off", [](World& w) { w.findAny("parent")->setActive(false); }},
+        {"both back on",
+         [](World& w) {
+             w.findAny("t0")->setActive(true);
+             w.findAny("parent")->setActive(true);
+         }},
+        {"a tag written away", [](World& w) { w.findAny("t2")->tag = "other"; }},
+        {"a tag written to it", [](World& w) { w.findAny("parent")->tag = "mark"; }},
+        {"one made", [](World& w) { w.create("late").tag = "mark"; }},
+        {"one made untagged", [](World& w) { w.create("plain"); }},
+        {"one cloned", [](World& w) { w.instantiate(*w.findAny("t1"), nullptr); }},
+        {"one destroyed", [](World& w) { w.destroy(*w.findAny("t3")); }},
+        {"the frame ends", [](World& w) { w.frame(0.02f); }},
+    };
+    std::vector<GameObject*> found;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        st.change(world);
+        world.findAllWithTag("mark", found);
+        EXPECT_EQ(found, scan("mark"));
+        EXPECT_EQ(world.findWithTag("mark"), scan("mark").empty() ? nullptr : scan("mark").front());
+        world.findAllWithTag("mark", found); // the kept answer
+        EXPECT_EQ(found, scan("mark"));
+        world.findAllWithTag("Untagged", found); // what a new object carries unwritten
+        EXPECT_EQ(found, scan("Untagged"));
+    }
+
+    // Components: the last two asked for on an object, also across a change.
+    auto& o = world.create("o");
+    EXPECT_EQ(o.get<Counter>(), nullptr);
+    EXPECT_EQ(o.get<Probe>(), nullptr);
+    auto& counter = o.add<Counter>();
+    EXPECT_EQ(o.get<Counter>(), &counter);
+    EXPECT_EQ(o.get<Probe>(), nullptr);
+    auto& probe = o.add<Probe>();
+    EXPECT_EQ(o.get<Probe>(), &probe);
+    EXPECT_EQ(o.get<Counter>(), &counter);
+    EXPECT_EQ(o.get<Component>(), &counter);
+    world.destroy(counter);
+    world.frame(0.02f);
+    EXPECT_EQ(o.get<Counter>(), nullptr);
+    EXPECT_EQ(o.get<Component>(), &probe);
 }
 
 TEST_F(CoreFixture, CloneCopiesComponentsChildrenAndFieldsAndStartsNextFrame) {
@@ -526,6 +676,21 @@ TEST(SharedHelpers, NumberFormats) {
     EXPECT_EQ(format000(252), "252");
     EXPECT_EQ(format0_000(1.35f), "1.350");
     EXPECT_EQ(format0_000(0), "0.000");
+    // The padded forms read as printf's, rounding halves to even, negatives included.
+    const float values[] = {0,        -0.0f,  0.5f,   -0.5f,    1.5f,     -1.5f,  9.49f,   -9.5f,
+                            99.5f,    -99.5f, 999.5f, 1000,     -1000.4f, 123456, -7.6f,   4.2e9f,
+                            -6.1e11f, 1e15f,  -3e16f, 65535.5f, 0.49f,    -0.51f, 2.5e14f, -8.9e14f};
+    for (float v : values) {
+        for (int digits : {2, 3}) {
+            char want[64];
+            const long long n = static_cast<long long>(std::nearbyint(static_cast<double>(v)));
+            if (n < 0)
+                std::snprintf(want, sizeof want, "-%0*lld", digits, -n);
+            else
+                std::snprintf(want, sizeof want, "%0*lld", digits, n);
+            EXPECT_EQ(digits == 2 ? format00(v) : format000(v), want) << v;
+        }
+    }
 }
 
 TEST(SharedHelpers, VectorTextIntoABuffer) {

@@ -466,6 +466,65 @@ INSTANTIATE_TEST_SUITE_P(
                 {-0.7071f, 0.7071f, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In a heap of boxes (some moved after the first step, some made after it), each ray finds
+// the nearest one, as worked out by hand: the walk that skips what lies beyond the nearest
+// hit so far must never skip a nearer box.
+TEST_F(PhysicsTest, RaysFindTheNearestBoxInAHeap) {
+    struct Box {
+        GameObject* obj;
+        Vec3 lo, hi;
+    };
+    std::vector<Box> boxes;
+    uint32_t seed = 12345;
+    auto rnd = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    auto make = [&](int i) {
+        const Vec3 at{rnd(-20, 20), rnd(-5, 60), rnd(-20, 20)};
+        const Vec3 size{rnd(0.5f, 12), rnd(0.2f, 6), rnd(0.5f, 12)};
+        GameObject& o = w.create("box" + std::to_string(i));
+        o.transform().localPosition = at;
+        o.add<BoxCollider>(size, Vec3{}, false);
+        boxes.push_back({&o, at - size * 0.5f, at + size * 0.5f});
+    };
+    for (int i = 0; i < 60; ++i) make(i);
+    frame();
+    for (int i = 0; i < 10; ++i) { // moved since the step
+        Box& b = boxes[size_t(i) * 5];
+        const Vec3 d{rnd(-10, 10), rnd(-10, 10), rnd(-10, 10)};
+        b.obj->transform().localPosition = b.obj->transform().localPosition + d;
+        b.lo = b.lo + d;
+        b.hi = b.hi + d;
+    }
+    for (int i = 60; i < 70; ++i) make(i); // made since the step
+    auto inside = [](float v, float lo, float hi) { return v > lo && v < hi; };
+    for (int k = 0; k < 200; ++k) {
+        const bool down = k % 2 == 0;
+        const Vec3 from =
+            down ? Vec3{rnd(-25, 25), 100, rnd(-25, 25)} : Vec3{-100, rnd(-5, 60), rnd(-25, 25)};
+        const GameObject* want = nullptr;
+        float wantDistance = 0;
+        for (const Box& b : boxes) {
+            const bool crosses = down ? inside(from.x, b.lo.x, b.hi.x) && inside(from.z, b.lo.z, b.hi.z)
+                                      : inside(from.y, b.lo.y, b.hi.y) && inside(from.z, b.lo.z, b.hi.z);
+            if (!crosses) continue;
+            const float d = down ? from.y - b.hi.y : b.lo.x - from.x;
+            if (!want || d < wantDistance) {
+                want = b.obj;
+                wantDistance = d;
+            }
+        }
+        RaycastHit hit;
+        const bool found = Physics::raycast(from, down ? Vec3{0, -1, 0} : Vec3{1, 0, 0}, hit);
+        SCOPED_TRACE(k);
+        ASSERT_EQ(found, want != nullptr);
+        if (!want) continue;
+        EXPECT_EQ(hit.gameObject(), want);
+        EXPECT_NEAR(hit.distance, wantDistance, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
     GameObject& g = box("ground", {0, 0, 0}, {2, 1, 2}, false);
     frame();
@@ -479,8 +538,9 @@ TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
 }
 
 // Scenery is placed again only when a transform above it (or its own) was written since it
-// was last placed. Each way of moving a grandparent, a parent or the collider itself must
-// carry the collider along, for the next ray as for the next step.
+// was last placed, or its centre was. Each way of moving a grandparent, a parent or the
+// collider itself must carry the collider along, for the next ray as for the next step,
+// also when other colliders come and go meanwhile (which rebuilds the world's lists).
 struct AncestorMove {
     const char* name;
     void (*move)(Transform& grandparent, Transform& parent, Transform& collider, Transform& elsewhere);
@@ -500,6 +560,10 @@ TEST_P(SceneryFollows, WhateverMovesAboveIt) {
     elsewhere.transform().localPosition = {0, 0, 40};
     GameObject& box = w.create("box", &parent);
     box.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    // Far from every place the box is looked for.
+    GameObject& bystander = w.create("bystander", &elsewhere);
+    bystander.transform().localPosition = {60, 0, 0};
+    bystander.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
     auto hitsAt = [&](Vec3 at) {
         RaycastHit hit;
         return Physics::raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, hit) && hit.gameObject() == &box &&
@@ -518,52 +582,194 @@ TEST_P(SceneryFollows, WhateverMovesAboveIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, SceneryFollows,
-    ::testing::Values(
-        AncestorMove{"GrandparentField",
-                     [](Transform& g, Transform&, Transform&, Transform&) {
-                         g.localPosition = {20, 0, 0};
-                     },
-                     {20, 0, 0}},
-        AncestorMove{"GrandparentAddedTo",
-                     [](Transform& g, Transform&, Transform&, Transform&) {
-                         g.localPosition += Vec3{0, 0, 20};
-                     },
-                     {0, 0, 20}},
-        AncestorMove{"GrandparentTurned",
-                     [](Transform& g, Transform& p, Transform&, Transform&) {
-                         p.localPosition = {10, 0, 0};
-                         g.rotate({0, 0, 90}); // x turns up: the box goes 10 up
-                     },
-                     {0, 10, 0}},
-        AncestorMove{"GrandparentScaled",
-                     [](Transform& g, Transform& p, Transform&, Transform&) {
-                         p.localPosition = {10, 0, 0};
-                         g.localScale = {2, 2, 2};
-                     },
-                     {20, 0, 0}},
-        AncestorMove{"ParentSetPosition",
-                     [](Transform&, Transform& p, Transform&, Transform&) {
-                         p.setPosition({-15, 0, 5});
-                     },
-                     {-15, 0, 5}},
-        AncestorMove{"OwnTranslate",
-                     [](Transform&, Transform&, Transform& b, Transform&) {
-                         b.translate({0, 0, -12});
-                     },
-                     {0, 0, -12}},
-        AncestorMove{"ParentReparented",
-                     [](Transform&, Transform& p, Transform&, Transform& e) { p.setParent(&e, false); },
-                     {0, 0, 40}},
-        AncestorMove{"GrandparentPutUnderAnother",
-                     [](Transform& g, Transform&, Transform&, Transform& e) { g.setParent(&e, false); },
-                     {0, 0, 40}},
-        AncestorMove{"NewParentMovedAfterReparenting",
-                     [](Transform&, Transform&, Transform& b, Transform& e) {
-                         b.setParent(&e, false);
-                         e.localPosition = {0, 0, -30};
-                     },
-                     {0, 0, -30}}),
+    ::testing::Values(AncestorMove{"GrandparentField",
+                                   [](Transform& g, Transform&, Transform&, Transform&) {
+                                       g.localPosition = {20, 0, 0};
+                                   },
+                                   {20, 0, 0}},
+                      AncestorMove{"GrandparentAddedTo",
+                                   [](Transform& g, Transform&, Transform&, Transform&) {
+                                       g.localPosition += Vec3{0, 0, 20};
+                                   },
+                                   {0, 0, 20}},
+                      AncestorMove{"GrandparentTurned",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       p.localPosition = {10, 0, 0};
+                                       g.rotate({0, 0, 90}); // x turns up: the box goes 10 up
+                                   },
+                                   {0, 10, 0}},
+                      AncestorMove{"GrandparentScaled",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       p.localPosition = {10, 0, 0};
+                                       g.localScale = {2, 2, 2};
+                                   },
+                                   {20, 0, 0}},
+                      AncestorMove{"ParentSetPosition",
+                                   [](Transform&, Transform& p, Transform&, Transform&) {
+                                       p.setPosition({-15, 0, 5});
+                                   },
+                                   {-15, 0, 5}},
+                      AncestorMove{"OwnTranslate",
+                                   [](Transform&, Transform&, Transform& b, Transform&) {
+                                       b.translate({0, 0, -12});
+                                   },
+                                   {0, 0, -12}},
+                      AncestorMove{
+                          "ParentReparented",
+                          [](Transform&, Transform& p, Transform&, Transform& e) { p.setParent(&e, false); },
+                          {0, 0, 40}},
+                      AncestorMove{
+                          "GrandparentPutUnderAnother",
+                          [](Transform& g, Transform&, Transform&, Transform& e) { g.setParent(&e, false); },
+                          {0, 0, 40}},
+                      AncestorMove{"NewParentMovedAfterReparenting",
+                                   [](Transform&, Transform&, Transform& b, Transform& e) {
+                                       b.setParent(&e, false);
+                                       e.localPosition = {0, 0, -30};
+                                   },
+                                   {0, 0, -30}},
+                      AncestorMove{"NewParentMovedAfterARayPlacedTheBox",
+                                   [](Transform&, Transform&, Transform& b, Transform&) {
+                                       Transform& fresh = b.gameObject().world().create("fresh").transform();
+                                       fresh.localPosition = {0, 0, 40};
+                                       b.setParent(&fresh, false);
+                                       RaycastHit hit;
+                                       Physics::raycast({0, 10, 40}, {0, -1, 0}, hit); // places the box there
+                                       fresh.localPosition = {0, 0, -30};
+                                   },
+                                   {0, 0, -30}},
+                      AncestorMove{"OldParentMovedAfterReparenting",
+                                   [](Transform&, Transform& p, Transform& b, Transform& e) {
+                                       b.setParent(&e, false);
+                                       p.localPosition = {0, 0, -30}; // no longer carries the box
+                                   },
+                                   {0, 0, 40}},
+                      AncestorMove{"ParentPutUnderASiblingOfTheSameRoot",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       Transform& mid =
+                                           g.gameObject().world().create("mid", &g.gameObject()).transform();
+                                       mid.localPosition = {0, 0, 25};
+                                       p.setParent(&mid, false);
+                                   },
+                                   {0, 0, 25}},
+                      AncestorMove{"SiblingMovedAfterTakingTheParent",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       Transform& mid =
+                                           g.gameObject().world().create("mid", &g.gameObject()).transform();
+                                       p.setParent(&mid, false);
+                                       mid.localPosition = {0, 0, 25};
+                                   },
+                                   {0, 0, 25}},
+                      AncestorMove{"UnderADeepChainMovedAtTheTop",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       GameObject* at = &g.gameObject();
+                                       for (int i = 0; i < 12; ++i)
+                                           at = &g.gameObject().world().create("link", at);
+                                       p.setParent(&at->transform(), false);
+                                       g.localPosition = {0, 0, -20};
+                                   },
+                                   {0, 0, -20}},
+                      AncestorMove{"CentreWritten",
+                                   [](Transform&, Transform&, Transform& b,
+                                      Transform&) { b.gameObject().get<BoxCollider>()->center = {7, 0, 0}; },
+                                   {7, 0, 0}},
+                      AncestorMove{"CentreWrittenOnATurnedParent",
+                                   [](Transform&, Transform& p, Transform& b, Transform&) {
+                                       p.rotate({0, 90, 0}); // local x now points along -z
+                                       b.gameObject().get<BoxCollider>()->center = {7, 0, 0};
+                                   },
+                                   {0, 0, -7}},
+                      AncestorMove{
+                          "MovedWhileAnotherColliderIsSwitchedOff",
+                          [](Transform& g, Transform&, Transform&, Transform& e) {
+                              g.localPosition = {20, 0, 0};
+                              e.find("bystander")->gameObject().get<BoxCollider>()->setEnabled(false);
+                          },
+                          {20, 0, 0}},
+                      AncestorMove{
+                          "MovedWhileAnotherColliderIsMade",
+                          [](Transform& g, Transform&, Transform&, Transform& e) {
+                              g.localPosition = {20, 0, 0};
+                              e.find("bystander")->gameObject().add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, true);
+                          },
+                          {20, 0, 0}},
+                      AncestorMove{"MovedWhileSwitchedOff",
+                                   [](Transform& g, Transform& p, Transform&, Transform&) {
+                                       p.gameObject().setActive(false);
+                                       g.localPosition = {20, 0, 0};
+                                       p.gameObject().setActive(true);
+                                   },
+                                   {20, 0, 0}},
+                      AncestorMove{"ColliderOffMovedOn",
+                                   [](Transform& g, Transform&, Transform& b, Transform&) {
+                                       auto* c = b.gameObject().get<BoxCollider>();
+                                       c->setEnabled(false);
+                                       g.localPosition = {20, 0, 0};
+                                       c->setEnabled(true);
+                                   },
+                                   {20, 0, 0}},
+                      AncestorMove{"TurnedIntoATriggerAndBack",
+                                   [](Transform& g, Transform&, Transform& b, Transform&) {
+                                       auto* c = b.gameObject().get<BoxCollider>();
+                                       c->isTrigger = true;
+                                       c->refresh();
+                                       g.localPosition = {20, 0, 0};
+                                       c->isTrigger = false;
+                                       c->refresh();
+                                   },
+                                   {20, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A moved object destroyed before the next step or ray takes its scenery along, and leaves
+// nothing behind that still names it; what moved beside it is still placed.
+TEST_F(PhysicsTest, SceneryDestroyedAfterMovingLeavesTheRestPlaced) {
+    GameObject& keptParent = w.create("keptParent");
+    GameObject& kept = w.create("kept", &keptParent);
+    kept.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    GameObject& goneParent = w.create("goneParent");
+    goneParent.transform().localPosition = {0, 0, 10};
+    GameObject& gone = w.create("gone", &goneParent);
+    gone.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, false);
+    auto hit = [&](Vec3 at) -> GameObject* {
+        RaycastHit h;
+        return Physics::raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, h) ? h.gameObject() : nullptr;
+    };
+    frame();
+    ASSERT_EQ(hit({0, 0, 10}), &gone);
+
+    goneParent.transform().localPosition = {0, 0, 20}; // queued as moved, then destroyed
+    gone.transform().localPosition = {1, 0, 0};
+    keptParent.transform().localPosition = {-10, 0, 0};
+    w.destroy(goneParent);
+    frame();
+    EXPECT_EQ(hit({-10, 0, 0}), &kept);
+    EXPECT_EQ(hit({1, 0, 20}), nullptr);
+    EXPECT_EQ(hit({0, 0, 10}), nullptr);
+    keptParent.transform().localPosition = {-20, 0, 0};
+    frame();
+    EXPECT_EQ(hit({-20, 0, 0}), &kept);
+}
+
+// A trigger volume on a child of a body is placed with the body, for rays that see triggers.
+TEST_F(PhysicsTest, TriggerRidingABodyFollowsIt) {
+    GameObject& p = plane(false);
+    GameObject& sensor = w.create("sensor", &p);
+    sensor.transform().localPosition = {0, 0, 5};
+    sensor.add<BoxCollider>(Vec3{1, 1, 1}, Vec3{}, true);
+    auto sensorAt = [&](Vec3 at) {
+        RaycastHit h;
+        return phys.raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, h, 1e6f, true) && h.gameObject() == &sensor;
+    };
+    frame();
+    ASSERT_TRUE(sensorAt({0, 0, 5}));
+    p.transform().localPosition = {30, 0, 0};
+    EXPECT_TRUE(sensorAt({30, 0, 5}));
+    sensor.get<BoxCollider>()->center = {0, 0, 2};
+    EXPECT_TRUE(sensorAt({30, 0, 7}));
+    frame();
+    EXPECT_TRUE(sensorAt({30, 0, 7}));
+    EXPECT_FALSE(sensorAt({0, 0, 5}));
+}
 
 // ---- dynamic bodies ----------------------------------------------------------------------
 
