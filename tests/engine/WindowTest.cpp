@@ -938,6 +938,49 @@ TEST_F(WindowFrame, ParticlesShadowsAndEveryShapeDrawWithoutLeavingTheCanvas) {
     EXPECT_EQ(Log::lines().size(), lines) << "and reported once, not every frame";
 }
 
+TEST_F(WindowFrame, TheSunsGlowShowsWhereverItReachesIntoTheView) {
+    // The glow is drawn only when it can reach the view: looking at the sun, and with the sun
+    // just past a corner of the view (its fringe still lights that corner), the glow must show
+    // against the same view with the sun behind.
+    World w;
+    GameObject& camObj = w.create("Main Camera");
+    camObj.tag = "MainCamera";
+    Camera& cam = camObj.add<Camera>();
+    cam.fieldOfView = 60;
+    const Vec3 toSun = Vec3{0.3f, 0.5f, 0.8f}.normalized();
+    const float tanV = std::tan(30 * kDeg2Rad), tanH = tanV * 1280.0f / 720.0f;
+    const Vec3 corner = Vec3{tanH, tanV, 1}.normalized(); // top right, in the camera's frame
+    const struct {
+        const char* name;
+        float past;   ///< degrees from the view's top right corner to the sun, outwards
+        float x0, y0; ///< the box looked at, fractions from the top left
+        double least; ///< how much brighter it must be there
+    } cases[] = {
+        {"ahead", -90, 0.45f, 0.45f, 60}, // in the middle of the view
+        {"past the corner", 20, 0.95f, 0.0f, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A camera turned so that the sun lies on the line from the middle through the top
+        // right corner, `past` degrees beyond that corner.
+        const float a = std::max(0.0f, std::acos(corner.z) + c.past * kDeg2Rad);
+        const Vec3 local = Vec3{corner.x, corner.y, 0}.normalized() * std::sin(a) + Vec3{0, 0, std::cos(a)};
+        // Aim the camera so that its frame takes `local` onto the sun: turn about the axis
+        // between them, keeping the camera upright enough for the test.
+        const Quat look = Quat::lookRotation(toSun);
+        const Quat back = Quat::lookRotation(local);
+        camObj.transform().localRotation = look * back.inverse();
+        Environment::sunDirection = -toSun;
+        const Pixels lit = shoot(w, "sun.png");
+        Environment::sunDirection = toSun; // behind the camera
+        const Pixels unlit = shoot(w, "nosun.png");
+        const Rgb on = mean(lit, c.x0, c.y0, c.x0 + 0.05f, c.y0 + 0.08f);
+        const Rgb off = mean(unlit, c.x0, c.y0, c.x0 + 0.05f, c.y0 + 0.08f);
+        EXPECT_GT(on.r + on.g + on.b, off.r + off.g + off.b + c.least);
+    }
+    Environment::reset();
+}
+
 TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
     // The resolve from the multisampled target must not move, flip or darken anything.
     World w;

@@ -113,7 +113,7 @@ private:
     void drawBatches(const float planes[6][4], uint32_t cullingMask);
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
-    void drawSky(const Mat4& viewProj);
+    void drawSky(const Mat4& viewProj, Vec3 sunDir, bool sunInView);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
@@ -126,13 +126,15 @@ private:
     static void upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices);
     void dropUnusedCustomMeshes();
 
-    Program lit_, water_, sky_, shadow_, particle_;
+    Program lit_, water_, sky_, sun_, shadow_, particle_;
     Mesh meshes_[8];
     Mesh quad_; ///< for shadows: the unit plane
     std::unordered_map<const MeshData*, CustomMesh> custom_;
     uint64_t customSweepStamp_ = 0;
     unsigned skyVao_ = 0, skyVbo_ = 0;
     int skyVertexCount_ = 0;
+    unsigned sunVao_ = 0, sunVbo_ = 0;
+    int sunVertexCount_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     bool ready_ = false;
 
