@@ -521,6 +521,25 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     Mesh& m = c.mesh;
     m.radius = data->radius;
     upload(m, data->vertices);
+    // A scene's large meshes (woods, fields, clouds) spread over hundreds of metres, and the
+    // builders list their triangles thing by thing: stretches of them in that order have small
+    // bounds, and those behind or beside the view are skipped. The order within the mesh is
+    // kept, so what is drawn is drawn as before.
+    m.runs.clear();
+    constexpr int kRunVertices = 3 * 96;
+    const auto& v = data->vertices;
+    if (v.size() >= 4 * static_cast<size_t>(kRunVertices)) {
+        for (size_t first = 0; first + 2 < v.size(); first += kRunVertices) {
+            const size_t end = std::min(v.size() - v.size() % 3, first + kRunVertices);
+            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            for (size_t k = first; k < end; ++k) {
+                lo = {std::min(lo.x, v[k].px), std::min(lo.y, v[k].py), std::min(lo.z, v[k].pz)};
+                hi = {std::max(hi.x, v[k].px), std::max(hi.y, v[k].py), std::max(hi.z, v[k].pz)};
+            }
+            m.runs.push_back({static_cast<int>(first), static_cast<int>(end - first), (lo + hi) * 0.5f,
+                              (hi - lo).length() * 0.5f});
+        }
+    }
     return &m;
 }
 
@@ -1120,9 +1139,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             lastUnlit = mr.unlit;
         }
         haveLast = true;
-        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
-        lastTriangles_ += it.mesh->vertexCount / 3;
-        ++lastDrawCalls_;
+        lastTriangles_ += drawMesh(it, planes);
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
@@ -1147,10 +1164,42 @@ void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
         setMat4(water_.uModel, it.model);
         if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
-        lastTriangles_ += it.mesh->vertexCount / 3;
+        const int draws = lastDrawCalls_;
+        lastTriangles_ += drawMesh(it, planes);
+        lastDrawCalls_ = draws;
     }
     glf.FrontFace(GL_CW);
+}
+
+int Renderer::drawMesh(const Item& it, const float planes[6][4]) {
+    const Mesh& m = *it.mesh;
+    if (m.runs.empty()) {
+        glf.DrawArrays(GL_TRIANGLES, 0, m.vertexCount);
+        ++lastDrawCalls_;
+        return m.vertexCount / 3;
+    }
+    const float scale = m.radius > 0 ? it.radius / m.radius : 1.0f;
+    int drawn = 0, first = 0, count = 0;
+    // Neighbouring stretches in view go in one draw.
+    for (const Run& r : m.runs) {
+        if (sphereVisible(planes, it.model.transformPoint(r.center), r.radius * scale)) {
+            if (count == 0) first = r.first;
+            count += r.count;
+            continue;
+        }
+        if (count > 0) {
+            glf.DrawArrays(GL_TRIANGLES, first, count);
+            ++lastDrawCalls_;
+            drawn += count;
+            count = 0;
+        }
+    }
+    if (count > 0) {
+        glf.DrawArrays(GL_TRIANGLES, first, count);
+        ++lastDrawCalls_;
+        drawn += count;
+    }
+    return drawn / 3;
 }
 
 void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {
@@ -1239,11 +1288,11 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     setMat4(particle_.uViewProj, viewProj);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maxVerts * sizeof(ParticleVertex)), nullptr,
-                   GL_DYNAMIC_DRAW);
-    glf.BufferSubData(GL_ARRAY_BUFFER, 0,
-                      static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
-                      particleVertices_.data());
+    // A fresh store of just this frame's size: the last frame's may still be read by the
+    // rasteriser, and a full-size one would be 2 MB to set aside every frame.
+    glf.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
+                   particleVertices_.data(), GL_STREAM_DRAW);
     glf.Enable(GL_BLEND);
     glf.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glf.DepthMask(GL_FALSE);
