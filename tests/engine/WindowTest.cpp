@@ -981,6 +981,72 @@ TEST_F(WindowFrame, TheSunsGlowShowsWhereverItReachesIntoTheView) {
     Environment::reset();
 }
 
+TEST_F(WindowFrame, ALargeMeshLooksLikeItsPiecesFromEveryView) {
+    // A scene's large mesh is drawn in stretches, and those out of view are skipped: turned,
+    // scaled and seen along, across or from inside, it must look as its pieces drawn one by one.
+    constexpr int kPieces = 64;
+    auto box = [](MeshData& d, float x, float z, uint8_t shade) {
+        // An upright box two units wide at (x, 0, z), listed as its own triangles.
+        for (const MeshVertex& v : buildMesh(MeshKind::Box))
+            d.vertices.push_back({v.px * 2 + x, v.py * 6 + 3, v.pz * 2 + z, v.nx, v.ny, v.nz, shade, 255,
+                                  static_cast<uint8_t>(255 - shade), 0});
+    };
+    auto whole = std::make_shared<MeshData>();
+    std::vector<std::shared_ptr<MeshData>> pieces;
+    for (int i = 0; i < kPieces; ++i) {
+        // Along a line, then back on a parallel one: stretches far apart in the list sit side by side.
+        const float x = static_cast<float>(i < kPieces / 2 ? i : kPieces - 1 - i) * 9 - 140;
+        const float z = i < kPieces / 2 ? 0.0f : 14.0f;
+        const auto shade = static_cast<uint8_t>(40 + i * 3);
+        box(*whole, x, z, shade);
+        pieces.push_back(std::make_shared<MeshData>());
+        box(*pieces.back(), x, z, shade);
+        pieces.back()->computeBounds();
+    }
+    whole->computeBounds();
+
+    const struct {
+        const char* name;
+        Vec3 at, angles;
+    } views[] = {
+        {"along", {-300, 20, 120}, {8, 60, 0}},
+        {"across", {0, 15, -120}, {5, 10, 0}},
+        {"from inside", {0, 3, -60}, {0, 0, 0}},
+        {"turned away", {40, 4, 50}, {0, 200, 0}},
+    };
+    std::vector<Pixels> reference;
+    for (int asPieces = 0; asPieces < 2; ++asPieces) {
+        World w;
+        GameObject& root = w.create("land");
+        root.transform().localPosition = {10, 0, 40};
+        root.transform().setLocalEulerAngles({0, 90, 0});
+        root.transform().localScale = {1.5f, 1, 1.5f};
+        if (asPieces)
+            for (const auto& p : pieces) {
+                GameObject& o = w.create("piece", &root);
+                o.add<MeshRenderer>().custom = p;
+            }
+        else
+            root.add<MeshRenderer>().custom = whole;
+        GameObject& cam = w.create("Main Camera");
+        cam.tag = "MainCamera";
+        cam.add<Camera>().fieldOfView = 60;
+        for (const auto& v : views) {
+            SCOPED_TRACE(v.name);
+            cam.transform().localPosition = v.at;
+            cam.transform().setLocalEulerAngles(v.angles);
+            const size_t k = static_cast<size_t>(&v - views);
+            const Pixels px =
+                shoot(w, ((asPieces ? "pieces" : "whole") + std::to_string(k) + ".png").c_str());
+            if (!asPieces)
+                reference.push_back(px);
+            else
+                EXPECT_LT(changed(reference[k], px, {0, 0, 1280, 720}), 0.01)
+                    << "every piece in view is drawn";
+        }
+    }
+}
+
 TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
     // The resolve from the multisampled target must not move, flip or darken anything.
     World w;
