@@ -740,12 +740,17 @@ void Renderer::rebuildBatches() {
         t.batched = it.batched;
         if (it.batched) order_.push_back(i);
     }
-    // One batch per look: colour, lighting, sides and layer.
+    // One batch per look (colour, lighting, sides and layer) and per square of ground, so that
+    // the scenery behind or beside the view is left out batch by batch. A square is centred on
+    // the origin, where a scene's airfield sits, so its busy middle is not cut in two.
+    constexpr float kCell = 250;
     auto key = [&](uint32_t i) {
         const Item& it = items_[i];
         const MeshRenderer& mr = *it.renderer;
+        const auto cx = static_cast<int>(std::floor(it.center.x / kCell + 0.5f));
+        const auto cz = static_cast<int>(std::floor(it.center.z / kCell + 0.5f));
         return std::make_tuple(it.layerBit, mr.mesh == MeshKind::Plane, mr.unlit, mr.color.r, mr.color.g,
-                               mr.color.b, mr.color.a);
+                               mr.color.b, mr.color.a, cx, cz);
     };
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
         const auto ka = key(a), kb = key(b);
