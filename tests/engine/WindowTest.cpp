@@ -938,6 +938,115 @@ TEST_F(WindowFrame, ParticlesShadowsAndEveryShapeDrawWithoutLeavingTheCanvas) {
     EXPECT_EQ(Log::lines().size(), lines) << "and reported once, not every frame";
 }
 
+TEST_F(WindowFrame, TheSunsGlowShowsWhereverItReachesIntoTheView) {
+    // The glow is drawn only when it can reach the view: looking at the sun, and with the sun
+    // just past a corner of the view (its fringe still lights that corner), the glow must show
+    // against the same view with the sun behind.
+    World w;
+    GameObject& camObj = w.create("Main Camera");
+    camObj.tag = "MainCamera";
+    Camera& cam = camObj.add<Camera>();
+    cam.fieldOfView = 60;
+    const Vec3 toSun = Vec3{0.3f, 0.5f, 0.8f}.normalized();
+    const float tanV = std::tan(30 * kDeg2Rad), tanH = tanV * 1280.0f / 720.0f;
+    const Vec3 corner = Vec3{tanH, tanV, 1}.normalized(); // top right, in the camera's frame
+    const struct {
+        const char* name;
+        float past;   ///< degrees from the view's top right corner to the sun, outwards
+        float x0, y0; ///< the box looked at, fractions from the top left
+        double least; ///< how much brighter it must be there
+    } cases[] = {
+        {"ahead", -90, 0.45f, 0.45f, 60}, // in the middle of the view
+        {"past the corner", 20, 0.95f, 0.0f, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A camera turned so that the sun lies on the line from the middle through the top
+        // right corner, `past` degrees beyond that corner.
+        const float a = std::max(0.0f, std::acos(corner.z) + c.past * kDeg2Rad);
+        const Vec3 local = Vec3{corner.x, corner.y, 0}.normalized() * std::sin(a) + Vec3{0, 0, std::cos(a)};
+        // Aim the camera so that its frame takes `local` onto the sun: turn about the axis
+        // between them, keeping the camera upright enough for the test.
+        const Quat look = Quat::lookRotation(toSun);
+        const Quat back = Quat::lookRotation(local);
+        camObj.transform().localRotation = look * back.inverse();
+        Environment::sunDirection = -toSun;
+        const Pixels lit = shoot(w, "sun.png");
+        Environment::sunDirection = toSun; // behind the camera
+        const Pixels unlit = shoot(w, "nosun.png");
+        const Rgb on = mean(lit, c.x0, c.y0, c.x0 + 0.05f, c.y0 + 0.08f);
+        const Rgb off = mean(unlit, c.x0, c.y0, c.x0 + 0.05f, c.y0 + 0.08f);
+        EXPECT_GT(on.r + on.g + on.b, off.r + off.g + off.b + c.least);
+    }
+    Environment::reset();
+}
+
+TEST_F(WindowFrame, ALargeMeshLooksLikeItsPiecesFromEveryView) {
+    // A scene's large mesh is drawn in stretches, and those out of view are skipped: turned,
+    // scaled and seen along, across or from inside, it must look as its pieces drawn one by one.
+    constexpr int kPieces = 64;
+    auto box = [](MeshData& d, float x, float z, uint8_t shade) {
+        // An upright box two units wide at (x, 0, z), listed as its own triangles.
+        for (const MeshVertex& v : buildMesh(MeshKind::Box))
+            d.vertices.push_back({v.px * 2 + x, v.py * 6 + 3, v.pz * 2 + z, v.nx, v.ny, v.nz, shade, 255,
+                                  static_cast<uint8_t>(255 - shade), 0});
+    };
+    auto whole = std::make_shared<MeshData>();
+    std::vector<std::shared_ptr<MeshData>> pieces;
+    for (int i = 0; i < kPieces; ++i) {
+        // Along a line, then back on a parallel one: stretches far apart in the list sit side by side.
+        const float x = static_cast<float>(i < kPieces / 2 ? i : kPieces - 1 - i) * 9 - 140;
+        const float z = i < kPieces / 2 ? 0.0f : 14.0f;
+        const auto shade = static_cast<uint8_t>(40 + i * 3);
+        box(*whole, x, z, shade);
+        pieces.push_back(std::make_shared<MeshData>());
+        box(*pieces.back(), x, z, shade);
+        pieces.back()->computeBounds();
+    }
+    whole->computeBounds();
+
+    const struct {
+        const char* name;
+        Vec3 at, angles;
+    } views[] = {
+        {"along", {-300, 20, 120}, {8, 60, 0}},
+        {"across", {0, 15, -120}, {5, 10, 0}},
+        {"from inside", {0, 3, -60}, {0, 0, 0}},
+        {"turned away", {40, 4, 50}, {0, 200, 0}},
+    };
+    std::vector<Pixels> reference;
+    for (int asPieces = 0; asPieces < 2; ++asPieces) {
+        World w;
+        GameObject& root = w.create("land");
+        root.transform().localPosition = {10, 0, 40};
+        root.transform().setLocalEulerAngles({0, 90, 0});
+        root.transform().localScale = {1.5f, 1, 1.5f};
+        if (asPieces)
+            for (const auto& p : pieces) {
+                GameObject& o = w.create("piece", &root);
+                o.add<MeshRenderer>().custom = p;
+            }
+        else
+            root.add<MeshRenderer>().custom = whole;
+        GameObject& cam = w.create("Main Camera");
+        cam.tag = "MainCamera";
+        cam.add<Camera>().fieldOfView = 60;
+        for (const auto& v : views) {
+            SCOPED_TRACE(v.name);
+            cam.transform().localPosition = v.at;
+            cam.transform().setLocalEulerAngles(v.angles);
+            const size_t k = static_cast<size_t>(&v - views);
+            const Pixels px =
+                shoot(w, ((asPieces ? "pieces" : "whole") + std::to_string(k) + ".png").c_str());
+            if (!asPieces)
+                reference.push_back(px);
+            else
+                EXPECT_LT(changed(reference[k], px, {0, 0, 1280, 720}), 0.01)
+                    << "every piece in view is drawn";
+        }
+    }
+}
+
 TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
     // The resolve from the multisampled target must not move, flip or darken anything.
     World w;

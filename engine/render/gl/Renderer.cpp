@@ -119,7 +119,8 @@ void main() {
 // The sky is a dome of rings around the camera whose colour is worked out at its corners:
 // it changes only with the height of the view direction, and the rings sit close where the
 // gradient bends (just above the horizon), so the pixels only blend. The sun's glow is the
-// one per-pixel part, and only near the sun.
+// one per-pixel part: a cap of its own around the sun, added over the dome, so the rest of
+// the sky never pays for it.
 constexpr const char* kSkyVs = R"(
 uniform mat4 uViewProj;
 uniform vec3 uSkyTop;
@@ -130,34 +131,48 @@ uniform vec3 uSunDir;
 in vec3 aPos;    // a unit direction
 in vec3 aNormal; // x: 1 on the lower side of the horizon's doubled ring
 out vec3 vColor;
-out vec3 vDir;
-out float vSun;
 void main() {
     float h = aPos.y;
     if (aNormal.x < 0.5) vColor = mix(uSkyHorizon, uSkyTop, pow(clamp(h, 0.0, 1.0), 0.55));
     else vColor = mix(uFogColor, mix(uGround, uFogColor, 0.55), clamp(-h * 4.0, 0.0, 1.0));
-    vDir = aPos;
-    vSun = dot(aPos, uSunDir);
     vec4 c = uViewProj * vec4(aPos, 0.0); // a point at infinity: the camera's position drops out
     gl_Position = c.xyww;                  // on the far plane: drawn only where nothing else is
 }
 )";
 
 constexpr const char* kSkyFs = R"(
-uniform vec3 uSunDir;
 in vec3 vColor;
-in vec3 vDir;
-in float vSun;
 out vec4 fragColor;
 void main() {
-    vec3 c = vColor;
-    // The sun's glow: below s = 0.6 it adds under a thousandth, less than one colour step.
-    // Between the dome's corners the blended vSun is a little under the true value.
-    if (vSun > 0.5) {
-        float s = max(dot(normalize(vDir), uSunDir), 0.0);
-        if (s > 0.6) c += vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18);
-    }
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The cap is built around +y and turned onto the sun here. Directions at infinity
+// interpolate exactly across a triangle, however large, so a coarse fan does.
+constexpr const char* kSunVs = R"(
+uniform mat4 uViewProj;
+uniform vec3 uSunDir;
+in vec3 aPos;
+out vec3 vDir;
+void main() {
+    vec3 t = normalize(cross(abs(uSunDir.y) < 0.99 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), uSunDir));
+    vec3 b = cross(uSunDir, t);
+    vDir = t * aPos.x + uSunDir * aPos.y + b * aPos.z;
+    vec4 c = uViewProj * vec4(vDir, 0.0);
+    gl_Position = c.xyww;
+}
+)";
+
+// Added onto the dome. Below s = 0.6 the glow is under a thousandth, less than one colour step.
+constexpr const char* kSunFs = R"(
+uniform vec3 uSunDir;
+in vec3 vDir;
+out vec4 fragColor;
+void main() {
+    float s = max(dot(normalize(vDir), uSunDir), 0.0);
+    vec3 glow = s > 0.6 ? vec3(1.0, 0.95, 0.8) * (pow(s, 600.0) * 0.9 + pow(s, 14.0) * 0.18) : vec3(0.0);
+    fragColor = vec4(glow, 0.0);
 }
 )";
 
@@ -306,6 +321,22 @@ std::vector<MeshVertex> buildSkyDome() {
     return out;
 }
 
+/// The sun's cap about +y: a fan whose edges, great circles between corners 54 degrees from
+/// the middle, stay outside s = 0.6 everywhere (at 16 corners they sag to 53.2 degrees).
+std::vector<MeshVertex> buildSunCap() {
+    constexpr int kAround = 16;
+    const float e = 54 * kDeg2Rad;
+    std::vector<MeshVertex> out;
+    for (int i = 0; i < kAround; ++i) {
+        const float a0 = 2 * kPi * static_cast<float>(i) / kAround;
+        const float a1 = 2 * kPi * static_cast<float>(i + 1) / kAround;
+        out.push_back({0, 1, 0, 0, 0, 0});
+        out.push_back({std::sin(e) * std::cos(a0), std::cos(e), std::sin(e) * std::sin(a0), 0, 0, 0});
+        out.push_back({std::sin(e) * std::cos(a1), std::cos(e), std::sin(e) * std::sin(a1), 0, 0, 0});
+    }
+    return out;
+}
+
 } // namespace
 
 Renderer::~Renderer() {
@@ -324,7 +355,9 @@ Renderer::~Renderer() {
     glf.DeleteVertexArrays(1, &particleVao_);
     glf.DeleteBuffers(1, &skyVbo_);
     glf.DeleteVertexArrays(1, &skyVao_);
-    for (Program* p : {&lit_, &water_, &sky_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
+    glf.DeleteBuffers(1, &sunVbo_);
+    glf.DeleteVertexArrays(1, &sunVao_);
+    for (Program* p : {&lit_, &water_, &sky_, &sun_, &shadow_, &particle_}) glf.DeleteProgram(p->id);
 }
 
 bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& error) {
@@ -376,8 +409,8 @@ bool Renderer::link(Program& p, const char* vs, const char* fs, std::string& err
 
 bool Renderer::init(std::string& error) {
     if (!link(lit_, kLitVs, kLitFs, error) || !link(water_, kWaterVs, kLitFs, error) ||
-        !link(sky_, kSkyVs, kSkyFs, error) || !link(shadow_, kShadowVs, kShadowFs, error) ||
-        !link(particle_, kParticleVs, kParticleFs, error))
+        !link(sky_, kSkyVs, kSkyFs, error) || !link(sun_, kSunVs, kSunFs, error) ||
+        !link(shadow_, kShadowVs, kShadowFs, error) || !link(particle_, kParticleVs, kParticleFs, error))
         return false;
 
     // The built-in shapes share the layout of the scenes' own meshes (plain white corners),
@@ -396,21 +429,22 @@ bool Renderer::init(std::string& error) {
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
-    {
-        std::vector<MeshVertex> dome = buildSkyDome();
-        skyVertexCount_ = static_cast<int>(dome.size());
-        glf.GenVertexArrays(1, &skyVao_);
-        glf.GenBuffers(1, &skyVbo_);
-        glf.BindVertexArray(skyVao_);
-        glf.BindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(dome.size() * sizeof(MeshVertex)),
-                       dome.data(), GL_STATIC_DRAW);
+    auto uploadDirections = [](const std::vector<MeshVertex>& v, unsigned& vao, unsigned& vbo, int& count) {
+        count = static_cast<int>(v.size());
+        glf.GenVertexArrays(1, &vao);
+        glf.GenBuffers(1, &vbo);
+        glf.BindVertexArray(vao);
+        glf.BindBuffer(GL_ARRAY_BUFFER, vbo);
+        glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                       GL_STATIC_DRAW);
         glf.EnableVertexAttribArray(0);
         glf.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
         glf.EnableVertexAttribArray(1);
         glf.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                                 reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-    }
+    };
+    uploadDirections(buildSkyDome(), skyVao_, skyVbo_, skyVertexCount_);
+    uploadDirections(buildSunCap(), sunVao_, sunVbo_, sunVertexCount_);
 
     glf.GenVertexArrays(1, &particleVao_);
     glf.GenBuffers(1, &particleVbo_);
@@ -487,6 +521,25 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     Mesh& m = c.mesh;
     m.radius = data->radius;
     upload(m, data->vertices);
+    // A scene's large meshes (woods, fields, clouds) spread over hundreds of metres, and the
+    // builders list their triangles thing by thing: stretches of them in that order have small
+    // bounds, and those behind or beside the view are skipped. The order within the mesh is
+    // kept, so what is drawn is drawn as before.
+    m.runs.clear();
+    constexpr int kRunVertices = 3 * 96;
+    const auto& v = data->vertices;
+    if (v.size() >= 4 * static_cast<size_t>(kRunVertices)) {
+        for (size_t first = 0; first + 2 < v.size(); first += kRunVertices) {
+            const size_t end = std::min(v.size() - v.size() % 3, first + kRunVertices);
+            Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+            for (size_t k = first; k < end; ++k) {
+                lo = {std::min(lo.x, v[k].px), std::min(lo.y, v[k].py), std::min(lo.z, v[k].pz)};
+                hi = {std::max(hi.x, v[k].px), std::max(hi.y, v[k].py), std::max(hi.z, v[k].pz)};
+            }
+            m.runs.push_back({static_cast<int>(first), static_cast<int>(end - first), (lo + hi) * 0.5f,
+                              (hi - lo).length() * 0.5f});
+        }
+    }
     return &m;
 }
 
@@ -687,12 +740,17 @@ void Renderer::rebuildBatches() {
         t.batched = it.batched;
         if (it.batched) order_.push_back(i);
     }
-    // One batch per look: colour, lighting, sides and layer.
+    // One batch per look (colour, lighting, sides and layer) and per square of ground, so that
+    // the scenery behind or beside the view is left out batch by batch. A square is centred on
+    // the origin, where a scene's airfield sits, so its busy middle is not cut in two.
+    constexpr float kCell = 250;
     auto key = [&](uint32_t i) {
         const Item& it = items_[i];
         const MeshRenderer& mr = *it.renderer;
+        const auto cx = static_cast<int>(std::floor(it.center.x / kCell + 0.5f));
+        const auto cz = static_cast<int>(std::floor(it.center.z / kCell + 0.5f));
         return std::make_tuple(it.layerBit, mr.mesh == MeshKind::Plane, mr.unlit, mr.color.r, mr.color.g,
-                               mr.color.b, mr.color.a);
+                               mr.color.b, mr.color.a, cx, cz);
     };
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
         const auto ka = key(a), kb = key(b);
@@ -965,13 +1023,20 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     glf.Disable(GL_BLEND);
     drawItems(viewProj, camPos, planes, false, cam.cullingMask);
     // The sky last among the solids: it then shades only the pixels nothing covers.
-    if (cam.clearSky) drawSky(viewProj);
+    if (cam.clearSky) {
+        // The sun's cap reaches 54 degrees from the sun; the view, the half diagonal of its field.
+        const float tanV = std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+        const float tanH = tanV * static_cast<float>(w) / static_cast<float>(h);
+        const float reach = 54 * kDeg2Rad + std::atan(std::sqrt(tanV * tanV + tanH * tanH));
+        const Vec3 sun = -Environment::sunDirection.normalized();
+        drawSky(viewProj, sun, reach >= kPi || dot(camRot * Vec3::forward(), sun) > std::cos(reach));
+    }
     drawShadows(viewProj, cam.cullingMask);
     drawItems(viewProj, camPos, planes, true, cam.cullingMask);
     drawParticles(viewProj, camPos, camRot * Vec3::right(), camRot * Vec3::up(), camRot * Vec3::forward());
 }
 
-void Renderer::drawSky(const Mat4& viewProj) {
+void Renderer::drawSky(const Mat4& viewProj, Vec3 sunDir, bool sunInView) {
     glf.Enable(GL_DEPTH_TEST);
     glf.DepthFunc(GL_LEQUAL);
     glf.Disable(GL_CULL_FACE);
@@ -983,10 +1048,21 @@ void Renderer::drawSky(const Mat4& viewProj) {
     setColor3(sky_.uSkyHorizon, Environment::skyHorizon);
     setColor3(sky_.uFogColor, Environment::fog);
     setColor3(sky_.uGround, Environment::ground);
-    setVec3(sky_.uSunDir, -Environment::sunDirection.normalized());
     glf.BindVertexArray(skyVao_);
     glf.DrawArrays(GL_TRIANGLES, 0, skyVertexCount_);
     ++lastDrawCalls_;
+    if (sunInView) {
+        // The glow adds onto the dome's pixels, and only those: it sits on the far plane too.
+        glf.UseProgram(sun_.id);
+        setMat4(sun_.uViewProj, viewProj);
+        setVec3(sun_.uSunDir, sunDir);
+        glf.Enable(GL_BLEND);
+        glf.BlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        glf.BindVertexArray(sunVao_);
+        glf.DrawArrays(GL_TRIANGLES, 0, sunVertexCount_);
+        ++lastDrawCalls_;
+        glf.Disable(GL_BLEND);
+    }
     glf.DepthMask(GL_TRUE);
     glf.Enable(GL_CULL_FACE);
 }
@@ -1068,9 +1144,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             lastUnlit = mr.unlit;
         }
         haveLast = true;
-        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
-        lastTriangles_ += it.mesh->vertexCount / 3;
-        ++lastDrawCalls_;
+        lastTriangles_ += drawMesh(it, planes);
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
@@ -1095,10 +1169,42 @@ void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
         setMat4(water_.uModel, it.model);
         if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-        glf.DrawArrays(GL_TRIANGLES, 0, it.mesh->vertexCount);
-        lastTriangles_ += it.mesh->vertexCount / 3;
+        const int draws = lastDrawCalls_;
+        lastTriangles_ += drawMesh(it, planes);
+        lastDrawCalls_ = draws;
     }
     glf.FrontFace(GL_CW);
+}
+
+int Renderer::drawMesh(const Item& it, const float planes[6][4]) {
+    const Mesh& m = *it.mesh;
+    if (m.runs.empty()) {
+        glf.DrawArrays(GL_TRIANGLES, 0, m.vertexCount);
+        ++lastDrawCalls_;
+        return m.vertexCount / 3;
+    }
+    const float scale = m.radius > 0 ? it.radius / m.radius : 1.0f;
+    int drawn = 0, first = 0, count = 0;
+    // Neighbouring stretches in view go in one draw.
+    for (const Run& r : m.runs) {
+        if (sphereVisible(planes, it.model.transformPoint(r.center), r.radius * scale)) {
+            if (count == 0) first = r.first;
+            count += r.count;
+            continue;
+        }
+        if (count > 0) {
+            glf.DrawArrays(GL_TRIANGLES, first, count);
+            ++lastDrawCalls_;
+            drawn += count;
+            count = 0;
+        }
+    }
+    if (count > 0) {
+        glf.DrawArrays(GL_TRIANGLES, first, count);
+        ++lastDrawCalls_;
+        drawn += count;
+    }
+    return drawn / 3;
 }
 
 void Renderer::drawShadows(const Mat4& viewProj, uint32_t cullingMask) {
@@ -1187,11 +1293,11 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     setMat4(particle_.uViewProj, viewProj);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maxVerts * sizeof(ParticleVertex)), nullptr,
-                   GL_DYNAMIC_DRAW);
-    glf.BufferSubData(GL_ARRAY_BUFFER, 0,
-                      static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
-                      particleVertices_.data());
+    // A fresh store of just this frame's size: the last frame's may still be read by the
+    // rasteriser, and a full-size one would be 2 MB to set aside every frame.
+    glf.BufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
+                   particleVertices_.data(), GL_STREAM_DRAW);
     glf.Enable(GL_BLEND);
     glf.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glf.DepthMask(GL_FALSE);

@@ -33,10 +33,18 @@ public:
     int lastDrawCalls() const { return lastDrawCalls_; }
 
 private:
+    /// A stretch of a large mesh's triangles, in the order the mesh lists them, with its
+    /// bounds in the mesh's units: stretches wholly out of view are not drawn.
+    struct Run {
+        int first, count; ///< vertices
+        Vec3 center;
+        float radius;
+    };
     struct Mesh {
         unsigned vao = 0, vbo = 0;
         int vertexCount = 0;
-        float radius = 0.87f; ///< bounding sphere of the unit shape
+        float radius = 0.87f;  ///< bounding sphere of the unit shape
+        std::vector<Run> runs; ///< empty: drawn whole
     };
     struct Item {
         const MeshRenderer* renderer;
@@ -113,12 +121,14 @@ private:
     void drawBatches(const float planes[6][4], uint32_t cullingMask);
     void simulateParticles(World& world);
     void drawCamera(const Camera& cam, int width, int height);
-    void drawSky(const Mat4& viewProj);
+    void drawSky(const Mat4& viewProj, Vec3 sunDir, bool sunInView);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
+    /// Draws the item's mesh, or of a large one the stretches in view; returns the triangles.
+    int drawMesh(const Item& it, const float planes[6][4]);
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
     void setSceneUniforms(const Program& p, Vec3 camPos);
     bool link(Program& p, const char* vs, const char* fs, std::string& error);
@@ -126,13 +136,15 @@ private:
     static void upload(Mesh& m, const std::vector<MeshData::Vertex>& vertices);
     void dropUnusedCustomMeshes();
 
-    Program lit_, water_, sky_, shadow_, particle_;
+    Program lit_, water_, sky_, sun_, shadow_, particle_;
     Mesh meshes_[8];
     Mesh quad_; ///< for shadows: the unit plane
     std::unordered_map<const MeshData*, CustomMesh> custom_;
     uint64_t customSweepStamp_ = 0;
     unsigned skyVao_ = 0, skyVbo_ = 0;
     int skyVertexCount_ = 0;
+    unsigned sunVao_ = 0, sunVbo_ = 0;
+    int sunVertexCount_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
     bool ready_ = false;
 

@@ -178,6 +178,10 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
         return false;
     }
     backendReady_ = true;
+    // Shapes are drawn with no texture, so the back end shades them without sampling the
+    // font atlas (a software rasteriser pays for every sample); outlines then take ImGui's
+    // geometric smoothing instead of the atlas's baked lines.
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
     canvases_.reserve(32);
     textures_.reserve(16);
     return true;
@@ -276,6 +280,7 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     dl_ = ImGui::GetBackgroundDrawList();
+    dl_->PushTextureID(ImTextureID{});
     width_ = width;
     height_ = height;
     scale_ = static_cast<float>(height) / Screen::kCanvasHeight;
@@ -318,6 +323,7 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
         drawText(b.label, px, b.h * 0.55f, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter, true, false);
     }
 
+    dl_->PopTextureID();
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     lastVertices_ = data ? data->TotalVtxCount : 0;
@@ -610,6 +616,7 @@ void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, C
     const ImU32 fg = toU32(color);
     const ImU32 bg = toU32({0, 0, 0, 0.45f * color.a});
     const float off = std::max(1.0f, sizePx * 0.06f);
+    dl_->PushTextureID(f->ContainerAtlas->TexID);
     for (int i = 0; i < n; ++i) {
         const Line& l = lines[i];
         float x = col == 0 ? px.x : (col == 1 ? px.x + (px.w - l.w) * 0.5f : px.x + px.w - l.w);
@@ -618,6 +625,7 @@ void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, C
         dl_->AddText(f, sizePx, at, fg, l.b, l.e);
         y += lineH;
     }
+    dl_->PopTextureID();
 }
 
 // ---- shapes ----------------------------------------------------------------------------

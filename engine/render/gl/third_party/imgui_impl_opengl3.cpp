@@ -171,6 +171,8 @@ struct ImGui_ImplOpenGL3_Data
     GLuint          ShaderHandle;
     GLint           AttribLocationTex;       // Uniforms location
     GLint           AttribLocationProjMtx;
+    GLuint          FlatShaderHandle;        // Vantorel: draws with no texture (ImTextureID 0) skip the sampling
+    GLint           FlatLocationProjMtx;
     GLuint          AttribLocationVtxPos;    // Vertex attributes location
     GLuint          AttribLocationVtxUV;
     GLuint          AttribLocationVtxColor;
@@ -339,6 +341,11 @@ static void ImGui_ImplOpenGL3_SetupRenderState(ImDrawData* draw_data, int fb_wid
         { 0.0f,         0.0f,        -1.0f,   0.0f },
         { (R+L)/(L-R),  (T+B)/(B-T),  0.0f,   1.0f },
     };
+    if (bd->FlatShaderHandle)
+    {
+        glUseProgram(bd->FlatShaderHandle);
+        glUniformMatrix4fv(bd->FlatLocationProjMtx, 1, GL_FALSE, &ortho_projection[0][0]);
+    }
     glUseProgram(bd->ShaderHandle);
     glUniform1i(bd->AttribLocationTex, 0);
     glUniformMatrix4fv(bd->AttribLocationProjMtx, 1, GL_FALSE, &ortho_projection[0][0]);
@@ -423,6 +430,7 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
     ImVec2 clip_scale = draw_data->FramebufferScale; // (1,1) unless using retina display which are often (2,2)
 
     // Render command lists
+    GLuint current_program = bd->ShaderHandle;
     for (int n = 0; n < draw_data->CmdListsCount; n++)
     {
         const ImDrawList* cmd_list = draw_data->CmdLists[n];
@@ -451,7 +459,10 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
                 // User callback, registered via ImDrawList::AddCallback()
                 // (ImDrawCallback_ResetRenderState is a special callback value used by the user to request the renderer to reset render state.)
                 if (pcmd->UserCallback == ImDrawCallback_ResetRenderState)
+                {
                     ImGui_ImplOpenGL3_SetupRenderState(draw_data, fb_width, fb_height, vertex_array_object);
+                    current_program = bd->ShaderHandle;
+                }
                 else
                     pcmd->UserCallback(cmd_list, pcmd);
             }
@@ -466,8 +477,17 @@ void    ImGui_ImplOpenGL3_RenderDrawData(ImDrawData* draw_data)
                 // Apply scissor/clipping rectangle (Y is inverted in OpenGL)
                 glScissor((int)clip_min.x, (int)(fb_height - clip_max.y), (int)(clip_max.x - clip_min.x), (int)(clip_max.y - clip_min.y));
 
-                // Bind texture, Draw
-                glBindTexture(GL_TEXTURE_2D, (GLuint)(intptr_t)pcmd->GetTexID());
+                // Bind texture, Draw. (Vantorel: shapes come with no texture; without the flat
+                // program they sample the atlas's white pixel as upstream does.)
+                GLuint texture = (GLuint)(intptr_t)pcmd->GetTexID();
+                const GLuint program = texture == 0 && bd->FlatShaderHandle ? bd->FlatShaderHandle : bd->ShaderHandle;
+                if (program != current_program)
+                {
+                    glUseProgram(program);
+                    current_program = program;
+                }
+                if (program == bd->ShaderHandle)
+                    glBindTexture(GL_TEXTURE_2D, texture ? texture : bd->FontTexture);
 #ifdef IMGUI_IMPL_OPENGL_MAY_HAVE_VTX_OFFSET
                 if (bd->GlVersion >= 320)
                     glDrawElementsBaseVertex(GL_TRIANGLES, (GLsizei)pcmd->ElemCount, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, (void*)(intptr_t)(pcmd->IdxOffset * sizeof(ImDrawIdx)), (GLint)pcmd->VtxOffset);
@@ -775,8 +795,46 @@ bool    ImGui_ImplOpenGL3_CreateDeviceObjects()
 
     glDetachShader(bd->ShaderHandle, vert_handle);
     glDetachShader(bd->ShaderHandle, frag_handle);
-    glDeleteShader(vert_handle);
     glDeleteShader(frag_handle);
+
+    // Vantorel: the flat program, the same vertex shader with a fragment shader that only
+    // passes the colour on. Kept only if its attributes sit where the main program's do (they
+    // share the vertex layout).
+    {
+        const GLchar* flat_shader = NULL;
+        if (glsl_version < 130)
+            flat_shader = "#ifdef GL_ES\n    precision mediump float;\n#endif\nvarying vec4 Frag_Color;\nvoid main()\n{\n    gl_FragColor = Frag_Color;\n}\n";
+        else if (glsl_version >= 410)
+            flat_shader = "in vec4 Frag_Color;\nlayout (location = 0) out vec4 Out_Color;\nvoid main()\n{\n    Out_Color = Frag_Color;\n}\n";
+        else if (glsl_version == 300)
+            flat_shader = "precision mediump float;\nin vec4 Frag_Color;\nlayout (location = 0) out vec4 Out_Color;\nvoid main()\n{\n    Out_Color = Frag_Color;\n}\n";
+        else
+            flat_shader = "in vec4 Frag_Color;\nout vec4 Out_Color;\nvoid main()\n{\n    Out_Color = Frag_Color;\n}\n";
+        const GLchar* flat_shader_with_version[2] = { bd->GlslVersionString, flat_shader };
+        GLuint flat_handle = glCreateShader(GL_FRAGMENT_SHADER);
+        glShaderSource(flat_handle, 2, flat_shader_with_version, NULL);
+        glCompileShader(flat_handle);
+        bd->FlatShaderHandle = glCreateProgram();
+        glAttachShader(bd->FlatShaderHandle, vert_handle);
+        glAttachShader(bd->FlatShaderHandle, flat_handle);
+        glLinkProgram(bd->FlatShaderHandle);
+        GLint linked = 0;
+        glGetProgramiv(bd->FlatShaderHandle, GL_LINK_STATUS, &linked);
+        glDetachShader(bd->FlatShaderHandle, vert_handle);
+        glDetachShader(bd->FlatShaderHandle, flat_handle);
+        glDeleteShader(flat_handle);
+        const bool same_layout = linked &&
+            glGetAttribLocation(bd->FlatShaderHandle, "Position") == glGetAttribLocation(bd->ShaderHandle, "Position") &&
+            glGetAttribLocation(bd->FlatShaderHandle, "Color") == glGetAttribLocation(bd->ShaderHandle, "Color");
+        if (!same_layout)
+        {
+            glDeleteProgram(bd->FlatShaderHandle);
+            bd->FlatShaderHandle = 0;
+        }
+        else
+            bd->FlatLocationProjMtx = glGetUniformLocation(bd->FlatShaderHandle, "ProjMtx");
+    }
+    glDeleteShader(vert_handle);
 
     bd->AttribLocationTex = glGetUniformLocation(bd->ShaderHandle, "Texture");
     bd->AttribLocationProjMtx = glGetUniformLocation(bd->ShaderHandle, "ProjMtx");
@@ -806,5 +864,6 @@ void    ImGui_ImplOpenGL3_DestroyDeviceObjects()
     if (bd->VboHandle)      { glDeleteBuffers(1, &bd->VboHandle); bd->VboHandle = 0; }
     if (bd->ElementsHandle) { glDeleteBuffers(1, &bd->ElementsHandle); bd->ElementsHandle = 0; }
     if (bd->ShaderHandle)   { glDeleteProgram(bd->ShaderHandle); bd->ShaderHandle = 0; }
+    if (bd->FlatShaderHandle) { glDeleteProgram(bd->FlatShaderHandle); bd->FlatShaderHandle = 0; }
     ImGui_ImplOpenGL3_DestroyFontsTexture();
 }
