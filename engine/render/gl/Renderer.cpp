@@ -1187,8 +1187,9 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     setMat4(particle_.uViewProj, viewProj);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(maxVerts * sizeof(ParticleVertex)), nullptr,
-                   GL_DYNAMIC_DRAW);
+    // Written in place into the store made at start: orphaning it would have the software
+    // rasteriser allocate (and the C library map and unmap) a fresh 2 MB every frame, and
+    // that driver reads the vertices during the draw call, so nothing is waited for.
     glf.BufferSubData(GL_ARRAY_BUFFER, 0,
                       static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
                       particleVertices_.data());
