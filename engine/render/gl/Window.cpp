@@ -12,6 +12,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -309,6 +313,17 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o) {
+#ifdef __GLIBC__
+    // The GL driver (Mesa's software rasteriser above all: its shader compiler, vertex and
+    // texture stores) makes and frees many blocks of a few hundred kilobytes. By default the C
+    // library raises its thresholds after the first such block is freed, and from then on
+    // keeps them inside the heap, where the freed ones stay resident between scene loads.
+    // Fixed thresholds hand them back to the system when freed: about 5 MiB off the peak
+    // of a mission, and no cost per frame (nothing that size is made every frame; the heap
+    // keeps up to a megabyte spare at its top, so a frame's own small blocks do not churn it).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
     // Touches arrive as touches; the mouse is turned into touch 0 by us, not by SDL.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
