@@ -115,6 +115,8 @@ struct Window::Impl {
     FingerSlots<SDL_FingerID> fingers;
     Uint64 lastEvents = 0, lastDraw = 0;
     bool padsReady = false;
+    bool padsPending = false;
+    bool shown = false; ///< a frame has been swapped to the screen
     std::vector<SDL_GameController*> pads;
     bool padHeld[static_cast<int>(Key::Count)] = {};
     int padAxes[SDL_CONTROLLER_AXIS_MAX] = {};
@@ -206,6 +208,19 @@ struct Window::Impl {
     }
 
     // ---- gamepads ----------------------------------------------------------------------
+
+    /// Those plugged in now arrive as "added" events like later ones. Started at the first
+    /// events after the first frame is shown: the game controller layer looks at every input
+    /// device first, and that need not hold up the first picture.
+    void startPads() {
+        if (!padsPending) return;
+        padsPending = false;
+        // The game pauses when the window loses focus, so a pad may keep talking to it
+        // meanwhile.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
+    }
 
     void closePads() {
         for (SDL_GameController* p : pads) SDL_GameControllerClose(p);
@@ -324,6 +339,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
+    // The glyphs are rasterised while SDL loads the GL driver and makes the context.
+    FontBake fonts(o.assetDir);
     // Touches arrive as touches; the mouse is turned into touch 0 by us, not by SDL.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -368,7 +385,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     m.description = std::string("OpenGL ") + (ver ? ver : "?") + " (" + (ren ? ren : "?") + ")";
 
     std::string error;
-    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error)) {
+    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error, &fonts)) {
         Log::warning("Window: the renderer did not start: " + error);
         return nullptr;
     }
@@ -390,11 +407,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::dpi = ddpi;
-    // Gamepads: those plugged in now arrive as "added" events like later ones. The game
-    // pauses when the window loses focus, so a pad may keep talking to it meanwhile.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    m.padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!m.padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
+    // Gamepads start after the first frame is on the screen (see startPads()).
+    m.padsPending = true;
     m.lastEvents = m.lastDraw = SDL_GetPerformanceCounter();
     Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -407,6 +421,7 @@ bool Window::processEvents() {
                                                    static_cast<double>(SDL_GetPerformanceFrequency())),
                                 0.0f, 0.1f);
     m.lastEvents = now;
+    if (m.shown) m.startPads();
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -534,6 +549,7 @@ void Window::setIgnoreInput(bool ignore) {
 
 bool Window::attachVirtualGamepad() {
     Impl& m = *impl_;
+    m.startPads();
     if (!m.padsReady || m.virtualPadIndex >= 0) return false;
     SDL_VirtualJoystickDesc d;
     SDL_zero(d);
@@ -645,6 +661,7 @@ void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
     impl_->swappedSinceDraw = true;
+    impl_->shown = true;
 }
 
 bool Window::saveScreenshot(const std::string& path) {
