@@ -218,6 +218,7 @@ void main() {
 )";
 
 constexpr int kMaxParticles = 8192;
+constexpr int kParticleStoreStart = 512;
 constexpr int kMaxPerSystem = 2048;
 
 bool compile(unsigned type, const char* body, unsigned& out, std::string& error) {
@@ -416,7 +417,11 @@ bool Renderer::init(std::string& error) {
     glf.GenBuffers(1, &particleVbo_);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxParticles * 6 * sizeof(ParticleVertex)),
+    // Room for a few hundred particles to start with, grown when more show at once: the
+    // software rasteriser clears every byte of a store it makes, and the full 8192 would be
+    // 2 MB resident for the few that fly.
+    particleVboCapacity_ = kParticleStoreStart * 6;
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVboCapacity_ * sizeof(ParticleVertex)),
                    nullptr, GL_DYNAMIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
     glf.EnableVertexAttribArray(0);
@@ -487,6 +492,9 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     Mesh& m = c.mesh;
     m.radius = data->radius;
     upload(m, data->vertices);
+    // The driver keeps its own copy (in main memory, on the software rasteriser), and
+    // this one is not read again: a scene's shapes would otherwise be held twice.
+    std::vector<MeshData::Vertex>().swap(data->vertices);
     return &m;
 }
 
@@ -1187,7 +1195,14 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     setMat4(particle_.uViewProj, viewProj);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    // Written in place into the store made at start: orphaning it would have the software
+    if (particleVertices_.size() > particleVboCapacity_) {
+        particleVboCapacity_ =
+            std::min(maxVerts, std::max(particleVertices_.size(), particleVboCapacity_ * 2));
+        glf.BufferData(GL_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(particleVboCapacity_ * sizeof(ParticleVertex)), nullptr,
+                       GL_DYNAMIC_DRAW);
+    }
+    // Written in place into the store: orphaning it would have the software
     // rasteriser allocate (and the C library map and unmap) a fresh 2 MB every frame, and
     // that driver reads the vertices during the draw call, so nothing is waited for.
     glf.BufferSubData(GL_ARRAY_BUFFER, 0,

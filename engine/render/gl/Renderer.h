@@ -134,6 +134,7 @@ private:
     unsigned skyVao_ = 0, skyVbo_ = 0;
     int skyVertexCount_ = 0;
     unsigned particleVao_ = 0, particleVbo_ = 0;
+    size_t particleVboCapacity_ = 0; ///< vertices
     bool ready_ = false;
 
     std::vector<Item> items_;
