@@ -118,6 +118,9 @@ std::unique_ptr<FontBake::Fonts> FontBake::bake(const std::string& assetDir) {
     auto out = std::make_unique<Fonts>();
     out->atlas = IM_NEW(ImFontAtlas)();
     ImFontAtlas& atlas = *out->atlas;
+    // As tall as the glyphs need, not the next power of two (which held 0.6 MB
+    // of nothing in a texture the GL driver keeps).
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     std::vector<std::vector<unsigned char>> files;
     auto load = [&](const char* file, std::vector<std::pair<float, ImFont*>>& into) {
         const std::string candidates[] = {assetDir + "/fonts/" + file,
