@@ -339,8 +339,6 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
-    // The glyphs are rasterised while SDL loads the GL driver and makes the context.
-    FontBake fonts(o.assetDir);
     // Touches arrive as touches; the mouse is turned into touch 0 by us, not by SDL.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -349,6 +347,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
         Log::warning(std::string("Window: no display (") + SDL_GetError() + "); run with --headless");
         return nullptr;
     }
+    // The glyphs are rasterised while SDL loads the GL driver and makes the context. Not
+    // sooner: starting the video may fork (D-Bus starting a session bus), and a child forked
+    // while this thread holds an allocator lock would wait for it forever.
+    FontBake fonts(o.assetDir);
     auto impl = std::make_unique<Impl>();
     Impl& m = *impl;
 
