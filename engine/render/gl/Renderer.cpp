@@ -1195,16 +1195,14 @@ void Renderer::drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, V
     setMat4(particle_.uViewProj, viewProj);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    if (particleVertices_.size() > particleVboCapacity_) {
+    // A fresh store each frame (the driver may still be reading the last one: writing into
+    // it makes the software rasteriser wait), of the size the store has grown to: the full
+    // 8192 particles would have it allocate 2 MB every frame for the few that fly.
+    if (particleVertices_.size() > particleVboCapacity_)
         particleVboCapacity_ =
             std::min(maxVerts, std::max(particleVertices_.size(), particleVboCapacity_ * 2));
-        glf.BufferData(GL_ARRAY_BUFFER,
-                       static_cast<GLsizeiptr>(particleVboCapacity_ * sizeof(ParticleVertex)), nullptr,
-                       GL_DYNAMIC_DRAW);
-    }
-    // Written in place into the store: orphaning it would have the software
-    // rasteriser allocate (and the C library map and unmap) a fresh 2 MB every frame, and
-    // that driver reads the vertices during the draw call, so nothing is waited for.
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVboCapacity_ * sizeof(ParticleVertex)),
+                   nullptr, GL_DYNAMIC_DRAW);
     glf.BufferSubData(GL_ARRAY_BUFFER, 0,
                       static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(ParticleVertex)),
                       particleVertices_.data());
