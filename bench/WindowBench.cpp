@@ -29,6 +29,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 #include <string>
 
@@ -231,6 +234,18 @@ double peakResidentMiB() {
     return kib / 1024;
 }
 
+/// Hands freed heap back to the system and restarts the peak (VmHWM) from the memory
+/// resident now.
+void startPeakHere() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
 double secondsSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -247,6 +262,10 @@ double processCpuSeconds() {
 /// drawn frame, beside an empty frame (clear and swap) of the same window measured just
 /// before in the same process: `ratio_to_empty` is what the mission adds to the floor.
 void BM_Level1FrameAtSize(benchmark::State& state) {
+    // The library calls this several times to settle on a count, each call with a window, a
+    // context and a mission of its own: what the earlier calls freed goes back first and the
+    // peak counts from here, so that it is the figure of one mission.
+    startPeakHere();
     gl::WindowOptions wo = options();
     wo.width = static_cast<int>(state.range(0));
     wo.height = static_cast<int>(state.range(1));

@@ -179,6 +179,9 @@ void Shape::loft(const std::vector<Section>& sections, int sides, const std::fun
 }
 
 engine::MeshDataPtr Shape::done() {
+    // Grown a corner at a time, the store has up to twice the room it needs; the scene keeps
+    // it as long as the shape lives.
+    data_->vertices.shrink_to_fit();
     data_->computeBounds();
     engine::MeshDataPtr out = data_;
     data_ = std::make_shared<engine::MeshData>();

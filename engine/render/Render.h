@@ -49,7 +49,9 @@ struct MeshData {
         float nx, ny, nz;
         uint8_t r, g, b, glow;
     };
-    std::vector<Vertex> vertices;
+    /// Read by the window build's renderer alone, which lets them go once the GL driver
+    /// holds its copy: the bounds below are what stays.
+    mutable std::vector<Vertex> vertices;
     /// The bounds in object units, for culling and the blob shadow; set by computeBounds().
     Vec3 center{};
     Vec3 extent{};

@@ -233,6 +233,7 @@ void main() {
 )";
 
 constexpr int kMaxParticles = 8192;
+constexpr int kParticleStoreStart = 512;
 constexpr int kMaxPerSystem = 2048;
 
 bool compile(unsigned type, const char* body, unsigned& out, std::string& error) {
@@ -450,7 +451,10 @@ bool Renderer::init(std::string& error) {
     glf.GenBuffers(1, &particleVbo_);
     glf.BindVertexArray(particleVao_);
     glf.BindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kMaxParticles * 6 * sizeof(ParticleVertex)),
+    // Room for a few hundred particles to start with; each frame makes a store of its own
+    // size (drawParticles). The software rasteriser clears every byte of a store it makes,
+    // and the full 8192 would be 2 MB resident for the few that fly.
+    glf.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kParticleStoreStart * 6 * sizeof(ParticleVertex)),
                    nullptr, GL_DYNAMIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
     glf.EnableVertexAttribArray(0);
@@ -540,6 +544,9 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
                               (hi - lo).length() * 0.5f});
         }
     }
+    // The driver keeps its own copy (in main memory, on the software rasteriser), and
+    // this one is not read again: a scene's shapes would otherwise be held twice.
+    std::vector<MeshData::Vertex>().swap(data->vertices);
     return &m;
 }
 

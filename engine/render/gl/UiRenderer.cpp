@@ -98,46 +98,50 @@ ImVec2 edgePoint(const Rect& r, float a, bool ellipse) {
 
 } // namespace
 
-// ---- set-up ----------------------------------------------------------------------------
+// ---- fonts -----------------------------------------------------------------------------
 
-UiRenderer::~UiRenderer() {
-    if (context_) ImGui::SetCurrentContext(context_);
-    for (auto& t : textures_)
-        if (t.second) glf.DeleteTextures(1, &t.second);
-    if (backendReady_) ImGui_ImplOpenGL3_Shutdown();
-    if (context_) ImGui::DestroyContext(context_);
-}
+struct FontBake::Fonts {
+    ImFontAtlas* atlas = nullptr;
+    std::vector<std::pair<float, ImFont*>> regular, bold;
+    std::vector<std::string> warnings; ///< logged by the thread that takes them
+    bool built = false;
 
-bool UiRenderer::init(const std::string& assetDir, std::string& error) {
-    assetDir_ = assetDir;
-    IMGUI_CHECKVERSION();
-    context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    Fonts() = default;
+    Fonts(const Fonts&) = delete;
+    Fonts& operator=(const Fonts&) = delete;
+    ~Fonts() {
+        if (atlas) IM_DELETE(atlas);
+    }
+};
 
+std::unique_ptr<FontBake::Fonts> FontBake::bake(const std::string& assetDir) {
+    auto out = std::make_unique<Fonts>();
+    out->atlas = IM_NEW(ImFontAtlas)();
+    ImFontAtlas& atlas = *out->atlas;
+    // As tall as the glyphs need, not the next power of two (which held 0.6 MB
+    // of nothing in a texture the GL driver keeps).
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    std::vector<std::vector<unsigned char>> files;
     auto load = [&](const char* file, std::vector<std::pair<float, ImFont*>>& into) {
         const std::string candidates[] = {assetDir + "/fonts/" + file,
                                           std::string("/usr/share/fonts/truetype/dejavu/") + file};
         for (const std::string& path : candidates) {
             std::vector<unsigned char> data;
             if (!readFile(path, data) || !looksLikeTrueType(data)) continue;
-            fontData_.push_back(std::move(data));
-            std::vector<unsigned char>& kept = fontData_.back();
+            files.push_back(std::move(data));
+            std::vector<unsigned char>& kept = files.back();
             for (float size : kFontSizes) {
                 ImFontConfig cfg;
                 cfg.FontDataOwnedByAtlas = false;
                 cfg.OversampleH = 2;
                 cfg.OversampleV = 1;
                 cfg.PixelSnapH = false;
-                ImFont* f = io.Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size,
-                                                           &cfg, kGlyphRanges);
+                ImFont* f = atlas.AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size, &cfg,
+                                                       kGlyphRanges);
                 // The atlas copies data it does not own, once per size: point every size
                 // at our one copy instead, until the atlas is built.
-                if (f && !io.Fonts->ConfigData.empty()) {
-                    ImFontConfig& added = io.Fonts->ConfigData.back();
+                if (f && !atlas.ConfigData.empty()) {
+                    ImFontConfig& added = atlas.ConfigData.back();
                     if (added.FontDataOwnedByAtlas && added.FontData != kept.data()) {
                         IM_FREE(added.FontData);
                         added.FontData = kept.data();
@@ -147,27 +151,76 @@ bool UiRenderer::init(const std::string& assetDir, std::string& error) {
                 if (f) into.emplace_back(size, f);
             }
             if (path != candidates[0])
-                Log::warning("UI: font " + candidates[0] + " not found; using " + path);
+                out->warnings.push_back("UI: font " + candidates[0] + " not found; using " + path);
             return !into.empty();
         }
         return false;
     };
-    if (!load("DejaVuSans.ttf", regular_)) {
-        Log::warning("UI: no DejaVuSans font found; texts use ImGui's built-in font");
+    if (!load("DejaVuSans.ttf", out->regular)) {
+        out->warnings.emplace_back("UI: no DejaVuSans font found; texts use ImGui's built-in font");
         ImFontConfig cfg;
         cfg.SizePixels = 13;
-        regular_.emplace_back(13.0f, io.Fonts->AddFontDefault(&cfg));
+        out->regular.emplace_back(13.0f, atlas.AddFontDefault(&cfg));
     }
-    if (!load("DejaVuSans-Bold.ttf", bold_)) bold_ = regular_;
-    if (!io.Fonts->Build()) {
+    if (!load("DejaVuSans-Bold.ttf", out->bold)) out->bold = out->regular;
+    out->built = atlas.Build();
+    // Built: the glyphs are baked, the font files are no longer needed. (The pixels go once
+    // the back end has uploaded them.)
+    atlas.ClearInputData();
+    return out;
+}
+
+FontBake::FontBake(const std::string& assetDir) {
+#ifdef __EMSCRIPTEN__
+    fonts_ = bake(assetDir); // no threads in the page
+#else
+    thread_ = std::thread([this, assetDir] { fonts_ = bake(assetDir); });
+#endif
+}
+
+FontBake::~FontBake() {
+    if (thread_.joinable()) thread_.join();
+}
+
+std::unique_ptr<FontBake::Fonts> FontBake::take() {
+    if (thread_.joinable()) thread_.join();
+    return std::move(fonts_);
+}
+
+// ---- set-up ----------------------------------------------------------------------------
+
+UiRenderer::~UiRenderer() {
+    if (context_) ImGui::SetCurrentContext(context_);
+    for (auto& t : textures_)
+        if (t.second) glf.DeleteTextures(1, &t.second);
+    if (backendReady_) ImGui_ImplOpenGL3_Shutdown();
+    if (context_) ImGui::DestroyContext(context_);
+    if (atlas_) IM_DELETE(atlas_); // shared: the context leaves it to us
+}
+
+bool UiRenderer::init(const std::string& assetDir, std::string& error, FontBake* bake) {
+    assetDir_ = assetDir;
+    IMGUI_CHECKVERSION();
+    std::unique_ptr<FontBake::Fonts> fonts = bake ? bake->take() : FontBake::bake(assetDir);
+    if (!fonts) {
+        error = "the fonts were not baked";
+        return false;
+    }
+    for (const std::string& w : fonts->warnings) Log::warning(w);
+    if (!fonts->built) {
         error = "the font atlas could not be built";
         return false;
     }
-    // Built: the glyphs are baked, the font files are no longer needed. (The pixels go once
-    // the back end has uploaded them.)
-    io.Fonts->ClearInputData();
-    fontData_.clear();
-    fontData_.shrink_to_fit();
+    atlas_ = fonts->atlas;
+    fonts->atlas = nullptr;
+    regular_ = std::move(fonts->regular);
+    bold_ = std::move(fonts->bold);
+    context_ = ImGui::CreateContext(atlas_);
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 #ifdef __EMSCRIPTEN__
     const char* glsl = "#version 300 es"; // WebGL 2
 #else

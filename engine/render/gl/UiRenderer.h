@@ -7,16 +7,41 @@
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 struct ImDrawList;
 struct ImVec2;
 struct ImFont;
+struct ImFontAtlas;
 struct ImGuiContext;
 
 namespace engine::gl {
+
+/// The fonts' glyphs baked into an atlas, on a thread of its own: rasterising them takes
+/// several milliseconds that the window and its GL context can use to come up meanwhile.
+/// UiRenderer::init() waits for it (or bakes at once without one).
+class FontBake {
+public:
+    /// Starts baking the fonts of `assetDir`/fonts.
+    explicit FontBake(const std::string& assetDir);
+    ~FontBake();
+    FontBake(const FontBake&) = delete;
+    FontBake& operator=(const FontBake&) = delete;
+
+    struct Fonts; ///< the atlas and its fonts by size, once baked
+    /// Waits for the baking to end and hands over what it made.
+    std::unique_ptr<Fonts> take();
+    /// Bakes on the calling thread.
+    static std::unique_ptr<Fonts> bake(const std::string& assetDir);
+
+private:
+    std::unique_ptr<Fonts> fonts_;
+    std::thread thread_;
+};
 
 class UiRenderer {
 public:
@@ -27,7 +52,8 @@ public:
 
     /// Create the ImGui context, load the fonts from `assetDir`/fonts (falling back to the
     /// system's DejaVu, then ImGui's own font, with a log line) and the GL back end.
-    bool init(const std::string& assetDir, std::string& error);
+    /// `fonts` is a bake started earlier from the same folder, if any.
+    bool init(const std::string& assetDir, std::string& error, FontBake* fonts = nullptr);
     /// Anti-aliased outlines (on by default).
     void setAntiAliasedLines(bool on);
     /// Anti-aliased edges of filled shapes (on by default).
@@ -77,8 +103,8 @@ private:
     bool backendReady_ = false;
     ImDrawList* dl_ = nullptr;
     std::string assetDir_;
+    ImFontAtlas* atlas_ = nullptr; ///< ours, shared with the context
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
-    std::vector<std::vector<unsigned char>> fontData_;
     std::vector<std::pair<std::string, unsigned>> textures_;
     std::vector<std::string> warned_;
     std::vector<Canvas*> canvases_;

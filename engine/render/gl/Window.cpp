@@ -12,6 +12,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -111,6 +115,8 @@ struct Window::Impl {
     FingerSlots<SDL_FingerID> fingers;
     Uint64 lastEvents = 0, lastDraw = 0;
     bool padsReady = false;
+    bool padsPending = false;
+    bool shown = false; ///< a frame has been swapped to the screen
     std::vector<SDL_GameController*> pads;
     bool padHeld[static_cast<int>(Key::Count)] = {};
     int padAxes[SDL_CONTROLLER_AXIS_MAX] = {};
@@ -202,6 +208,19 @@ struct Window::Impl {
     }
 
     // ---- gamepads ----------------------------------------------------------------------
+
+    /// Those plugged in now arrive as "added" events like later ones. Started at the first
+    /// events after the first frame is shown: the game controller layer looks at every input
+    /// device first, and that need not hold up the first picture.
+    void startPads() {
+        if (!padsPending) return;
+        padsPending = false;
+        // The game pauses when the window loses focus, so a pad may keep talking to it
+        // meanwhile.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (!padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
+    }
 
     void closePads() {
         for (SDL_GameController* p : pads) SDL_GameControllerClose(p);
@@ -309,6 +328,17 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
 std::unique_ptr<Window> Window::create(const WindowOptions& o) {
+#ifdef __GLIBC__
+    // The GL driver (Mesa's software rasteriser above all: its shader compiler, vertex and
+    // texture stores) makes and frees many blocks of a few hundred kilobytes. By default the C
+    // library raises its thresholds after the first such block is freed, and from then on
+    // keeps them inside the heap, where the freed ones stay resident between scene loads.
+    // Fixed thresholds hand them back to the system when freed: about 5 MiB off the peak
+    // of a mission, and no cost per frame (nothing that size is made every frame; the heap
+    // keeps up to a megabyte spare at its top, so a frame's own small blocks do not churn it).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+#endif
     // Touches arrive as touches; the mouse is turned into touch 0 by us, not by SDL.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -317,6 +347,10 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
         Log::warning(std::string("Window: no display (") + SDL_GetError() + "); run with --headless");
         return nullptr;
     }
+    // The glyphs are rasterised while SDL loads the GL driver and makes the context. Not
+    // sooner: starting the video may fork (D-Bus starting a session bus), and a child forked
+    // while this thread holds an allocator lock would wait for it forever.
+    FontBake fonts(o.assetDir);
     auto impl = std::make_unique<Impl>();
     Impl& m = *impl;
 
@@ -353,7 +387,7 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     m.description = std::string("OpenGL ") + (ver ? ver : "?") + " (" + (ren ? ren : "?") + ")";
 
     std::string error;
-    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error)) {
+    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error, &fonts)) {
         Log::warning("Window: the renderer did not start: " + error);
         return nullptr;
     }
@@ -375,11 +409,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     float ddpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(m.window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         Screen::dpi = ddpi;
-    // Gamepads: those plugged in now arrive as "added" events like later ones. The game
-    // pauses when the window loses focus, so a pad may keep talking to it meanwhile.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    m.padsReady = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (!m.padsReady) Log::warning(std::string("Window: no gamepads (") + SDL_GetError() + ")");
+    // Gamepads start after the first frame is on the screen (see startPads()).
+    m.padsPending = true;
     m.lastEvents = m.lastDraw = SDL_GetPerformanceCounter();
     Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -392,6 +423,7 @@ bool Window::processEvents() {
                                                    static_cast<double>(SDL_GetPerformanceFrequency())),
                                 0.0f, 0.1f);
     m.lastEvents = now;
+    if (m.shown) m.startPads();
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -519,6 +551,7 @@ void Window::setIgnoreInput(bool ignore) {
 
 bool Window::attachVirtualGamepad() {
     Impl& m = *impl_;
+    m.startPads();
     if (!m.padsReady || m.virtualPadIndex >= 0) return false;
     SDL_VirtualJoystickDesc d;
     SDL_zero(d);
@@ -630,6 +663,7 @@ void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
     impl_->swappedSinceDraw = true;
+    impl_->shown = true;
 }
 
 bool Window::saveScreenshot(const std::string& path) {
