@@ -135,31 +135,24 @@ int32_t RoundToInt(float v) {
 }
 
 static std::string padded(float v, int digits) {
+    // Read-outs write this every frame: the digits by hand, as printf's "%0*lld" would.
+    // A value no whole number can hold (a NaN, an infinity) reads as the nearest one there is.
     const double r = std::nearbyint(static_cast<double>(v));
-    if (std::fabs(r) < 1e15) {
-        // Read-outs write this every frame: the digits by hand, as printf would.
-        long long n = static_cast<long long>(r);
-        char buf[32];
-        char* end = buf + sizeof buf;
-        char* p = end;
-        const bool negative = n < 0;
-        unsigned long long u =
-            negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-        do {
-            *--p = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u != 0);
-        while (end - p < digits) *--p = '0';
-        if (negative) *--p = '-';
-        return std::string(p, static_cast<size_t>(end - p));
-    }
-    long long n = static_cast<long long>(r);
+    constexpr double kLimit = 9.2e18; // under the largest long long
+    const long long n = std::isnan(r) ? 0 : static_cast<long long>(std::clamp(r, -kLimit, kLimit));
     char buf[32];
-    if (n < 0)
-        std::snprintf(buf, sizeof buf, "-%0*lld", digits, -n);
-    else
-        std::snprintf(buf, sizeof buf, "%0*lld", digits, n);
-    return buf;
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = n < 0;
+    unsigned long long u =
+        negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+        *--p = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (end - p < digits) *--p = '0';
+    if (negative) *--p = '-';
+    return std::string(p, static_cast<size_t>(end - p));
 }
 
 std::string format00(float v) {

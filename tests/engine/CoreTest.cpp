@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -691,6 +692,10 @@ TEST(SharedHelpers, NumberFormats) {
             EXPECT_EQ(digits == 2 ? format00(v) : format000(v), want) << v;
         }
     }
+    // A broken read-out (no number at all, or beyond any) still reads as digits.
+    EXPECT_EQ(format000(std::numeric_limits<float>::quiet_NaN()), "000");
+    EXPECT_EQ(format00(std::numeric_limits<float>::infinity()).substr(0, 2), "92");
+    EXPECT_EQ(format00(-std::numeric_limits<float>::infinity()).substr(0, 3), "-92");
 }
 
 TEST(SharedHelpers, VectorTextIntoABuffer) {

@@ -1176,9 +1176,7 @@ void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
         setMat4(water_.uModel, it.model);
         if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-        const int draws = lastDrawCalls_;
         lastTriangles_ += drawMesh(it, planes);
-        lastDrawCalls_ = draws;
     }
     glf.FrontFace(GL_CW);
 }
