@@ -261,14 +261,14 @@ double processCpuSeconds() {
 /// The real "Level1" (build index 2) in steady flight at the size asked for, game frame and
 /// drawn frame, beside an empty frame (clear and swap) of the same window measured just
 /// before in the same process: `ratio_to_empty` is what the mission adds to the floor.
-void BM_Level1FrameAtSize(benchmark::State& state) {
+void level1Frame(benchmark::State& state, int width, int height, bool sceneMeshes, bool ui) {
     // The library calls this several times to settle on a count, each call with a window, a
     // context and a mission of its own: what the earlier calls freed goes back first and the
     // peak counts from here, so that it is the figure of one mission.
     startPeakHere();
     gl::WindowOptions wo = options();
-    wo.width = static_cast<int>(state.range(0));
-    wo.height = static_cast<int>(state.range(1));
+    wo.width = width;
+    wo.height = height;
     auto window = gl::Window::create(wo);
     if (!window) {
         state.SkipWithError("no window (no display?)");
@@ -291,6 +291,7 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
         emptyCpuMs = (processCpuSeconds() - c0) * 1000 / kEmptyFrames;
         emptyMs = secondsSince(t0) * 1000 / kEmptyFrames;
     }
+    window->setDrawnParts(sceneMeshes, ui);
     const std::unique_ptr<app::Game> fresh = freshGame(2);
     app::Game& game = *fresh;
     const auto step = [&] {
@@ -326,9 +327,27 @@ void BM_Level1FrameAtSize(benchmark::State& state) {
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
+void BM_Level1FrameAtSize(benchmark::State& state) {
+    level1Frame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, true);
+}
 BENCHMARK(BM_Level1FrameAtSize)
     ->Args({1280, 720})
     ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+/// The same frame at 1280x720 with parts of it left out: the scenes' meshes (range 0), the
+/// UI (range 1). The game and the sky, shadows and particles run in all four, so the
+/// differences are what each part costs to draw on this machine's renderer.
+void BM_Level1FrameParts(benchmark::State& state) {
+    level1Frame(state, 1280, 720, state.range(0) != 0, state.range(1) != 0);
+}
+BENCHMARK(BM_Level1FrameParts)
+    ->ArgNames({"meshes", "ui"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 

@@ -110,6 +110,7 @@ struct Window::Impl {
     bool ignoreInput = false;
     bool focusLost = false, focusGained = false;
     bool hidden = false;
+    bool drawUi = true;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
     FingerSlots<long> fingers;
@@ -371,7 +372,7 @@ void Window::draw(World& world) {
     const float dt = static_cast<float>((now - m.lastDraw) / 1000.0);
     m.lastDraw = now;
     m.renderer->draw(world, m.width, m.height);
-    m.ui->draw(world, m.width, m.height, dt);
+    if (m.drawUi) m.ui->draw(world, m.width, m.height, dt);
 }
 
 // The browser shows the canvas when the frame's callback returns.
@@ -439,6 +440,13 @@ int Window::height() const {
 }
 int Window::lastTriangles() const {
     return impl_->renderer->lastTriangles();
+}
+int Window::lastDrawCalls() const {
+    return impl_->renderer->lastDrawCalls();
+}
+void Window::setDrawnParts(bool sceneMeshes, bool ui) {
+    impl_->renderer->setDrawMeshes(sceneMeshes);
+    impl_->drawUi = ui;
 }
 const std::string& Window::glDescription() const {
     return impl_->description;

@@ -665,6 +665,37 @@ TEST_F(WindowFrame, CullingMaskLeavesOutTheMeshesAndShadowsOfItsLayers) {
     }
 }
 
+TEST_F(WindowFrame, PartsLeftOutForAMeasurementAreLeftOutAndComeBack) {
+    // The window bench draws a frame without the meshes or without the UI to see what each
+    // costs: what is left out must be exactly that, and all of it must come back.
+    World w;
+    buildScene(w);
+    const Pixels full = shoot(w, "parts_full.png");
+    canvasObj->setActive(false);
+    const Pixels noCanvas = shoot(w, "parts_no_canvas.png");
+    canvasObj->setActive(true);
+    const Rect whole{0, 0, 1280, 720};
+    const Rect throttle = imageBox(w.findAny("Throttle")->get<RectTransform>()->canvasRect());
+
+    window->setDrawnParts(false, true);
+    const Pixels noMeshes = shoot(w, "parts_no_meshes.png");
+    EXPECT_EQ(window->lastTriangles(), 0);
+    const Rgb box = mean(noMeshes, 0.49f, 0.53f, 0.51f, 0.56f);
+    EXPECT_LT(box.r, box.g + 60) << "no red aircraft";
+    EXPECT_LT(changed(noMeshes, full, {500, 20, 200, 100}), 0.01) << "the sky stays";
+    canvasObj->setActive(false);
+    const Pixels bare = shoot(w, "parts_no_meshes_no_canvas.png");
+    canvasObj->setActive(true);
+    EXPECT_GT(changed(noMeshes, bare, throttle), 20) << "the controls stay";
+
+    window->setDrawnParts(true, false);
+    EXPECT_LT(changed(shoot(w, "parts_no_ui.png"), noCanvas, whole), 0.01) << "as if the canvas were off";
+
+    window->setDrawnParts(true, true);
+    EXPECT_LT(changed(shoot(w, "parts_back.png"), full, whole), 0.01);
+    EXPECT_GT(window->lastTriangles(), 0);
+}
+
 TEST_F(WindowFrame, GuiPassDrawsInPixelsFromTheTopLeftOverTheScene) {
     World w;
     buildScene(w);

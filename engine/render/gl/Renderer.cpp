@@ -1097,6 +1097,7 @@ void Renderer::setSceneUniforms(const Program& p, Vec3 camPos) {
 
 void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                          uint32_t cullingMask) {
+    if (!drawMeshes_) return;
     glf.UseProgram(lit_.id);
     setMat4(lit_.uViewProj, viewProj);
     setSceneUniforms(lit_, camPos);

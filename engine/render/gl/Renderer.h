@@ -31,6 +31,8 @@ public:
     int lastTriangles() const { return lastTriangles_; }
     /// Draw calls of the last draw (all cameras), for measurements.
     int lastDrawCalls() const { return lastDrawCalls_; }
+    /// Off: the scenes' meshes are left out (sky, shadows and particles stay), for measurements.
+    void setDrawMeshes(bool on) { drawMeshes_ = on; }
 
 private:
     /// A stretch of a large mesh's triangles, in the order the mesh lists them, with its
@@ -158,6 +160,7 @@ private:
     int64_t simulatedFrame_ = -1;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull; ///< our own: the game's Random must not be disturbed
     int lastTriangles_ = 0;
+    bool drawMeshes_ = true;
     int lastDrawCalls_ = 0;
 
     std::vector<MeshData::Vertex> meshData_[std::size(kAllMeshKinds)]; ///< the unit shapes, for baking

@@ -110,6 +110,7 @@ struct Window::Impl {
     std::vector<Vec2> viewerClicks;
     bool focusGained = false;
     bool swappedSinceDraw = false;
+    bool drawUi = true;
     bool mouseHeld = false;
     bool held[static_cast<int>(Key::Count)] = {};
     FingerSlots<SDL_FingerID> fingers;
@@ -631,7 +632,7 @@ void Window::draw(World& world) {
     m.lastDraw = now;
     if (m.fbo) glf.BindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     m.renderer->draw(world, m.width, m.height);
-    m.ui->draw(world, m.width, m.height, dt);
+    if (m.drawUi) m.ui->draw(world, m.width, m.height, dt);
     if (m.fbo) {
         glf.BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glf.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -766,6 +767,11 @@ int Window::lastTriangles() const {
 
 int Window::lastDrawCalls() const {
     return impl_->renderer->lastDrawCalls();
+}
+
+void Window::setDrawnParts(bool sceneMeshes, bool ui) {
+    impl_->renderer->setDrawMeshes(sceneMeshes);
+    impl_->drawUi = ui;
 }
 const std::string& Window::glDescription() const {
     return impl_->description;

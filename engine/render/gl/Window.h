@@ -119,6 +119,10 @@ public:
     int lastTriangles() const;
     /// Draw calls of the 3D scene in the last draw.
     int lastDrawCalls() const;
+    /// What draw() draws, for measuring what each part of a frame costs: the scenes' meshes
+    /// (the sky, shadows and particles are drawn either way) and the UI. Both on unless
+    /// changed; a game never turns them off.
+    void setDrawnParts(bool sceneMeshes, bool ui);
     /// "OpenGL 4.5 (llvmpipe ...)": what the driver reported.
     const std::string& glDescription() const;
 
