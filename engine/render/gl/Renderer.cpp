@@ -1191,25 +1191,23 @@ int Renderer::drawMesh(const Item& it, const float planes[6][4]) {
     }
     const float scale = m.radius > 0 ? it.radius / m.radius : 1.0f;
     int drawn = 0, first = 0, count = 0;
-    // Neighbouring stretches in view go in one draw.
-    for (const Run& r : m.runs) {
-        if (sphereVisible(planes, it.model.transformPoint(r.center), r.radius * scale)) {
-            if (count == 0) first = r.first;
-            count += r.count;
-            continue;
-        }
-        if (count > 0) {
-            glf.DrawArrays(GL_TRIANGLES, first, count);
-            ++lastDrawCalls_;
-            drawn += count;
-            count = 0;
-        }
-    }
-    if (count > 0) {
+    const auto flush = [&] {
+        if (count == 0) return;
         glf.DrawArrays(GL_TRIANGLES, first, count);
         ++lastDrawCalls_;
         drawn += count;
+        count = 0;
+    };
+    // Neighbouring stretches in view go in one draw.
+    for (const Run& r : m.runs) {
+        if (!sphereVisible(planes, it.model.transformPoint(r.center), r.radius * scale)) {
+            flush();
+            continue;
+        }
+        if (count == 0) first = r.first;
+        count += r.count;
     }
+    flush();
     return drawn / 3;
 }
 

@@ -160,8 +160,8 @@ private:
     int64_t simulatedFrame_ = -1;
     uint64_t rng_ = 0x9E3779B97F4A7C15ull; ///< our own: the game's Random must not be disturbed
     int lastTriangles_ = 0;
-    bool drawMeshes_ = true;
     int lastDrawCalls_ = 0;
+    bool drawMeshes_ = true;
 
     std::vector<MeshData::Vertex> meshData_[std::size(kAllMeshKinds)]; ///< the unit shapes, for baking
     std::vector<Track> track_;
