@@ -61,12 +61,12 @@ public:
     static inline engine::Handle<GoogleAdMobController> _instance;
     static inline bool isFirstShow = false;
 
-    // The network's public test units.
-    static constexpr const char* kTestBanner = "ca-app-pub-3940256099942544/6300978111";
-    static constexpr const char* kTestInterstitial = "ca-app-pub-3940256099942544/1033173712";
-    static constexpr const char* kTestRewarded = "ca-app-pub-3940256099942544/5224354917";
-    static constexpr const char* kTestAppOpen = "ca-app-pub-3940256099942544/9257395921";
-    static constexpr const char* kTestRewardedInterstitial = "ca-app-pub-3940256099942544/5354046379";
+    // The network's own test units.
+    static constexpr const char* kTestBanner = engine::ads::kTestBannerUnit;
+    static constexpr const char* kTestInterstitial = engine::ads::kTestInterstitialUnit;
+    static constexpr const char* kTestRewarded = engine::ads::kTestRewardedUnit;
+    static constexpr const char* kTestAppOpen = engine::ads::kTestAppOpenUnit;
+    static constexpr const char* kTestRewardedInterstitial = engine::ads::kTestRewardedInterstitialUnit;
 
     // ---- hooks ----
     void awake() override;

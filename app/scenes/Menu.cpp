@@ -45,7 +45,7 @@ constexpr std::array<int32_t, Store_Manager::kAircraft> kPrices = {0,     5000, 
                                                                    28000, 40000, 55000};
 
 constexpr const char* kAircraftNames[Store_Manager::kAircraft] = {
-    "SKYHOPPER", "HIGHLANDER", "TWIN OTTER", "FALCON T", "STRATOS", "RED BARON JET", "GOLDEN EAGLE",
+    "PIPWREN", "TALVERN", "DUOMERE", "FENWHISK", "SKARNEL", "EMBERVANE", "SOLARQUILL",
 };
 
 static_assert(kit::kAircraftModels == Store_Manager::kAircraft, "one look per store aircraft");

@@ -70,7 +70,7 @@ struct Creative {
     Color color;
 };
 constexpr Creative kCreatives[] = {
-    {"Fly the Golden Eagle", "The fastest aircraft in the store is waiting for you.",
+    {"Fly the Solarquill", "The fastest aircraft in the store is waiting for you.",
      Color{0.85f, 0.62f, 0.1f, 1}},
     {"Mission 5 is waiting", "Race a rival over the sea after a rescue.", Color{0.12f, 0.42f, 0.75f, 1}},
     {"Night landing", "Bring her down under the clouds in mission 2.", Color{0.16f, 0.2f, 0.42f, 1}},

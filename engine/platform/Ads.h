@@ -75,6 +75,16 @@ struct RequestConfiguration {
     TagForChildDirectedTreatment tagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
     std::vector<std::string> testDeviceIds;
 };
+/// The network's ad-unit identifiers: this prefix, a 16-digit publisher number, a slash and
+/// a 10-digit unit number. Publisher 0 is the network's own test publisher, with one test
+/// unit per ad kind; they fill like any other unit.
+inline constexpr const char* kUnitPrefix = "house-app-pub-";
+inline constexpr const char* kTestBannerUnit = "house-app-pub-0000000000000000/1000000001";
+inline constexpr const char* kTestInterstitialUnit = "house-app-pub-0000000000000000/1000000002";
+inline constexpr const char* kTestRewardedUnit = "house-app-pub-0000000000000000/1000000003";
+inline constexpr const char* kTestAppOpenUnit = "house-app-pub-0000000000000000/1000000004";
+inline constexpr const char* kTestRewardedInterstitialUnit = "house-app-pub-0000000000000000/1000000005";
+
 /// The marker a test-device list uses for emulators.
 inline constexpr const char* kSimulatorId = "SIMULATOR";
 

@@ -39,10 +39,10 @@ protected:
             app::kit::addAdController(w, false);
             auto* c = w.findAny("GoogleAdMobController")->get<GoogleAdMobController>();
             c->isTesting = false;
-            c->banner_Id = "ca-app-pub-1111111111111111/2222222222";
-            c->intertitial_Id = "ca-app-pub-1111111111111111/3333333333";
-            c->rewarded_Id = "ca-app-pub-1111111111111111/4444444444";
-            c->AppOpen = "ca-app-pub-1111111111111111/5555555555";
+            c->banner_Id = "house-app-pub-1111111111111111/2222222222";
+            c->intertitial_Id = "house-app-pub-1111111111111111/3333333333";
+            c->rewarded_Id = "house-app-pub-1111111111111111/4444444444";
+            c->AppOpen = "house-app-pub-1111111111111111/5555555555";
         };
         return {{"First", withController}, {"Again", withController}, {"Own units", withTestingOff}};
     }
@@ -109,20 +109,30 @@ TEST_F(AdController, WithTestingOffTheSceneUnitsAreUsedButNotForTheRewardedInter
     game->loadFirstScene(2);
     run(0.6);
     ads().RequestAndLoadRewardedInterstitialAd();
-    EXPECT_EQ(unitsOf(AdKind::Banner), std::vector<std::string>{"ca-app-pub-1111111111111111/2222222222"});
+    EXPECT_EQ(unitsOf(AdKind::Banner), std::vector<std::string>{"house-app-pub-1111111111111111/2222222222"});
     EXPECT_EQ(unitsOf(AdKind::Interstitial),
-              std::vector<std::string>{"ca-app-pub-1111111111111111/3333333333"});
-    EXPECT_EQ(unitsOf(AdKind::AppOpen), std::vector<std::string>{"ca-app-pub-1111111111111111/5555555555"});
-    EXPECT_EQ(unitsOf(AdKind::Rewarded), std::vector<std::string>{"ca-app-pub-1111111111111111/4444444444"});
+              std::vector<std::string>{"house-app-pub-1111111111111111/3333333333"});
+    EXPECT_EQ(unitsOf(AdKind::AppOpen),
+              std::vector<std::string>{"house-app-pub-1111111111111111/5555555555"});
+    EXPECT_EQ(unitsOf(AdKind::Rewarded),
+              std::vector<std::string>{"house-app-pub-1111111111111111/4444444444"});
     EXPECT_EQ(unitsOf(AdKind::RewardedInterstitial),
               std::vector<std::string>{GoogleAdMobController::kTestRewardedInterstitial});
-    // Every unit is in the network's format: a prefix, 16 digits, a slash and 10 digits.
+    // Every unit is in the offline network's format: its prefix, 16 digits, a slash and 10
+    // digits; the built-in test units are its own test publisher's.
+    const std::string prefix = engine::ads::kUnitPrefix;
     for (auto& a : MobileAds::liveAds()) {
         const std::string& u = a->unitId();
-        ASSERT_EQ(u.size(), std::string("ca-app-pub-").size() + 16 + 1 + 10) << u;
-        EXPECT_EQ(u.substr(0, 11), "ca-app-pub-");
-        EXPECT_EQ(u[27], '/');
+        ASSERT_EQ(u.size(), prefix.size() + 16 + 1 + 10) << u;
+        EXPECT_EQ(u.substr(0, prefix.size()), prefix) << u;
+        EXPECT_EQ(u[prefix.size() + 16], '/') << u;
+        const std::string digits = u.substr(prefix.size(), 16) + u.substr(prefix.size() + 17);
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << u;
     }
+    for (const char* test : {GoogleAdMobController::kTestBanner, GoogleAdMobController::kTestInterstitial,
+                             GoogleAdMobController::kTestRewarded, GoogleAdMobController::kTestAppOpen,
+                             GoogleAdMobController::kTestRewardedInterstitial})
+        EXPECT_EQ(std::string(test).substr(0, prefix.size() + 16), prefix + "0000000000000000") << test;
 }
 
 TEST_F(AdController, ARequestReplacesTheOldBannerAndInterstitial) {

@@ -46,7 +46,7 @@ protected:
         }
     }
     std::shared_ptr<FullScreenAd> loaded(AdKind kind) {
-        auto ad = std::make_shared<FullScreenAd>(kind, "ca-app-pub-0000000000000000/0000000000");
+        auto ad = std::make_shared<FullScreenAd>(kind, "house-app-pub-0000000000000000/0000000000");
         ad->LoadAd({});
         run(0.6);
         EXPECT_TRUE(ad->IsLoaded());

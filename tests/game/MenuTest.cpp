@@ -585,7 +585,7 @@ TEST_F(MenuTest, DraggingTheStripPutsTheCardItStopsOnOnTheStand) {
     drag(-400); // content to the left: the position rises, the next card
     EXPECT_EQ(Store_Manager::plane_number, 1);
     EXPECT_TRUE(active("players1"));
-    EXPECT_EQ(object("plane_Name").get<engine::Text>()->text, "HIGHLANDER");
+    EXPECT_EQ(object("plane_Name").get<engine::Text>()->text, "TALVERN");
     drag(-60);
     EXPECT_EQ(Store_Manager::plane_number, 2);
     drag(3); // too small to count: back to the same stop
