@@ -15,13 +15,20 @@ using engine::Time;
 
 namespace {
 
-bool switchedOn(const engine::ObjectRef& o) {
-    return o && o->activeSelf();
+// The mission clock stands still while a dialog holds the game and runs again when it
+// closes, as long as it has time on it: a clock the mission ran down to 0 and switched off
+// (the race of "Level5") stays off.
+void holdClock() {
+    if (plane_activator* clock = plane_activator::instance.get()) clock->isTime_Based = false;
 }
 
-/// The mission clock runs only while no dialog holds the game.
-void runClock(bool on) {
-    if (plane_activator* clock = plane_activator::instance.get()) clock->isTime_Based = on;
+void releaseClock() {
+    if (plane_activator* clock = plane_activator::instance.get(); clock && clock->missionTime > 0)
+        clock->isTime_Based = true;
+}
+
+bool switchedOn(const engine::ObjectRef& o) {
+    return o && o->activeSelf();
 }
 
 } // namespace
@@ -58,7 +65,7 @@ void gamePlayPurcheHandler::xToggleFtn() {
             Time::timeScale = 2;
         } else {
             show(purchase2Xdlg, true);
-            runClock(false);
+            holdClock();
             Time::timeScale = kDialogTimeScale;
         }
     } else if (switchedOn(Btn2X)) {
@@ -81,13 +88,13 @@ void gamePlayPurcheHandler::buyNow2X() {
     Prefs::flush();
     show(purchase2Xdlg, false);
     Time::timeScale = 1;
-    runClock(true);
+    releaseClock();
 }
 
 void gamePlayPurcheHandler::close2xDlg() {
     show(purchase2Xdlg, false);
     Time::timeScale = 1;
-    runClock(true);
+    releaseClock();
 }
 
 void gamePlayPurcheHandler::closeCashDlg() {

@@ -4,8 +4,10 @@
 //
 // While either dialog is open the game crawls at the time scale 0.002, which is also how
 // the level flow knows to leave the back key to the dialog, and the mission clock stands
-// still. Closing the dialog or buying always starts the clock again, also on a mission
-// whose clock was not running before.
+// still. Closing the dialog or buying starts the clock again, also on a mission whose clock
+// was not running before, but never a clock with no time left on it: the race of "Level5"
+// runs with its clock off at 0, and a clock started there fails the mission on the next
+// frame.
 #pragma once
 
 #include "engine/core/Behaviour.h"

@@ -161,42 +161,93 @@ TEST_F(BoostPanelTest, TheStoresPurchaseOwnsTheBoostInTheMissionToo) {
 
 // ---- leaving the dialogs --------------------------------------------------------------
 
-enum class Leave { CloseButton, BackKey, BackKeyPanelFirst };
+enum class Leave { CloseButton, BackKey, BackKeyPanelFirst, Buy, BuyWithoutCash };
 
-class LeavingTheDialog : public BoostPanelTest, public ::testing::WithParamInterface<Leave> {};
+struct LeaveCase {
+    Leave how;
+    bool clockWasOn;
+    float timeLeft;
+    bool clockAfter;
+};
 
-TEST_P(LeavingTheDialog, RunsTheClockAgainAndNeverPausesTheMission) {
+class LeavingTheDialog : public BoostPanelTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Leaving the dialog runs the clock, also one that was off, unless it has no time left: the
+// race of "Level5" runs with its clock off at 0, and a clock started there would fail the
+// mission on the next frame.
+TEST_P(LeavingTheDialog, RunsAClockWithTimeLeftAndNeverPausesOrFailsTheMission) {
+    const LeaveCase& c = GetParam();
     // The dialog answers the key's release, the pause its press, whichever runs first.
-    gPanelFirst = GetParam() == Leave::BackKeyPanelFirst;
+    gPanelFirst = c.how == Leave::BackKeyPanelFirst;
+    if (c.how == Leave::Buy) Prefs::setInt(keys::p_Cash, 12500);
     start();
-    ASSERT_FALSE(clockOn());
+    plane_activator::instance->isTime_Based = c.clockWasOn;
+    plane_activator::instance->missionTime = c.timeLeft;
     openDialog();
-    if (GetParam() == Leave::CloseButton)
+    switch (c.how) {
+    case Leave::CloseButton:
         panel().close2xDlg();
-    else
+        break;
+    case Leave::Buy:
+        panel().buyNow2X();
+        break;
+    case Leave::BuyWithoutCash:
+        panel().buyNow2X();
+        ASSERT_TRUE(shown("cashPurchaseDlg"));
+        EXPECT_FALSE(clockOn());
         backKey();
+        backKey();
+        break;
+    default:
+        backKey();
+        break;
+    }
     EXPECT_FALSE(shown("purchase2Xdlg"));
+    EXPECT_FALSE(shown("cashPurchaseDlg"));
     EXPECT_FLOAT_EQ(Time::timeScale, 1);
-    EXPECT_TRUE(clockOn()) << "closing always starts the clock, also on a mission without one";
+    EXPECT_EQ(clockOn(), c.clockAfter);
     EXPECT_FALSE(Game_Manager::isPause);
     EXPECT_FALSE(shown("pauseDialogue"));
+    frames(30);
+    EXPECT_FALSE(Game_Manager::isFailed) << "closing the dialog never fails the mission";
 }
 
-std::string leaveName(const ::testing::TestParamInfo<Leave>& i) {
-    switch (i.param) {
+std::string leaveName(const ::testing::TestParamInfo<LeaveCase>& i) {
+    const char* how = "unknown";
+    switch (i.param.how) {
     case Leave::CloseButton:
-        return "closeButton";
+        how = "closeButton";
+        break;
     case Leave::BackKey:
-        return "backKey";
+        how = "backKey";
+        break;
     case Leave::BackKeyPanelFirst:
-        return "backKeyPanelFirst";
+        how = "backKeyPanelFirst";
+        break;
+    case Leave::Buy:
+        how = "buy";
+        break;
+    case Leave::BuyWithoutCash:
+        how = "buyWithoutCash";
+        break;
     }
-    return "unknown";
+    const char* clock = i.param.clockWasOn ? "_running" : (i.param.timeLeft > 0 ? "_notStarted" : "_runOut");
+    return std::string(how) + clock;
 }
 
-INSTANTIATE_TEST_SUITE_P(BoostPanel, LeavingTheDialog,
-                         ::testing::Values(Leave::CloseButton, Leave::BackKey, Leave::BackKeyPanelFirst),
-                         leaveName);
+INSTANTIATE_TEST_SUITE_P(
+    BoostPanel, LeavingTheDialog,
+    ::testing::Values(
+        LeaveCase{Leave::CloseButton, true, 30, true}, LeaveCase{Leave::CloseButton, false, 360, true},
+        LeaveCase{Leave::CloseButton, false, 0, false}, LeaveCase{Leave::BackKey, true, 30, true},
+        LeaveCase{Leave::BackKey, false, 360, true}, LeaveCase{Leave::BackKey, false, 0, false},
+        LeaveCase{Leave::BackKeyPanelFirst, true, 30, true},
+        LeaveCase{Leave::BackKeyPanelFirst, false, 360, true},
+        LeaveCase{Leave::BackKeyPanelFirst, false, 0, false}, LeaveCase{Leave::Buy, true, 30, true},
+        LeaveCase{Leave::Buy, false, 360, true}, LeaveCase{Leave::Buy, false, 0, false},
+        LeaveCase{Leave::BuyWithoutCash, true, 30, true}, LeaveCase{Leave::BuyWithoutCash, false, 360, true},
+        LeaveCase{Leave::BuyWithoutCash, false, 0, false}),
+    leaveName);
 
 TEST_F(BoostPanelTest, TheBackKeyStepsBackFromTheCashDialogThenClosesAndOnlyThenPauses) {
     start();
