@@ -80,10 +80,10 @@ void plane_activator::update() {
 
 void plane_activator::clockStep() {
     if (missionTime < 0 || Time::timeScale == 0) {
-        // Only a clock running at normal speed fails the level: not while paused, in slow
-        // motion or with the boost's purchase dialogue holding time.
+        // A clock that runs out at normal or double speed fails the level: not while paused,
+        // in slow motion or with the boost's purchase dialogue holding time.
         if (!Game_Manager::isComplete && !Game_Manager::isFailed && !Game_Manager::isPause &&
-            Time::timeScale == 1)
+            Time::timeScale >= 1)
             Game_Manager::isFailed = true;
         return;
     }
