@@ -127,10 +127,10 @@ void Menu_Manager::start() {
             level4_Button();
             break;
         case 5:
-            level5_Button();
-            break;
         case 6:
-            level6_Button();
+            // After the last mission there is no next one to fly: the sixth entry is always
+            // locked, so the last mission is the one selected, ready to fly again.
+            level5_Button();
             break;
         default:
             break;

@@ -388,12 +388,15 @@ TEST_F(MenuTest, BackFromAMissionPreselectsTheNextOneAndOpensTheLevelSelection) 
         Game_Manager::current_Level_unlocked = next;
         Prefs::setInt(keys::level_Unlocked, 6);
         openMenu();
-        const int want = next >= 2 && next <= 6 ? next : 1;
+        // After the last mission the last one is selected: the sixth entry is never startable.
+        const int want = next >= 2 && next <= 5 ? next : (next == 6 ? 5 : 1);
         EXPECT_EQ(menu().level_number, want) << next;
         EXPECT_TRUE(active("levelsDialogue")) << next;
         EXPECT_FALSE(active("menu")) << next;
         EXPECT_FALSE(active("store_obj")) << next;
         EXPECT_TRUE(Menu_Manager::isPlay) << next;
+        EXPECT_TRUE(active("start")) << next;
+        EXPECT_FALSE(active("start_disable")) << next;
         EXPECT_FALSE(active("container_Slider")) << next;
         seconds(1.05f);
         EXPECT_TRUE(active("container_Slider")) << next;
