@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace app {
@@ -253,7 +254,7 @@ int runScript(const Options& o) {
     engine::Clock::freezeAtMachineTime();
     Game game(o);
     ScenarioRunner runner(game, std::cout);
-    if (!runner.loadFile(o.script)) return 2;
+    if (!runner.loadScript(o)) return 2;
     std::unique_ptr<Recorder> recorder;
     if (!startRecording(o, false, recorder)) return 2;
     runner.recorder = recorder.get();
@@ -311,7 +312,14 @@ int finishSession(Game& game, const Options& o, Recorder* recorder, int rc) {
 }
 
 bool prepareSession(Options& o) {
-    if (!o.script.empty() && peekReplay(o.script).isReplay) {
+    // Standard input is read once, whole, so that what it is can be known before the
+    // store is opened.
+    if (o.script == "-" && !o.stdinScript) {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        o.stdinScript = std::make_shared<const std::string>(text.str());
+    }
+    if (!o.script.empty() && peekReplay(o).isReplay) {
         if (!o.record.empty()) {
             std::cerr << "vantorel: a replay is already a recording; play it without --record\n";
             return false;

@@ -19,7 +19,9 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::string script; ///< file, or "-" for standard input
-    std::string prefs;  ///< store path; empty for the default; ":memory:" for none
+    /// Standard input's script, read whole before the game starts (it is read only once).
+    std::shared_ptr<const std::string> stdinScript;
+    std::string prefs; ///< store path; empty for the default; ":memory:" for none
     uint64_t seed = 0;
     bool seedSet = false;
     std::string screenshot;  ///< PNG path

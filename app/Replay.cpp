@@ -1,4 +1,5 @@
 #include "app/Replay.h"
+#include "app/Runner.h"
 
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Time.h"
@@ -118,25 +119,14 @@ std::string stateDigest(Game& game) {
     return buf;
 }
 
-ReplayHeader peekReplay(const std::string& path) {
-    ReplayHeader r;
-    if (path == "-") return r; // standard input is read once, by the runner
-    std::ifstream f(path);
-    std::string line;
-    for (int n = 0; n < 64 && std::getline(f, line); ++n) {
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first) || first[0] == '#') continue;
-        if (first == "replay")
-            r.isReplay = true;
-        else if (first == "screen" && r.isReplay) {
-            int w = 0, h = 0;
-            if (words >> w >> h && w >= 160 && h >= 120 && w <= 16384 && h <= 16384)
-                r.width = w, r.height = h;
-        } else if (!r.isReplay || first == "start")
-            break;
+ReplayHeader peekReplay(const Options& o) {
+    if (o.script == "-") {
+        if (!o.stdinScript) return {};
+        std::istringstream in(*o.stdinScript);
+        return ScenarioRunner::peek(in);
     }
-    return r;
+    std::ifstream f(o.script);
+    return ScenarioRunner::peek(f);
 }
 
 bool pauseOnFocusLoss(engine::World& w) {

@@ -27,13 +27,14 @@ std::string quoted(const std::string& s);
 /// saved value. Two runs that ended alike give the same 16 hex digits.
 std::string stateDigest(Game& game);
 
-/// The first lines of a file, read before the game starts: whether it is a recording and,
-/// if so, the screen it was made on.
+/// A script read before the game starts: whether it is a recording and, if so, the screen
+/// it was made on. Any `replay` line makes it one, however many comments or blank lines
+/// stand before it (one that is not first is refused when the script loads).
 struct ReplayHeader {
     bool isReplay = false;
     int width = 0, height = 0;
 };
-ReplayHeader peekReplay(const std::string& path);
+ReplayHeader peekReplay(const Options& o);
 
 /// Losing focus during a mission pauses it, as the pause button does. True when it did.
 bool pauseOnFocusLoss(engine::World& world);

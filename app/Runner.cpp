@@ -847,6 +847,13 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
                 continue;
             }
             replay_ = true;
+            // However the game was started, a recording plays on its own saved values.
+            if (!engine::Prefs::inMemory()) {
+                out_ << name_ << ":" << n
+                     << ": a replay plays only on the saved values written in it, never on the player's "
+                        "progress\n";
+                return false;
+            }
         }
         commands_.push_back(std::move(c));
     }
@@ -857,6 +864,39 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         ok = false;
     }
     return ok;
+}
+
+ReplayHeader ScenarioRunner::peek(std::istream& in) {
+    ReplayHeader r;
+    bool inHeader = false;
+    std::string line;
+    std::vector<std::string> toks;
+    std::vector<bool> quoted;
+    std::string error;
+    while (std::getline(in, line)) {
+        toks.clear();
+        quoted.clear();
+        if (!tokenize(line, toks, quoted, error) || toks.empty() || quoted[0]) continue;
+        if (toks[0] == "replay") {
+            r.isReplay = inHeader = true;
+        } else if (inHeader && toks[0] == "screen" && toks.size() >= 3) {
+            long long w = 0, h = 0;
+            if (!quoted[1] && !quoted[2] && parseInteger(toks[1], 160, 16384, w) &&
+                parseInteger(toks[2], 120, 16384, h))
+                r.width = static_cast<int>(w), r.height = static_cast<int>(h);
+        } else if (toks[0] == "start" || toks[0] == "flight") {
+            inHeader = false;
+        }
+    }
+    return r;
+}
+
+bool ScenarioRunner::loadScript(const Options& o) {
+    if (o.script == "-" && o.stdinScript) {
+        std::istringstream in(*o.stdinScript);
+        return load(in, "<stdin>");
+    }
+    return loadFile(o.script);
 }
 
 bool ScenarioRunner::loadFile(const std::string& path) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/App.h"
+#include "app/Replay.h"
 
 #include <functional>
 #include <iosfwd>
@@ -30,6 +31,11 @@ public:
     /// Parse a script file ("-" for standard input); false when it cannot be read or
     /// has a malformed line (messages printed).
     bool loadFile(const std::string& path);
+    /// The options' script: its file, or standard input as read before the game started.
+    bool loadScript(const Options& o);
+    /// Reads a whole script as load() would, without running anything: is it a recording
+    /// (a `replay` line anywhere), and the screen its header names.
+    static ReplayHeader peek(std::istream& script);
     /// Run the loaded script; returns the exit code.
     int run();
 

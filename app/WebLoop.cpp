@@ -98,7 +98,7 @@ int runPageScript(WebSession& s) {
     std::ostringstream out;
     ScenarioRunner runner(*s.game, out);
     int rc = 2;
-    if (runner.loadFile(s.options.script)) rc = runner.run();
+    if (runner.loadScript(s.options)) rc = runner.run();
     if (s.options.digest) out << "digest " << stateDigest(*s.game) << "\n";
     s.scriptOutput = out.str();
     s.scriptExit = rc;

@@ -32,7 +32,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
     wo.fullscreen = o.fullscreen;
     wo.samples = o.msaa;
     wo.assetDir = engine::assetDir();
-    const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o.script);
+    const ReplayHeader replay = o.script.empty() ? ReplayHeader{} : peekReplay(o);
     if (replay.isReplay && !o.sizeSet && replay.width > 0) {
         // The same layout as when it was recorded.
         wo.width = replay.width;
@@ -76,7 +76,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
                 maybeShoot(engine::Time::unscaledTime);
                 window->swap();
             };
-        if (!runner.loadFile(o.script)) return 2;
+        if (!runner.loadScript(o)) return 2;
         std::unique_ptr<Recorder> recorder;
         if (!startRecording(o, false, recorder)) return 2;
         runner.recorder = recorder.get();

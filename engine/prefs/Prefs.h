@@ -78,6 +78,8 @@ public:
     /// holding a copy of what a read-only file had.
     static bool open(const std::string& path);
     static void openMemory();
+    /// True while no file is behind the store (openMemory(), ":memory:", or never opened).
+    static bool inMemory() { return openedPath_.empty(); }
 
     /// Once a frame: retries pending writes, at most every kRetrySeconds, never blocking
     /// for more than a few milliseconds.

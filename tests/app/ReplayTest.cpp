@@ -5,6 +5,7 @@
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 
 #include "RunProgram.h"
 
@@ -127,6 +128,90 @@ TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
     EXPECT_EQ(digestOf(played.out), digestOf(made.out));
     Result after = runBinary({"--headless", "--prefs", prefs.string(), "--script",
                               write("check.vtest", "expect pref Cash 7\n").string()});
+    EXPECT_EQ(after.code, 0) << after.out;
+}
+
+/// Runs a shell command line (the game's path in it quoted by the caller); output joined.
+Result runShell(const std::string& cmd) {
+    Result r;
+    FILE* p = popen(("timeout 120 " + cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
+    // The player's progress: 35000 cash and mission 5, in the given file and in the default one.
+    const fs::path home = dir / "home";
+    const fs::path given = dir / "given" / "progress.db", byDefault = home / "vantorel" / "progress.db";
+    for (const fs::path& p : {given, byDefault}) {
+        fs::create_directories(p.parent_path());
+        ASSERT_EQ(
+            runBinary({"--headless", "--prefs", p.string(), "--script",
+                       write("player.vtest", "pref set p_Cash 35000\npref set level_Unlocked 5\n").string()})
+                .code,
+            0);
+    }
+    const std::string before[] = {readAll(given), readAll(byDefault)};
+    ASSERT_FALSE(before[0].empty());
+    // A replay whose saved values are another player's.
+    const fs::path made = dir / "made.rec";
+    ASSERT_EQ(runBinary({"--headless", "--prefs", ":memory:", "--record", made.string(), "--script",
+                         write("other.vtest", "pref set p_Cash 20000\npref set level_Unlocked 3\nscene Menu\n"
+                                              "frames 5\n")
+                             .string()})
+                  .code,
+              0);
+    const std::string replay = readAll(made);
+    std::string comments, blanks;
+    for (int i = 0; i < 70; ++i) comments += "# a note about this flight\n";
+    for (int i = 0; i < 200; ++i) blanks += (i % 2 ? "\n" : "   \t\n");
+    const std::string game = apptest::quoteArg(VANTOREL_BINARY);
+    const bool display = ::access("/usr/bin/xvfb-run", X_OK) == 0;
+    struct Case {
+        const char* how;
+        std::string text, command; // the command's FILE is where the text is written
+        bool window;
+    } cases[] = {
+        {"as it was written", replay, "--headless --script FILE --prefs GIVEN", false},
+        {"after 70 comment lines", comments + replay, "--headless --script FILE --prefs GIVEN", false},
+        {"after 200 blank lines", blanks + replay, "--headless --script FILE --prefs GIVEN", false},
+        {"on the default save", comments + blanks + replay, "--headless --script FILE", false},
+        {"from standard input", comments + replay, "--headless --script - --prefs GIVEN < FILE", false},
+        {"in the window", comments + replay, "--script FILE --prefs GIVEN", true},
+        {"in the window, from standard input", blanks + replay, "--script - --prefs GIVEN < FILE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.window && !display) {
+            ADD_FAILURE() << "xvfb-run is missing: the window's cases cannot run";
+            continue;
+        }
+        const fs::path file = write("played.rec", c.text);
+        std::string args = c.command;
+        auto put = [&](const std::string& word, const std::string& with) {
+            for (size_t at; (at = args.find(word)) != std::string::npos;) args.replace(at, word.size(), with);
+        };
+        put("FILE", apptest::quoteArg(file.string()));
+        put("GIVEN", apptest::quoteArg(given.string()));
+        const std::string env = "env XDG_DATA_HOME=" + apptest::quoteArg(home.string()) + " ";
+        Result r =
+            runShell(env + (c.window ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "") + game + " " + args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(" 0 failed"), std::string::npos) << "it played: " << r.out;
+        for (int i = 0; i < 2; ++i) {
+            const fs::path& p = i == 0 ? given : byDefault;
+            EXPECT_TRUE(readAll(p) == before[i]) << p << " was written";
+            EXPECT_FALSE(fs::exists(p.string() + "-wal")) << p << " was opened";
+        }
+    }
+    Result after = runBinary(
+        {"--headless", "--prefs", given.string(), "--script",
+         write("check.vtest", "expect pref p_Cash 35000\nexpect pref level_Unlocked 5\n").string()});
     EXPECT_EQ(after.code, 0) << after.out;
 }
 
