@@ -857,10 +857,15 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         }
         commands_.push_back(std::move(c));
     }
-    // A recording always ends with its digest: without it the file was cut short.
+    // A recording always ends with the digest of the state it ended in: without it (or
+    // with the word alone) the file was cut short, and nothing would check the end state.
     if (ok && replay_ && commands_.back().verb != "digest") {
         out_ << name_
              << ": the replay ends early (no closing digest line): the file is damaged or cut short\n";
+        ok = false;
+    } else if (ok && replay_ && commands_.back().args.empty()) {
+        out_ << name_ << ":" << commands_.back().line
+             << ": the replay's closing digest has no value: the file is damaged or cut short\n";
         ok = false;
     }
     return ok;
@@ -976,7 +981,8 @@ void ScenarioRunner::fail(const Command& c, const std::string& message) {
 
 int ScenarioRunner::run() {
     checks_ = failures_ = 0;
-    for (const Command& c : commands_) {
+    for (size_t at = 0; at < commands_.size(); ++at) {
+        const Command& c = commands_[at];
         // What moves the game goes into a recording as it is written; a command that runs
         // frames of its own plays them again, so they are not counted twice.
         static const char* const kRecorded[] = {"scene",    "tap",           "press",    "release", "call",
@@ -996,7 +1002,11 @@ int ScenarioRunner::run() {
             // would test a different situation.
             break;
         }
-        if (engine::Platform::quitRequested() || stopRequested) break;
+        if (engine::Platform::quitRequested() || stopRequested) {
+            // The recording ended where the game quit: its digest is that moment's.
+            if (replay_ && !stopRequested && at + 1 < commands_.size()) execute(commands_.back());
+            break;
+        }
     }
     out_ << name_ << ": " << (checks_ - failures_) << " passed, " << failures_ << " failed\n";
     return failures_ ? 1 : 0;

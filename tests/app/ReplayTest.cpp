@@ -215,6 +215,35 @@ TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
     EXPECT_EQ(after.code, 0) << after.out;
 }
 
+TEST_F(Replay, AReplayThatQuitsTheGameIsCheckedAtTheQuit) {
+    // Yes on the menu's quit confirmation: the session ends there, and so does its recording.
+    const fs::path rec = dir / "quit.rec";
+    Result made =
+        runBinary({"--headless", "--prefs", ":memory:", "--record", rec.string(), "--script",
+                   write("quit.vtest", "scene Menu\nwait 1\nkey down Escape\nkey up Escape\nwait 1\n"
+                                       "tap yesButton\nframes 30\n")
+                       .string()});
+    ASSERT_EQ(made.code, 0) << made.out;
+    const std::string text = readAll(rec), digest = digestOf(made.out);
+    ASSERT_FALSE(digest.empty());
+    const size_t closing = text.rfind("digest \"");
+    ASSERT_NE(closing, std::string::npos);
+    // More frames after the quit than the game ran, and then the digest, right or wrong.
+    const std::string padded = text.substr(0, closing) + "frames 600\n";
+    struct Case {
+        const char* what;
+        std::string digest;
+        int code;
+    } cases[] = {{"the state it quit in", digest, 0}, {"another state", "0123456789abcdef", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = runBinary({"--headless", "--script",
+                              write("played.rec", padded + "digest \"" + c.digest + "\"\n").string()});
+        EXPECT_EQ(r.code, c.code) << r.out;
+        EXPECT_EQ(digestOf(r.out), digest) << r.out;
+    }
+}
+
 TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
     // What the window feeds: G taps the gear button, the throttle key held for a second
     // moves the slider, a mouse press on the screen, a drag and its release, a gamepad's
@@ -231,9 +260,11 @@ TEST_F(Replay, DeviceInputPlaysThroughTheWindowsSteps) {
                              "input pad stick 0.5 -0.25\ninput pad throttle -1\nframes 30\n"
                              "input pad stick 0 0\ninput pad throttle 0\nframes 1\n"
                              "expect near Slider.value 0.25 0.02\n";
-    Result once = runBinary({"--headless", "--script", write("input.rec", body + "digest\n").string()});
-    ASSERT_EQ(once.code, 0) << once.out;
-    EXPECT_NE(once.out.find("3 passed, 0 failed"), std::string::npos) << once.out;
+    // A digest no state hashes to: the run prints the one it ended with.
+    Result once = runBinary(
+        {"--headless", "--script", write("input.rec", body + "digest \"0000000000000000\"\n").string()});
+    ASSERT_EQ(once.code, 1) << once.out;
+    EXPECT_NE(once.out.find("3 passed, 1 failed"), std::string::npos) << once.out;
     const std::string digest = digestOf(once.out);
     ASSERT_FALSE(digest.empty());
     Result again = runBinary(
@@ -265,7 +296,9 @@ TEST_F(Replay, LiveHeadlessSessionReplays) {
 }
 
 TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
-    const std::string good = "replay 2 \"0.1\"\nseed 0\nscene Level1\nframes 10\ndigest\n";
+    const std::string good =
+        "replay 2 \"0.1\"\nseed 0\nscene Level1\nframes 10\ndigest \"0123456789abcdef\"\n";
+    const std::string bare = good.substr(0, good.find("digest")) + "digest\n";
     struct Case {
         const char* what;
         std::string text;
@@ -287,6 +320,9 @@ TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {
          "stick's x must be"},
         {"a bad seed", "replay 2 \"0.1\"\nseed 18446744073709551616\ndigest\n", "the seed must be"},
         {"a bad digest", "replay 2 \"0.1\"\ndigest \"xyz\"\n", "16 hex digits"},
+        {"a closing digest without its value", bare, "closing digest has no value"},
+        {"cut just after the word digest", bare.substr(0, bare.size() - 1), "closing digest has no value"},
+        {"cut inside the digest", good.substr(0, good.size() - 12), "not closed"},
         {"garbage", "replay 2 \"0.1\"\n\x01\xff\xfe garbage \"unclosed\n\x7f\x80\n", ""},
     };
     for (const Case& c : cases) {
