@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlMath.h"
+#include "engine/render/gl/GlReads.h"
 #include "engine/render/gl/ImageFile.h"
 #include "engine/render/gl/Meshes.h"
 #include "engine/scenes/Scenes.h"
@@ -1164,6 +1165,41 @@ TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
     c2->setActive(true);
     EXPECT_GT(changed(with, without, throttleBox), 10) << "the throttle is drawn where it sits";
     EXPECT_GT(changed(with, without, stickBox), 10) << "the stick is drawn where it sits";
+}
+
+// Each read of driver state stalls the CPU until the GPU catches up, and in a browser it is a
+// round trip to the GPU process: the engine knows what it set, so steady frames read nothing,
+// in the menu, in flight with the controls held and paused over a dialogue.
+TEST_F(WindowFrame, SteadyFramesReadNothingBackFromTheDriver) {
+    app::Options opts;
+    opts.prefs = ":memory:";
+    app::Game game(opts, makeOpenAlDevice(kAssets, true));
+    app::ScenarioRunner runner(game, std::cout);
+    runner.afterFrame = [&] {
+        window->draw(game.world());
+        window->swap();
+    };
+    const struct {
+        const char* what;
+        const char* settle;
+    } cases[] = {
+        {"the menu", "scene Menu\nwait 4\n"},
+        {"the level selection", "tap play\nwait 2\n"},
+        {"flight", "scene Level1\nwait 3\nslider Throttle 0.8\naxis Vertical 0.4\nwait 1\n"},
+        {"the pause dialogue", "tap onPauseClick\nwait 1\n"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream settle(c.settle);
+        ASSERT_TRUE(runner.load(settle, c.what));
+        ASSERT_EQ(runner.run(), 0) << c.what;
+        countDriverReads(true);
+        std::istringstream steady("wait 0.5\n");
+        ASSERT_TRUE(runner.load(steady, c.what));
+        ASSERT_EQ(runner.run(), 0) << c.what;
+        const long reads = driverReads();
+        countDriverReads(false);
+        EXPECT_EQ(reads, 0) << "driver state reads in 30 frames of " << c.what;
+    }
 }
 
 TEST_F(WindowFrame, GamepadThroughSdlFliesTheAircraftAndComesAndGoes) {
