@@ -201,7 +201,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
 
 /// Frame figures as JSON: frames drawn, main() to the first drawn frame, and over the
 /// last 120 frames the mean and worst work of a frame and the mean time between frames,
-/// all in milliseconds; with the result of a --script run in the page.
+/// all in milliseconds; with the result of a --script run in the page, and the triangles and
+/// draw calls of the last drawn 3D scene.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_stats() {
     std::string& r = reply();
     r = "{}";
@@ -227,10 +228,18 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_stats() {
         engine::Screen::height, engine::web::saveSettled() ? "true" : "false", s.scriptExit);
     r = buf;
     jsonText(r, s.scriptOutput);
+    r += ",\"triangles\":" + std::to_string(s.window ? s.window->lastTriangles() : 0);
+    r += ",\"drawCalls\":" + std::to_string(s.window ? s.window->lastDrawCalls() : 0);
     r += ",\"gl\":";
     jsonText(r, s.window ? s.window->glDescription() : std::string());
     r += "}";
     return r.c_str();
+}
+
+/// A measurement switch: draw the frame without the scene's meshes or without the UI, to
+/// see what each costs in the page (a game never turns them off).
+EMSCRIPTEN_KEEPALIVE void vantorel_draw_parts(int meshes, int ui) {
+    if (app::session && app::session->window) app::session->window->setDrawnParts(meshes != 0, ui != 0);
 }
 
 /// The browser's back gesture or button: the game's back key, pressed and let go.

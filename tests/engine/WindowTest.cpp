@@ -697,6 +697,55 @@ TEST_F(WindowFrame, PartsLeftOutForAMeasurementAreLeftOutAndComeBack) {
     EXPECT_GT(window->lastTriangles(), 0);
 }
 
+// A camera that draws the sky repaints every pixel of its viewport, so an earlier camera
+// inside it is left out; one it does not wholly cover, or that draws over, is still drawn.
+TEST_F(WindowFrame, ACameraWhollyCoveredByALaterSkyCameraIsLeftOut) {
+    World w;
+    buildScene(w);
+    canvasObj->setActive(false);
+    GameObject& second = w.create("second camera");
+    second.transform().localPosition = {0, 30, -40};
+    second.transform().lookAt({0, 0, 40});
+    Camera& later = second.add<Camera>();
+    later.depth = 1;
+    GameObject* first = w.find("Main Camera");
+    ASSERT_TRUE(first);
+
+    second.setActive(false);
+    shoot(w, "first_alone.png");
+    const int oneCamera = window->lastTriangles();
+    ASSERT_GT(oneCamera, 0);
+    second.setActive(true);
+    first->setActive(false);
+    const Pixels secondAlone = shoot(w, "second_alone.png");
+    const int laterCamera = window->lastTriangles();
+    first->setActive(true);
+
+    const struct {
+        const char* what;
+        Rect viewport;
+        bool clearSky;
+        bool firstDrawn;
+    } cases[] = {
+        {"covering the whole screen with its sky", {0, 0, 1, 1}, true, false},
+        {"covering the right half", {0.5f, 0, 0.5f, 1}, true, true},
+        {"drawn over without the sky", {0, 0, 1, 1}, false, true},
+    };
+    for (const auto& c : cases) {
+        later.viewport = c.viewport;
+        later.clearSky = c.clearSky;
+        const Pixels both = shoot(w, "both.png");
+        const int tris = window->lastTriangles();
+        if (c.firstDrawn) {
+            EXPECT_GT(tris, laterCamera) << "both cameras draw, the later " << c.what;
+        } else {
+            EXPECT_EQ(tris, laterCamera) << "only the later camera draws, " << c.what;
+            EXPECT_LT(changed(both, secondAlone, {0, 0, float(both.width), float(both.height)}), 0.5)
+                << "and the frame is the later camera's alone";
+        }
+    }
+}
+
 TEST_F(WindowFrame, GuiPassDrawsInPixelsFromTheTopLeftOverTheScene) {
     World w;
     buildScene(w);

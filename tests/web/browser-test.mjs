@@ -44,6 +44,40 @@ function check(ok, what) {
   passed++;
 }
 
+// Test-only: every WebGL call that reads state back (each one waits for the GPU process)
+// counted by name, in every document the phone pages open.
+const COUNT_GL_READS = `(() => {
+  const reads = (window.vantorelGlReads = { total: 0, byName: {} });
+  for (const C of [self.WebGL2RenderingContext, self.WebGLRenderingContext]) {
+    if (!C) continue;
+    for (const name of Object.getOwnPropertyNames(C.prototype)) {
+      if (!/^(get|is[A-Z]|check|readPixels)/.test(name) || /^(getContextAttributes|getExtension|getSupportedExtensions|isContextLost)$/.test(name)) continue;
+      const d = Object.getOwnPropertyDescriptor(C.prototype, name);
+      if (!d || typeof d.value !== 'function') continue;
+      const f = d.value;
+      C.prototype[name] = function (...a) {
+        reads.total++;
+        reads.byName[name] = (reads.byName[name] || 0) + 1;
+        return f.apply(this, a);
+      };
+    }
+  }
+})();`;
+
+// The floor for the frame interval: an empty WebGL 2 page of the same size in the same
+// chromium, clearing its canvas every animation frame.
+const EMPTY_WEBGL2 = `<!doctype html><meta name=viewport content="width=device-width">
+<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}canvas{width:100vw;height:100vh;display:block}</style>
+<canvas id=c></canvas><script>
+const c = document.getElementById('c');
+c.width = Math.round(innerWidth * devicePixelRatio); c.height = Math.round(innerHeight * devicePixelRatio);
+const gl = c.getContext('webgl2', { antialias: false });
+const gaps = []; let last = 0;
+function f(t) { if (last) gaps.push(t - last); last = t; gl.clearColor(0.5, 0.7, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT); requestAnimationFrame(f); }
+requestAnimationFrame(f);
+window.emptyStats = () => { const g = gaps.slice(-120); return { frames: gaps.length, frameGapMs: g.reduce((a, b) => a + b, 0) / Math.max(1, g.length) }; };
+</script>`;
+
 let browser, page, server;
 const chromiumLog = [];
 async function main() {
@@ -62,6 +96,7 @@ async function main() {
       screenOrientation: { type: 'landscapePrimary', angle: 90 },
     });
     await p.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await p.send('Page.addScriptToEvaluateOnNewDocument', { source: COUNT_GL_READS });
     return p;
   };
   page = await phonePage();
@@ -134,6 +169,14 @@ async function main() {
         quiet += 5;
       }
     }
+  };
+  // Driver state reads per frame over `n` frames, with the names of what was read.
+  const readsOver = async (n, what) => {
+    const r0 = await page.eval('JSON.stringify(vantorelGlReads)').then(JSON.parse);
+    await waitFrames(n, what);
+    const r1 = await page.eval('JSON.stringify(vantorelGlReads)').then(JSON.parse);
+    const names = Object.keys(r1.byName).filter((k) => r1.byName[k] !== (r0.byName[k] || 0));
+    return { perFrame: (r1.total - r0.total) / n, names: names.map((k) => `${k} x${r1.byName[k] - (r0.byName[k] || 0)}`) };
   };
   const shot = async (name) => {
     if (!opts.shots) return;
@@ -213,12 +256,14 @@ async function main() {
     await waitFrames(1);
   }
   await page.touch('touchMove', [{ ...stickBack, id: 11 }, { ...thrBottom, id: 12 }]);
-  await waitFrames(90, 'frames with both fingers held');
+  await waitFrames(30, 'frames with both fingers held');
+  const flightReads = await readsOver(60, 'frames with both fingers held');
+  check(flightReads.perFrame === 0, `no GL state read back in flight (${flightReads.perFrame} a frame: ${flightReads.names.join(', ')})`);
   const speed1 = await number('HeliController.speed');
   const pitch1 = (await vector('HeliController.rot'))[0];
   await shot('flight.png');
   st = await hook('stats()');
-  figures.flightFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
+  figures.flightFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs, glReadsPerFrame: flightReads.perFrame };
   await page.touch('touchEnd', []);
   await waitFrames(2);
   log(`speed ${speed0.toFixed(3)} -> ${speed1.toFixed(3)}, pitch ${pitch0.toFixed(2)} -> ${pitch1.toFixed(2)}`);
@@ -313,9 +358,12 @@ async function main() {
   log(`consent ${await value('pref ads_consent_status')}, form ${await value('shown AdConsentForm')}`);
   check((await number('pref p_Cash')) === 4323, 'the store is untouched by a script played in the page');
   await waitValue('scene', '"Menu"', 60000);
-  await waitFrames(130, 'frames to measure');
+  await waitFrames(10, 'frames to measure');
+  const menuReads = await readsOver(120, 'frames to measure');
+  check(menuReads.perFrame === 0, `no GL state read back in the menu (${menuReads.perFrame} a frame: ${menuReads.names.join(', ')})`);
   st = await hook('stats()');
-  figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs };
+  figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs, glReadsPerFrame: menuReads.perFrame };
+
 
   // ---- a notched phone: the game keeps to the safe area ------------------------------------
   step = 'the safe area';
@@ -327,6 +375,17 @@ async function main() {
   st = await hook('stats()');
   check(st.height === Math.round(safeH * VIEW.scale), `the drawable fills the safe area (${st.width}x${st.height})`);
   await shot('safe-area.png');
+
+  // ---- the floor: an empty WebGL 2 page of the same size, in the same chromium -------------
+  step = 'measure an empty WebGL 2 page';
+  await page.send('Page.navigate', { url: 'data:text/html,' + encodeURIComponent(EMPTY_WEBGL2) });
+  await page.waitFor('window.emptyStats && emptyStats().frames >= 130', { timeoutMs: 30000, what: 'frames of the empty page' });
+  const empty = await page.eval('emptyStats()');
+  figures.emptyWebGl2Page = { frameGapMs: empty.frameGapMs };
+  figures.frameGapOverEmptyPage = {
+    flight: +(figures.flightFrame.frameGapMs / empty.frameGapMs).toFixed(3),
+    menu: +(figures.menuFrame.frameGapMs / empty.frameGapMs).toFixed(3),
+  };
 }
 
 const deadline = setTimeout(() => {

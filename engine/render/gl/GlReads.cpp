@@ -2,7 +2,9 @@
 
 #include "engine/render/gl/GlApi.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#define APIENTRY GL_APIENTRY
+#else
 // The UI back end's own entry points: its loader's table, filled when the back end starts.
 #include "engine/render/gl/third_party/imgui_impl_opengl3_loader.h"
 #endif
@@ -23,7 +25,10 @@ struct Entry {
     PFNGLGETSTRINGIPROC getStringi = nullptr;
 #endif
 };
-Entry ours, ui;
+Entry ours;
+#ifndef __EMSCRIPTEN__
+Entry ui;
+#endif
 
 void APIENTRY oursGetIntegerv(GLenum p, GLint* v) {
     ++reads;

@@ -989,7 +989,8 @@ void Renderer::draw(World& world, int width, int height) {
     glf.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     Camera::allLive(cameras_);
-    for (const Camera* cam : cameras_) drawCamera(*cam, width, height);
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        if (!hiddenByLaterCamera(i, width, height)) drawCamera(*cameras_[i], width, height);
 
     glf.Disable(GL_SCISSOR_TEST);
     glf.Disable(GL_DEPTH_TEST);
@@ -1000,12 +1001,41 @@ void Renderer::draw(World& world, int width, int height) {
     glf.UseProgram(0);
 }
 
+namespace {
+
+struct PixelBox {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+PixelBox pixelBox(const Rect& vr, int width, int height) {
+    PixelBox b;
+    b.x = static_cast<int>(std::lround(clamp01(vr.x) * static_cast<float>(width)));
+    b.y = static_cast<int>(std::lround(clamp01(vr.y) * static_cast<float>(height)));
+    b.w = static_cast<int>(std::lround(clamp01(vr.x + vr.w) * static_cast<float>(width))) - b.x;
+    b.h = static_cast<int>(std::lround(clamp01(vr.y + vr.h) * static_cast<float>(height))) - b.y;
+    return b;
+}
+
+} // namespace
+
+// A camera that draws the sky clears its depth and then gives every pixel of its viewport
+// either a surface or the sky, so whatever an earlier camera drew inside that viewport is
+// gone: the menu's showcase camera covers the stand camera whole while the main panel is up.
+bool Renderer::hiddenByLaterCamera(size_t index, int width, int height) const {
+    const PixelBox me = pixelBox(cameras_[index]->viewport, width, height);
+    if (me.w <= 0 || me.h <= 0) return true;
+    for (size_t j = index + 1; j < cameras_.size(); ++j) {
+        const Camera& later = *cameras_[j];
+        if (!later.clearSky) continue;
+        const PixelBox b = pixelBox(later.viewport, width, height);
+        if (b.x <= me.x && b.y <= me.y && b.x + b.w >= me.x + me.w && b.y + b.h >= me.y + me.h) return true;
+    }
+    return false;
+}
+
 void Renderer::drawCamera(const Camera& cam, int width, int height) {
-    const Rect vr = cam.viewport;
-    const int x = static_cast<int>(std::lround(clamp01(vr.x) * static_cast<float>(width)));
-    const int y = static_cast<int>(std::lround(clamp01(vr.y) * static_cast<float>(height)));
-    const int w = static_cast<int>(std::lround(clamp01(vr.x + vr.w) * static_cast<float>(width))) - x;
-    const int h = static_cast<int>(std::lround(clamp01(vr.y + vr.h) * static_cast<float>(height))) - y;
+    const PixelBox box = pixelBox(cam.viewport, width, height);
+    const int x = box.x, y = box.y, w = box.w, h = box.h;
     if (w <= 0 || h <= 0) return;
     glf.Viewport(x, y, w, h);
     glf.Scissor(x, y, w, h);

@@ -122,6 +122,8 @@ private:
     void rebuildBatches();
     void drawBatches(const float planes[6][4], uint32_t cullingMask);
     void simulateParticles(World& world);
+    /// Camera `index` of cameras_ draws nothing that stays on screen.
+    bool hiddenByLaterCamera(size_t index, int width, int height) const;
     void drawCamera(const Camera& cam, int width, int height);
     void drawSky(const Mat4& viewProj, Vec3 sunDir, bool sunInView);
     void drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
