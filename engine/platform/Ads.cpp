@@ -344,6 +344,14 @@ struct Sdk {
         close.add<Button>().onClick = [] { MobileAds::closeShowing(); };
         text(*w, "AdClose label", &close, {0.5f, 0.5f}, {0, 0}, {70, 70}, "X", 34, true);
         close.setActive(false);
+        // A rewarded video can be closed before its end: the player is told, beside the
+        // button, from the moment it appears, what closing then costs. It sits under the
+        // button, clear of the countdown on a narrow screen too.
+        GameObject& forfeit =
+            ui(*w, "AdClose notice", &back, {1, 1}, {-215, -120}, {400, 50}, Color{0, 0, 0, 0.6f}, "rounded");
+        text(*w, "AdClose notice text", &forfeit, {0.5f, 0.5f}, {0, 0}, {390, 50},
+             "Close now and you get no reward", 20, true);
+        forfeit.setActive(false);
         overlay = Handle<GameObject>(&root);
         updateOverlay();
     }
@@ -364,6 +372,8 @@ struct Sdk {
         if (!root || !showing) return;
         GameObject* close = child(*root, "AdFullScreen back/AdClose");
         if (close) close->setActive(closable());
+        if (GameObject* forfeit = child(*root, "AdFullScreen back/AdClose notice"))
+            forfeit->setActive(rewardedKind() && !rewardGranted && closable());
         GameObject* cd = child(*root, "AdFullScreen back/AdFullScreen countdown");
         GameObject* art = child(*root, "AdFullScreen back/AdFullScreen art");
         if (art) {
