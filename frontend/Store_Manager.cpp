@@ -418,8 +418,30 @@ void Store_Manager::reward_life() {
     close_ad_life_dialogue();
 }
 
+// The full refill is bought with cash, from its page of the energy dialog, which names the
+// price and asks first. Short of cash, the cash dialog opens with its not-enough-cash line,
+// as for the 2x boost; a meter that is already full costs nothing.
 void Store_Manager::buy_life_inapp() {
+    click_sound();
+    if (Prefs::getInt(keys::health_Index) >= kMaxBars) {
+        Update_Life(kMaxBars);
+        close_ad_life_dialogue();
+        return;
+    }
+    const int32_t saved = Prefs::getInt(keys::p_Cash);
+    if (saved < kFullEnergyPrice) {
+        close_ad_life_dialogue();
+        show(inapp_cash_dialogue, true);
+        show(inappcashdlgData, true);
+        show(inappcashsecongDlgdata, false);
+        if (notEnfText)
+            if (auto* t = notEnfText->get<engine::Text>()) t->setEnabled(true);
+        return;
+    }
+    Prefs::setInt(keys::p_Cash, saved - kFullEnergyPrice);
     Update_Life(kMaxBars);
+    Prefs::flush();
+    close_ad_life_dialogue();
 }
 
 void Store_Manager::close_ad_life_dialogue() {

@@ -30,6 +30,10 @@ public:
     static constexpr int kAircraft = 7;
     static constexpr int kMaxBars = 10;
     static constexpr int32_t kBoostPrice = 12500;
+    /// The energy dialog's full refill, in the game's cash: about what one mission pays
+    /// (1000 to 5000), for at most four bars (the menu tops a meter of five or less up to
+    /// ten by itself), which would otherwise take up to 24 minutes to come back.
+    static constexpr int32_t kFullEnergyPrice = 2000;
 
     // ---- fields, in declaration order ----
     engine::ObjectRef purchase2XDlg;

@@ -1088,9 +1088,11 @@ void buildStoreDialogs(Scene& s) {
                                      &Store_Manager::reward_life),
                          s.store, &Store_Manager::reward_life);
     s.store.proceed1EnergyBar = &one;
+    // The full refill's confirmation: the price, then BUY or CANCEL.
+    const std::string price = std::to_string(Store_Manager::kFullEnergyPrice) + " $";
     GameObject& full = kit::addPage(w, {.name = "proceedfullEnergy",
                                         .parent = life.panel,
-                                        .text = "Fill the whole meter now.",
+                                        .text = "Fill the whole meter now for " + price + "?",
                                         .textY = 70,
                                         .textHeight = 60});
     storeButton(s,
@@ -1099,7 +1101,7 @@ void buildStoreDialogs(Scene& s) {
                  .position = {-130, -20},
                  .size = {240, 64},
                  .color = kit::kGood,
-                 .label = "REFILL"},
+                 .label = "BUY: " + price},
                 &Store_Manager::buy_life_inapp);
     // Cancelling the refill clicks and closes the dialog.
     engine::Button& cancel = kit::addButton(w, {.name = "close_Purchase_life_dialogue",
