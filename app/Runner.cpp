@@ -943,11 +943,21 @@ void ScenarioRunner::runFrames(int n) {
     }
 }
 
-void ScenarioRunner::applyQueued() {
+void ScenarioRunner::applyQueued(bool touchesOnly) {
+    size_t kept = 0;
     for (const Command& c : queued_) {
+        if (touchesOnly && c.verb != "touch") {
+            queued_[kept++] = c;
+            continue;
+        }
         const auto& a = c.args;
         auto num = [&](size_t i) { return static_cast<float>(std::strtod(a[i].c_str(), nullptr)); };
-        if (a[0] == "key") {
+        if (c.verb == "touch") {
+            engine::TouchPhase ph = engine::TouchPhase::Began;
+            parsePhase(a[1], ph);
+            engine::InputFeed::touch(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)), ph,
+                                     {num(2), num(3)});
+        } else if (a[0] == "key") {
             engine::Key k = engine::Key::Escape;
             engine::keyFromName(a[2].c_str(), k);
             engine::DeviceInput::key(k, a[1] == "down");
@@ -971,7 +981,7 @@ void ScenarioRunner::applyQueued() {
             engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
         }
     }
-    queued_.clear();
+    queued_.resize(kept);
 }
 
 void ScenarioRunner::fail(const Command& c, const std::string& message) {
@@ -1125,6 +1135,7 @@ bool ScenarioRunner::execute(const Command& c) {
         parseKey(a[0], k);
         // The event lasts exactly one frame: run it now.
         engine::InputFeed::beginFrame();
+        applyQueued(true);
         if (v == "key down")
             engine::InputFeed::keyDown(k);
         else
@@ -1135,10 +1146,9 @@ bool ScenarioRunner::execute(const Command& c) {
         return true;
     }
     if (v == "touch") {
-        engine::TouchPhase ph = engine::TouchPhase::Began;
-        parsePhase(a[1], ph);
-        engine::InputFeed::touch(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)), ph,
-                                 {static_cast<float>(num(2)), static_cast<float>(num(3))});
+        // Fed after the next frame's input start, which would otherwise turn a began or
+        // moved touch into a stationary one and drop an ended one unseen.
+        queued_.push_back(c);
         return true;
     }
     if (v == "pref set") {

@@ -51,7 +51,8 @@ public:
 private:
     bool execute(const Command& c);
     void runFrames(int n);
-    void applyQueued();
+    /// Feed the input queued for this frame (only the raw touches, for a key's own frame).
+    void applyQueued(bool touchesOnly = false);
     void fail(const Command& c, const std::string& message);
 
     Game& game_;

@@ -90,6 +90,10 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
         return finishSession(game, o, recorder.get(), rc);
     }
 
+    if (!o.screenshot.empty() && o.screenshotAt < 0) {
+        std::cerr << "vantorel: --screenshot without --script needs --at SECONDS\n";
+        return 2;
+    }
     // Live play. A session recorded whole (--record) keeps no flights of its own.
     LiveSession live(
         o, [] { return engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"); },
@@ -136,6 +140,8 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
         window->draw(live.game().world());
         maybeShoot(shown);
         window->swap();
+        // A picture asked for on the command line is the session's purpose: it ends there.
+        if (shotTaken) break;
     }
     return live.finish();
 }

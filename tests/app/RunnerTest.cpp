@@ -29,12 +29,18 @@ public:
     float lastAxis = 0;
     int backDowns = 0;
     int touches = 0;
+    int began = 0, moved = 0, ended = 0; ///< frames that saw a touch in that phase
     void open() { ++opened; }
     void press() { ++presses; }
     void update() override {
         lastAxis = TouchInput::getAxis("Vertical");
         if (TouchInput::backKeyDown()) ++backDowns;
         touches = Input::touchCount();
+        for (const Touch& t : Input::touches()) {
+            began += t.phase == TouchPhase::Began;
+            moved += t.phase == TouchPhase::Moved;
+            ended += t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        }
     }
     void fields(Fields& f) override {
         f("speed", speed);
@@ -46,6 +52,9 @@ public:
         f("lastAxis", lastAxis);
         f("backDowns", backDowns);
         f("touches", touches);
+        f("began", began);
+        f("moved", moved);
+        f("ended", ended);
     }
     static void staticFields(Fields& f) { f("opened", opened); }
     void operations(Operations& o) override {
@@ -127,6 +136,17 @@ TEST(ScenarioRunner, EveryCommandAgainstASmallScene) {
         touch 0 began 100 100
         frames 1
         expect Panel.touches 1
+        expect Panel.began 1
+        touch 0 moved 140 100
+        frames 2
+        expect Panel.moved 1            # each phase reaches the game once
+        touch 0 ended 140 100
+        key down Escape
+        expect Panel.ended 1
+        frames 1
+        expect Panel.touches 0
+        expect Panel.began 1
+        expect Panel.ended 1
         pref set p_Cash 250
         pref set lastTime "01/02/2026 10:00:00"
         expect pref p_Cash 250

@@ -1521,6 +1521,38 @@ TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
     std::filesystem::remove(rec);
 }
 
+TEST(WindowPlay, AScreenshotAtAMomentOfLivePlayIsWrittenAndThenTheGameExits) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() / ("vantorel_live_shot_" + std::to_string(getpid()) + ".png");
+    std::filesystem::remove(shot);
+    app::Options o;
+    o.prefs = ":memory:";
+    o.width = 640;
+    o.height = 360;
+    o.screenshot = shot.string();
+    o.screenshotAt = 1.0f;
+    // A window that stays open is closed after 10 s of play, so the test ends either way.
+    int steps = 0;
+    app::WindowDriver driver;
+    driver.afterStep = [&](Window& win, app::LiveSession&) {
+        if (++steps == 600) win.postWindowEvent(false);
+    };
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_GE(steps, 60);
+    EXPECT_LT(steps, 70) << "the game played on after its picture was taken";
+    std::filesystem::remove(shot);
+
+    // Without a moment to take it at, it says so instead of playing on for ever.
+    o.screenshotAt = -1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("needs --at"), std::string::npos);
+}
+
 } // namespace
 
 #endif // VANTOREL_HAS_WINDOW
