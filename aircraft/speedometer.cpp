@@ -9,9 +9,27 @@ void speedometer::start() {
     if (speedText) spText = speedText->getInChildren<engine::Text>();
 }
 
-void speedometer::update() {
+void speedometer::onEnable() {
+    // Away for a while (a dialogue, a revive that moved the aircraft): the next frame
+    // starts the measure afresh instead of reading the jump as speed.
+    measured = false;
+}
+
+float speedometer::objectSpeed() {
+    // A body under gravity knows its velocity; a kinematic one (the aircraft in flight,
+    // moved by its controller) reads zero there, so its speed is how far it went.
     auto* body = gameObject().get<engine::Rigidbody>();
-    const float v = body ? body->velocity().length() : 0.0f;
+    if (body && !body->isKinematic()) return body->velocity().length();
+    const engine::Vec3 at = transform().position();
+    const float dt = engine::Time::deltaTime;
+    const float v = measured && dt > 0 ? engine::distance(at, lastPosition) / dt : 0.0f;
+    lastPosition = at;
+    measured = true;
+    return v;
+}
+
+void speedometer::update() {
+    const float v = objectSpeed();
     kph = static_cast<double>(v) * 3.6 * static_cast<double>(engine::Time::deltaTime);
     displayV = static_cast<float>(kph * 10.0);
     if (spText) spText->text = engine::format0_000(displayV);

@@ -1,5 +1,6 @@
-// A speed dial drawn in the immediate-mode GUI from the velocity of the physics body on
-// its own object, with a text read-out.
+// A speed dial drawn in the immediate-mode GUI from the speed of its own object (the
+// velocity of its physics body, or, for a kinematic body, how far it moved), with a text
+// read-out.
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -27,8 +28,12 @@ public:
 
 private:
     engine::Handle<engine::Text> spText;
+    engine::Vec3 lastPosition{};
+    bool measured = false; ///< lastPosition holds the last frame's position
+    float objectSpeed();
 
 public:
+    void onEnable() override;
     void start() override;
     void update() override;
     void onGUI() override;

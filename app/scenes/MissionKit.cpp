@@ -1666,11 +1666,13 @@ Aircraft buildAircraft(World& w, Screens& sc, engine::Camera& mainCamera, GameOb
     revive.counterImg = sc.counterImg;
     revive.heliCtrl = &h;
 
-    // The GUI speed dial reads the body's own velocity: it moves once gravity has the aircraft.
+    // The GUI speed dial reads how fast the aircraft goes. Its range ends at full throttle
+    // with the boost: speed 1.35 moves the aircraft 13.5 units a second, which at 60
+    // frames a second the dial reads as 13.5 x 3.6 / 60 x 10 x 2 = 16.2.
     auto& dial = root.add<speedometer>();
     dial.dialTex = std::make_shared<GuiTexture>(GuiTexture{"ring", 256, 256});
     dial.needleTex = std::make_shared<GuiTexture>(GuiTexture{"needle", 24, 160});
-    dial.topSpeed = 10;
+    dial.topSpeed = 16.2f;
     dial.stopAngle = -120;
     dial.topSpeedAngle = 120;
     // The GUI pass draws over every widget, so the dial goes with the flight screen and
