@@ -33,6 +33,7 @@
 #include "missions/LandingQuality.h"
 #include "missions/LookAt.h"
 #include "missions/ObjectiveGuide.h"
+#include "missions/TaxiPrompt.h"
 #include "missions/Test.h"
 #include "missions/Translate.h"
 #include "missions/animateArrow.h"
@@ -75,6 +76,7 @@ void registerGameClasses() {
     ClassRegistry::add(PullUpWarning::kClassName, nullptr);
     ClassRegistry::add(FirstFlightCoach::kClassName, nullptr);
     ClassRegistry::add(LandingQuality::kClassName, nullptr);
+    ClassRegistry::add(TaxiPrompt::kClassName, nullptr);
     ClassRegistry::add(ControlSettings::kClassName, nullptr);
     ClassRegistry::add(LastFlightControl::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);

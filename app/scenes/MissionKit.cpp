@@ -36,6 +36,7 @@
 #include "missions/LandingQuality.h"
 #include "missions/LookAt.h"
 #include "missions/ObjectiveGuide.h"
+#include "missions/TaxiPrompt.h"
 #include "missions/Translate.h"
 #include "missions/animateArrow.h"
 #include "missions/collisionDetect.h"
@@ -1794,6 +1795,26 @@ void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameO
         {.name = "coachText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
 }
 
+/// The prompt for a stop on the destination runway outside the landing zone, under the
+/// direction arrow (and under the first-flight prompt's place).
+void addTaxiPrompt(World& w, const Screens& sc, const Layout& l, HeliController* heli) {
+    GameObject& box = kit::addUi(w, {.name = "taxiPrompt",
+                                     .parent = sc.gamePlay,
+                                     .anchor = {0.5f, 1},
+                                     .position = {0, -230},
+                                     .size = {600, 56},
+                                     .color = Color::rgb(20, 60, 110, 0.85f),
+                                     .sprite = "rounded",
+                                     .active = false});
+    auto& taxi = w.create("TaxiPrompt").add<TaxiPrompt>();
+    taxi.heli = heli;
+    taxi.zoneCentre = l.zoneCentre;
+    taxi.zoneSize = l.zoneSize;
+    taxi.prompt = &box;
+    taxi.promptText = &kit::addText(
+        w, {.name = "taxiText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
+}
+
 } // namespace
 
 int chosenSlot() {
@@ -1867,6 +1888,7 @@ Built buildMission(World& w, const Layout& l) {
     // The player's stick settings, applied once the chosen aircraft is flying.
     w.create("ControlSettings").add<ControlSettings>().applyInFlight = true;
     if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
+    addTaxiPrompt(w, sc, l, chosen.heli);
 
     // Two rigid views beside the chase camera, cycled by the view button.
     engine::Camera& chase = kit::addCamera(w, {.name = "chaseCamera", .fieldOfView = 55});
