@@ -199,6 +199,14 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
     return reply().c_str();
 }
 
+/// 1 while a finger (or the mouse) that went down on the UI object `name` is still down
+/// on it, else 0.
+EMSCRIPTEN_KEEPALIVE int vantorel_holds(const char* name) {
+    if (!app::session || !app::session->game || !name) return 0;
+    engine::GameObject* o = app::session->game->world().find(name);
+    return o && engine::UiInput::holds(*o) ? 1 : 0;
+}
+
 /// Frame figures as JSON: frames drawn, main() to the first drawn frame, and over the
 /// last 120 frames the mean and worst work of a frame and the mean time between frames,
 /// all in milliseconds; with the result of a --script run in the page, and the triangles and

@@ -134,8 +134,10 @@ void DeviceInput::pointer(int id, TouchPhase phase, Vec2 pixels) {
         UiInput::pointerMove(id, c);
         break;
     case TouchPhase::Ended:
-    case TouchPhase::Canceled:
         UiInput::pointerUp(id, c);
+        break;
+    case TouchPhase::Canceled:
+        UiInput::pointerCancel(id, c);
         break;
     }
 }

@@ -527,6 +527,14 @@ void UiInput::pointerMove(int id, Vec2 p) {
 }
 
 void UiInput::pointerUp(int id, Vec2 p) {
+    release(id, p, true);
+}
+
+void UiInput::pointerCancel(int id, Vec2 p) {
+    release(id, p, false);
+}
+
+void UiInput::release(int id, Vec2 p, bool click) {
     Pointer* ptr = findPointer(id);
     if (!ptr || !ptr->down) return;
     if (p.x != ptr->lastPoint.x || p.y != ptr->lastPoint.y) pointerMove(id, p);
@@ -542,7 +550,7 @@ void UiInput::pointerUp(int id, Vec2 p) {
         if ((press = alive(ptr->press)))
             eachLive<PointerHandler>(press, [&](PointerHandler& s) { s.handlePointerUp(id, p); });
         // A click needs the release over the same button.
-        if ((press = alive(ptr->press)) && nearest(hit(p), handlesPress) == press)
+        if (click && (press = alive(ptr->press)) && nearest(hit(p), handlesPress) == press)
             eachLive<Button>(press, [](Button& b) { b.click(); });
     }
     ptr->press.reset();
@@ -567,6 +575,12 @@ void EventTrigger::onLiveChanged(bool live) {
 bool UiInput::overWidget(int id) {
     const Pointer* p = findPointer(id);
     return p && p->overWidget;
+}
+
+bool UiInput::holds(const GameObject& o) {
+    for (const auto& p : pointers)
+        if (p.used && p.down && (p.press.get() == &o || p.drag.get() == &o)) return true;
+    return false;
 }
 
 void UiInput::reset() {

@@ -278,12 +278,20 @@ public:
     static void pointerDown(int id, Vec2 canvasPoint);
     static void pointerMove(int id, Vec2 canvasPoint);
     static void pointerUp(int id, Vec2 canvasPoint);
+    /// The system took the pointer (a cancelled touch): everything it held lets go, as on
+    /// a release, but nothing is clicked.
+    static void pointerCancel(int id, Vec2 canvasPoint);
     /// True when the pointer went down on a widget (so it is not a camera drag).
     static bool overWidget(int id);
+    /// True while a pointer that is down pressed or drags `o` (a finger still on it).
+    static bool holds(const GameObject& o);
     static void reset();
     /// The topmost object under a canvas point that takes pointer events, or nullptr.
     static GameObject* hit(Vec2 canvasPoint);
     static constexpr float kDragThreshold = 8; ///< canvas units
+
+private:
+    static void release(int id, Vec2 canvasPoint, bool click);
 };
 
 /// A one-line notice strip on an overlay canvas of its own, drawn over everything and kept

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlMath.h"
 #include "engine/render/gl/GlReads.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -883,6 +886,116 @@ TEST_F(WindowFrame, KeysMouseAndFingersWorkTheControlsFocusAndClose) {
     window->postWindowEvent(false);
     InputFeed::beginFrame();
     EXPECT_FALSE(window->processEvents()) << "closing the window ends the loop";
+    TouchInput::resetAll();
+}
+
+TEST_F(WindowFrame, ThreeFingersLetGoOfTheirControlsInEveryOrder) {
+    // The stick, the throttle and a hold button each held by a finger of its own, put down
+    // and lifted in every order: whatever the other fingers do, a lifted finger lets go of
+    // the control it went down on, and only that one.
+    World w;
+    buildScene(w);
+    GameObject& stickObj = *w.find("joyStick");
+    Joystick& stick = stickObj.add<Joystick>();
+    GameObject& throttleObj = *w.find("Throttle");
+    GameObject& brakeObj = w.create("pressed", canvasObj);
+    brakeObj.add<RectTransform>(Vec2{1, 0.5f}, Vec2{110, 110}).setLocalPosition({-300, 60});
+    int brakeDown = 0, brakeUp = 0;
+    EventTrigger& trig = brakeObj.add<EventTrigger>();
+    trig.onPointerDown = [&](const EventTrigger::PointerEvent&) { ++brakeDown; };
+    trig.onPointerUp = [&](const EventTrigger::PointerEvent&) { ++brakeUp; };
+    auto pump = [&] {
+        InputFeed::beginFrame();
+        ASSERT_TRUE(window->processEvents());
+    };
+    auto centre = [&](GameObject& o) {
+        const Rect b = imageBox(o.get<RectTransform>()->canvasRect());
+        return Vec2{b.x + b.w / 2, b.y + b.h / 2};
+    };
+    // Window pixels from the top left: the stick pushed up and right, the throttle low.
+    const Vec2 at[3] = {centre(stickObj) + Vec2{50, -40}, centre(throttleObj) + Vec2{0, 100},
+                        centre(brakeObj)};
+    const char* names[3] = {"stick", "throttle", "brake"};
+    auto heldNow = [&](int control) {
+        switch (control) {
+        case 0:
+            return stick.held();
+        case 1:
+            return UiInput::holds(throttleObj);
+        default:
+            return brakeDown - brakeUp == 1;
+        }
+    };
+    pump();
+    int orders = 0, finger = 1;
+    std::array<int, 3> down{0, 1, 2};
+    do {
+        std::array<int, 3> up{0, 1, 2};
+        do {
+            std::string order = "down";
+            for (int c : down) order += std::string(" ") + names[c];
+            order += ", up";
+            for (int c : up) order += std::string(" ") + names[c];
+            SCOPED_TRACE(order);
+            int id[3];
+            for (int c : down) {
+                id[c] = finger++; // a new finger id every time, as a touch screen gives
+                window->postPointer(id[c], at[c], TouchPhase::Began);
+                pump();
+            }
+            for (int c = 0; c < 3; ++c) ASSERT_TRUE(heldNow(c)) << names[c] << " is held by its finger";
+            EXPECT_GT(stick.value().x, 0.2f);
+            EXPECT_GT(stick.value().y, 0.2f);
+            EXPECT_LT(slider->value, 0.5f) << "the throttle follows its finger down";
+            bool lifted[3] = {};
+            for (int c : up) {
+                window->postPointer(id[c], at[c], TouchPhase::Ended);
+                pump();
+                lifted[c] = true;
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(heldNow(k), !lifted[k]) << names[k]
+                                                      << (lifted[k] ? " is still held after its finger lifted"
+                                                                    : " let go when another finger lifted");
+                if (lifted[0]) {
+                    EXPECT_EQ(stick.value(), Vec2{}) << "the stick springs back";
+                    EXPECT_EQ(TouchInput::getAxis("Horizontal"), 0);
+                    EXPECT_EQ(TouchInput::getAxis("Vertical"), 0);
+                    const RectTransform* knob = w.find("knob")->get<RectTransform>();
+                    EXPECT_EQ(knob->localPosition(), Vec2{}) << "the knob is back in the middle";
+                }
+            }
+            slider->value = 0.5f;
+            ++orders;
+        } while (std::next_permutation(up.begin(), up.end()));
+    } while (std::next_permutation(down.begin(), down.end()));
+    EXPECT_EQ(orders, 36);
+    EXPECT_EQ(brakeDown, 36);
+    EXPECT_EQ(brakeUp, 36);
+
+    // The window losing its focus takes every finger away: all three let go, and the
+    // button under a finger is not clicked by it.
+    int clicks = 0;
+    GameObject& boostObj = w.create("boostButton", canvasObj);
+    boostObj.add<RectTransform>(Vec2{1, 0.5f}, Vec2{110, 110}).setLocalPosition({-450, 60});
+    boostObj.add<Button>().onClick = [&] { ++clicks; };
+    const Vec2 boostAt = centre(boostObj);
+    window->postPointer(finger, boostAt, TouchPhase::Began);
+    window->postPointer(finger++, boostAt, TouchPhase::Ended);
+    pump();
+    ASSERT_EQ(clicks, 1) << "a tap clicks it";
+    window->postPointer(finger++, at[0], TouchPhase::Began);
+    window->postPointer(finger++, at[1], TouchPhase::Began);
+    window->postPointer(finger++, boostAt, TouchPhase::Began);
+    pump();
+    ASSERT_TRUE(stick.held() && UiInput::holds(throttleObj) && UiInput::holds(boostObj));
+    window->postWindowEvent(true);
+    pump();
+    EXPECT_TRUE(window->focusLost());
+    EXPECT_FALSE(stick.held());
+    EXPECT_EQ(TouchInput::getAxis("Vertical"), 0);
+    EXPECT_FALSE(UiInput::holds(throttleObj));
+    EXPECT_FALSE(UiInput::holds(boostObj));
+    EXPECT_EQ(clicks, 1) << "a finger taken away is no tap";
     TouchInput::resetAll();
 }
 

@@ -270,6 +270,70 @@ async function main() {
   check(speed1 < speed0 - 0.03, `the throttle at idle slows the aircraft (speed ${speed0} -> ${speed1})`);
   check(Math.abs(pitch1 - pitch0) > 1, `the stick pitches the aircraft (pitch ${pitch0} -> ${pitch1} degrees)`);
 
+  // ---- three fingers put down and lifted in every order --------------------------------------
+  // The stick, the throttle and the boost button, each under a finger of its own: every
+  // lifted finger lets go of the control it went down on, and of nothing else. The mission
+  // stands still meanwhile (time scale 0) so the pushed stick flies it nowhere. A finger is
+  // lifted with a touchEnd naming it: a touchMove that leaves a finger out makes Chromium
+  // lift its first finger instead, whichever was left out.
+  step = 'three fingers let go in every order';
+  await run('set timescale 0\n');
+  const controls = ['joyStick', 'Throttle', 'boostButton'];
+  const fingerAt = [
+    { x: stick.x + 25, y: stick.y - 25 },
+    await centre('Throttle', 0.5, 0.6),
+    await centre('boostButton'),
+  ];
+  const controlState = async () => {
+    const out = await run('print position knob\nprint position joyStick\nprint HeliController.isBoost\n');
+    const v = (name) => out.split('\n').find((l) => l.startsWith(name + ' = ')).slice(name.length + 3);
+    const held = await page.eval(`${JSON.stringify(controls)}.map((n) => vantorelTest.holds(n))`);
+    return { held, knobCentred: v('position knob') === v('position joyStick'), boost: v('HeliController.isBoost') };
+  };
+  const perms = [[0, 1, 2], [0, 2, 1], [1, 0, 2], [1, 2, 0], [2, 0, 1], [2, 1, 0]];
+  let fingerId = 100, orders = 0;
+  for (const down of perms)
+    for (const up of perms) {
+      const order = `down ${down.map((c) => controls[c]).join(' ')}, up ${up.map((c) => controls[c]).join(' ')}`;
+      const ids = [];
+      const held = [];
+      for (const c of down) {
+        ids[c] = fingerId++;
+        held.push({ ...fingerAt[c], id: ids[c] });
+        await page.touch('touchStart', held);
+        await waitFrames(2);
+      }
+      let now = await controlState();
+      check(now.held.every((h) => h) && !now.knobCentred, `${order}: every control held by its finger (${JSON.stringify(now)})`);
+      const lifted = [false, false, false];
+      // Every third order ends with the last two fingers cancelled at once, as a phone does
+      // when the system takes the touches (a notification pulled down).
+      const cancelLastTwo = orders % 3 === 2;
+      for (const [k, c] of up.entries()) {
+        const boostBefore = now.boost;
+        if (cancelLastTwo && k === 1) {
+          await page.touch('touchCancel', []);
+          lifted[up[1]] = lifted[up[2]] = true;
+        } else if (!(cancelLastTwo && k === 2)) {
+          await page.touch('touchEnd', [{ ...fingerAt[c], id: ids[c] }]);
+          lifted[c] = true;
+        } else continue;
+        await waitFrames(2);
+        now = await controlState();
+        const want = lifted.map((l) => !l);
+        check(JSON.stringify(now.held) === JSON.stringify(want),
+          `${order}: after lifting ${controls[c]} the controls held are ${JSON.stringify(now.held)}, not ${JSON.stringify(want)}`);
+        check(now.knobCentred === lifted[0], `${order}: the stick's knob ${lifted[0] ? 'springs back' : 'stays'} after ${controls[c]} lifts`);
+        const boostLifted = c === 2 || (cancelLastTwo && k === 1 && up.slice(1).includes(2));
+        const clicked = boostLifted && !(cancelLastTwo && k === 1);
+        check((now.boost !== boostBefore) === clicked, `${order}: boost ${clicked ? 'toggles as its finger lifts' : 'stays'} (${boostBefore} -> ${now.boost})`);
+      }
+      orders++;
+    }
+  check(orders === 36, 'every order of three fingers');
+  if ((await value('HeliController.isBoost')) === 'true') await tap('boostButton');
+  await run('set timescale 1\n');
+
   // ---- leaving the page pauses; so does the back gesture and turning the phone upright ----
   // Coming back to the foreground may bring an app-open ad over the pause screen, at its
   // own time: it is closed first, and RESUME tapped again if the ad came between.
