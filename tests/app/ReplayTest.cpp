@@ -198,7 +198,10 @@ TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
         };
         put("FILE", apptest::quoteArg(file.string()));
         put("GIVEN", apptest::quoteArg(given.string()));
-        const std::string env = "env XDG_DATA_HOME=" + apptest::quoteArg(home.string()) + " ";
+        // Under the sanitizers the window's drivers (Mesa, D-Bus) keep allocations to the end,
+        // unloaded before the leak check can name them: not ours, and not what is tested here.
+        const std::string env = "env XDG_DATA_HOME=" + apptest::quoteArg(home.string()) +
+                                (c.window ? " ASAN_OPTIONS=detect_leaks=0" : "") + " ";
         Result r =
             runShell(env + (c.window ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "") + game + " " + args);
         EXPECT_EQ(r.code, 0) << r.out;
