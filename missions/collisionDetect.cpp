@@ -58,6 +58,8 @@ void collisionDetect::onCollisionEnter(engine::Collision& c) {
         groundCrash();
     else if (other.compareTag("Water"))
         waterCrash();
+    else if (Game_Manager::isFailed)
+        return; // a failed mission is over: no rescue, no cash, no race after it
     else if (other.compareTag("boatMan"))
         rescueMan(other);
     else if (other.compareTag("popup"))

@@ -11,6 +11,8 @@
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "missions/Game_Manager.h"
+#include "missions/collisionDetect.h"
+#include "missions/getPosition.h"
 
 #include <cstddef>
 
@@ -24,6 +26,8 @@ namespace {
 constexpr float kFadeRate = 0.4f;
 // The race begins this long after the screen has gone black.
 constexpr float kRaceDelay = 5;
+// A race held by a revive on offer looks again this often.
+constexpr float kRaceRetry = 0.5f;
 // The rescue's clock.
 constexpr float kRescueTime = 120;
 // The boat's instruction comes up within this distance of it.
@@ -51,6 +55,14 @@ bool rivalSpeedAt(int p, float& speed) {
     else
         return false;
     return true;
+}
+
+// The mission has failed, or is failing while its revive is offered or on its way: the way
+// to the race waits for the revive, and a failed mission never gets there.
+bool failing() {
+    const getPosition* revive = getPosition::instance1.get();
+    const collisionDetect* crash = collisionDetect::instance.get();
+    return Game_Manager::isFailed || (revive && revive->isCounter) || (crash && crash->planeCrash);
 }
 
 engine::Text* textAt(const std::vector<engine::ObjectRef>& list, std::ptrdiff_t i) {
@@ -145,6 +157,14 @@ void level5handler::GotItFtn() {
 // ---- the race ------------------------------------------------------------------------------
 
 void level5handler::racingFtn() {
+    // A failed mission is over; one whose revive is still on offer starts the race once
+    // the aircraft is flying again.
+    if (Game_Manager::isFailed) return;
+    if (failing()) {
+        invoke(&level5handler::racingFtn, kRaceRetry);
+        return;
+    }
+    raceDue_ = false;
     raceStarted_ = true;
     showAt(countDown, kCountdownFirst, true);
     showAt(racingPlane, Store_Manager::plane_number, true);
@@ -186,7 +206,17 @@ void level5handler::fades() {
         if (img && img->color.a >= 0) img->color.a += dt * -kFadeRate;
         return;
     }
-    if (!fadeout) return;
+    if (!fadeout && !raceDue_) return;
+    // The failed dialogue and the revive offer are not hidden behind the black: the fade
+    // waits where it is, out of sight, until the aircraft flies again.
+    if (failing()) {
+        show(fadingImg, false);
+        return;
+    }
+    if (!fadeout) {
+        show(fadingImg, true);
+        return;
+    }
 
     HeliController* h = HeliController::instance.get();
     // Level and still while the screen goes black.
@@ -199,6 +229,7 @@ void level5handler::fades() {
     // Black (or no picture to fade): the race starts at its start line, gear out.
     if (h && !h->isLandingGear) h->landingDownGear();
     fadeout = false;
+    raceDue_ = true;
     invoke(&level5handler::racingFtn, kRaceDelay);
 }
 

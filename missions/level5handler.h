@@ -78,4 +78,6 @@ private:
 
     /// racingFtn has run: a complete flag from now on is the end of the race.
     bool raceStarted_ = false;
+    /// The screen went black and racingFtn is on its way.
+    bool raceDue_ = false;
 };

@@ -85,6 +85,19 @@ protected:
         touch(kMan);
         framesUntil([this] { return shownCountdown() == 3; }, 60 * 12);
     }
+    /// A failed mission stays failed: no fade, no countdown, no rival, no race start.
+    void expectNoRace() {
+        seconds(12);
+        EXPECT_FALSE(active("fadingImg"));
+        EXPECT_EQ(shownCountdown(), -1);
+        EXPECT_FALSE(rival().moving());
+        EXPECT_FALSE(active("race0"));
+        EXPECT_GT(engine::distance(aircraft().transform().position(), kRaceStart), 100)
+            << "put back for the race";
+        EXPECT_TRUE(shown("failedDialogue"));
+        EXPECT_FALSE(shown("gamePlay"));
+        EXPECT_TRUE(Game_Manager::isFailed);
+    }
     /// The countdown run out: the rival is off.
     void raceOn(int plane = 0) {
         startRace(plane);
@@ -192,6 +205,48 @@ TEST_F(RaceTest, TheRescueClockRunningOutFailsTheMissionWithNoRevive) {
     EXPECT_TRUE(shown("failedDialogue"));
     EXPECT_FALSE(shown("reviveDlg"));
     EXPECT_FALSE(revive().isCounter);
+
+    // The mission is over: a pass at the man afterwards starts nothing of the race.
+    touch(kMan);
+    EXPECT_TRUE(active("man"));
+    EXPECT_FALSE(active("missionCompleteImg"));
+    EXPECT_TRUE(roster().isTime_Based);
+    expectNoRace();
+}
+
+// A crash in the seconds after the pickup, and the revive declined: the fade to the race,
+// already on its way, stops there, and the failed dialogue stays.
+TEST_F(RaceTest, AFailureAfterThePickupStopsTheWayToTheRace) {
+    startRescue();
+    touch(kMan);
+    ASSERT_FALSE(active("man"));
+    ASSERT_FALSE(roster().isTime_Based);
+    heli().mov_status = false;
+    touch({0, 0.5f, 0});
+    ASSERT_TRUE(crash().planeCrash);
+    ASSERT_TRUE(shown("reviveDlg")) << "the clock stopped with time left: the revive is offered";
+    seconds(3);
+    EXPECT_FALSE(active("fadingImg")) << "no fade to the race over the revive offer";
+    EXPECT_FLOAT_EQ(fadeAlpha(), 0);
+    revive().videonotWatchedTest();
+    frames(1);
+    ASSERT_TRUE(shown("failedDialogue"));
+    expectNoRace();
+}
+
+// The same crash, revived: the fade goes on from where it waited and the race starts.
+TEST_F(RaceTest, ARevivedCrashAfterThePickupStillGoesOnToTheRace) {
+    startRescue();
+    touch(kMan);
+    heli().mov_status = false;
+    touch({0, 0.5f, 0});
+    ASSERT_TRUE(shown("reviveDlg"));
+    seconds(1);
+    revive().playVideo(); // no ad network here: granted at once
+    framesUntil([this] { return shownCountdown() == 3; }, 60 * 12);
+    EXPECT_FALSE(crash().planeCrash);
+    EXPECT_LT(engine::distance(aircraft().transform().position(), kRaceStart), 0.01f);
+    EXPECT_FALSE(Game_Manager::isFailed);
 }
 
 TEST_F(RaceTest, TheBoatInstructionComesUpOnceWithin300UnitsOfTheBoat) {
