@@ -11,6 +11,7 @@
 #include "frontend/SavedKeys.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
+#include "missions/level5handler.h"
 
 using engine::Vec3;
 
@@ -56,6 +57,16 @@ constexpr Checkpoint kLevel45[] = {
     {kLow, -335, {-786, 16, -335}},
 };
 
+// The rescue of "Level5" flies from the coastal runway (z 280 to 660) straight out along
+// x -644, heading 0, to the man in the sea at z 1100. A revive there goes back to the last
+// of these points on that way the aircraft had passed (over the runway's start if none),
+// at a height to fly on from: the timed flight's checkpoints lie 1000 units back, most of
+// the rescue's two minutes away.
+constexpr Checkpoint kRescue[] = {
+    {300, 500, {-644, 20, 300}},   {500, 700, {-644, 20, 500}},  {700, 900, {-644, 18, 700}},
+    {900, kHigh, {-644, 16, 900}}, {kLow, 300, {-644, 20, 300}},
+};
+
 bool holds(const Checkpoint& c, float z) {
     // "Below" and "above" are strict; the closed ranges take their bounds. Not a number
     // lies in no range.
@@ -90,6 +101,11 @@ std::optional<Vec3> getPosition::revivePoint(std::string_view scene, float z) {
     if (scene == "Level3") return match(kLevel3, z);
     if (scene == "Level4" || scene == "Level5") return match(kLevel45, z);
     return std::nullopt;
+}
+
+Vec3 getPosition::rescueRevivePoint(float z) {
+    // Not a number falls through to the first point.
+    return match(kRescue, z).value_or(kRescue[0].position);
 }
 
 void getPosition::start() {
@@ -201,7 +217,12 @@ void getPosition::makiFalse() {
 
 void getPosition::revivePosSet() {
     engine::Transform& t = transform();
-    if (auto p = revivePoint(engine::SceneManager::activeSceneName(), t.localPosition.get().z))
+    const float z = t.localPosition.get().z;
+    const std::string_view scene = engine::SceneManager::activeSceneName();
+    const level5handler* l5 = level5handler::instance.get();
+    if (scene == "Level5" && l5 && l5->rescueUnderway())
+        t.localPosition = rescueRevivePoint(z);
+    else if (auto p = revivePoint(scene, z))
         t.localPosition = *p;
 }
 

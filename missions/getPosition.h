@@ -54,6 +54,9 @@ public:
     /// Where the revive puts an aircraft at local z in the named scene; nothing for a
     /// scene without a route (the aircraft stays where it is).
     static std::optional<engine::Vec3> revivePoint(std::string_view scene, float z);
+    /// Where the revive puts an aircraft lost at local z during the rescue of "Level5": a
+    /// point on the rescue's own way out to the man, not back on the timed flight's route.
+    static engine::Vec3 rescueRevivePoint(float z);
 
 private:
     void makiFalse();

@@ -100,6 +100,7 @@ void level5handler::start() {
 // ---- the rescue ----------------------------------------------------------------------------
 
 void level5handler::GotItFtn() {
+    rescueStarted_ = true;
     show(cylinder, true);
     show(greenPointer, false);
     show(xbtn1, true);

@@ -66,6 +66,10 @@ public:
     /// Scheduled 5 s after the fade-out: the race begins with its countdown.
     void racingFtn();
 
+    /// The rescue has begun and the race not yet: a revive now goes back onto the rescue's
+    /// way out to the man.
+    bool rescueUnderway() const { return rescueStarted_ && !raceStarted_; }
+
     void fields(engine::Fields& f) override;
     void operations(engine::Operations& o) override;
     static void staticFields(engine::Fields& f);
@@ -76,6 +80,8 @@ private:
     void countdown();
     void rivalSpeed();
 
+    /// GotItFtn has run: the timed flight is behind.
+    bool rescueStarted_ = false;
     /// racingFtn has run: a complete flag from now on is the end of the race.
     bool raceStarted_ = false;
     /// The screen went black and racingFtn is on its way.

@@ -54,6 +54,29 @@ TEST(RevivePoints, ByLevelAndLocalZ) {
     }
 }
 
+// The rescue of "Level5" goes back to the last point passed on its own way out to sea,
+// along x -644; before the first, the first.
+TEST(RevivePoints, OnTheRescuesWayOut) {
+    const struct {
+        float z;
+        Vec3 expect;
+    } cases[] = {
+        {200, {-644, 20, 300}},
+        {300, {-644, 20, 300}},
+        {500, {-644, 20, 300}},
+        {501, {-644, 20, 500}},
+        {886, {-644, 18, 700}},
+        {901, {-644, 16, 900}},
+        {1300, {-644, 16, 900}},
+        {-900, {-644, 20, 300}},
+        {std::numeric_limits<float>::quiet_NaN(), {-644, 20, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("z " + std::to_string(c.z));
+        EXPECT_EQ(getPosition::rescueRevivePoint(c.z), c.expect);
+    }
+}
+
 class ReviveTest : public FieldTest {
 protected:
     engine::GameObject& dialogue() { return object("reviveDlg"); }
