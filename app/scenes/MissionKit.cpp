@@ -2016,7 +2016,13 @@ Built buildMission(World& w, const Layout& l) {
     reason.failedDialogue = sc.failed;
     reason.reviveDialogue = sc.revive;
     sc.pauseButton->bind(gm, &Game_Manager::onPauseClick);
-    for (auto& [b, fn] : sc.gmButtons) b->bind(gm, fn);
+    for (auto& [b, fn] : sc.gmButtons) {
+        // The out-of-energy alert's bar is paid by a rewarded video, as the menu's is.
+        if (fn == &Game_Manager::bonus_health_granted)
+            kit::grantAfterVideo(*b, gm, fn);
+        else
+            b->bind(gm, fn);
+    }
 
     for (const std::string& tag : l.targetTags) addTargetIndicator(w, sc, tag);
     // The indicators' rings are drawn by the GUI pass, over every widget: they go with the
