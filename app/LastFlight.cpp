@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
@@ -237,7 +238,9 @@ bool LiveSession::step(const std::function<bool()>& events) {
         endAfterStep_ = false;
         endFlight();
     }
-    if (pendingFlight_ >= 0) {
+    // A full-screen ad on screen (the interstitial before a mission) closes only by its
+    // button or the back key: the flight, which starts a fresh game, waits for it.
+    if (pendingFlight_ >= 0 && !engine::ads::MobileAds::showing()) {
         const int index = pendingFlight_;
         pendingFlight_ = -1;
         endFlight();

@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenes/Scenes.h"
 #include "engine/ui/DeviceInput.h"
@@ -236,6 +237,38 @@ TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortIsNotOffered) {
         }
         EXPECT_EQ(live.finish(), 0);
     }
+}
+
+TEST_F(LastFlight, TheInterstitialBeforeAMissionStaysUntilItIsClosedAndTheFlightThenStarts) {
+    o.ads = "fill=1,fail=0,latency=0.3,closedelay=2";
+    app::LiveSession live(o, nullptr, app::lastFlightPath(o.prefs), true);
+    ASSERT_TRUE(live.start());
+    std::string out;
+    // Past the consent question and the app-open ad, to the menu.
+    steps(live, 200);
+    for (int i = 0; i < 10 && engine::ads::MobileAds::fullScreenShowing(); ++i) {
+        if (shown(live.game().world(), "AdConsentYes"))
+            ASSERT_EQ(script(live.game(), "tap AdConsentYes\n", &out), 0) << out;
+        else
+            engine::ads::MobileAds::closeShowing();
+        steps(live, 60);
+    }
+    ASSERT_FALSE(engine::ads::MobileAds::fullScreenShowing());
+    ASSERT_EQ(engine::SceneManager::activeSceneName(), "Menu");
+    ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
+    // The ad break, then the interstitial; the mission's load comes while it is up.
+    steps(live, 60 * 5);
+    EXPECT_TRUE(engine::ads::MobileAds::fullScreenShowing()) << "the ad closed by itself";
+    EXPECT_FALSE(live.flying());
+    steps(live, 60 * 5);
+    EXPECT_TRUE(engine::ads::MobileAds::fullScreenShowing());
+    EXPECT_FALSE(live.flying());
+    // Closed by its button: the mission starts.
+    ASSERT_TRUE(engine::ads::MobileAds::closeShowing());
+    steps(live, 2);
+    EXPECT_TRUE(live.flying());
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level1");
+    EXPECT_EQ(live.finish(), 0);
 }
 
 } // namespace
