@@ -105,6 +105,9 @@ struct BodyRec;
 struct Owner {
     bool isBody = false;
     BodyRec* body = nullptr; ///< the body this belongs to (a body names itself)
+    /// The query that found this Bullet object out of date (moved since the last step) and
+    /// met it where it is now instead; 0: none.
+    uint64_t movedFor = 0;
 };
 
 struct ColliderRec : Owner {
@@ -125,6 +128,12 @@ struct ColliderRec : Owner {
     /// or its centre.
     bool watching = false;
     bool poseDirty = false;
+    /// Composed since the last step (in Impl::toPlace); `pending` when that pose is one to
+    /// place at the next step, `pendingPose` and `pendingAt` (as Bullet takes it).
+    bool queued = false;
+    bool pending = false;
+    Pose pendingPose{};
+    btTransform pendingAt = btTransform::getIdentity();
     int order = -1;   ///< place in the sync order: statics first, then triggers that ride a body
     Pose localPose{}; ///< pose in the body's frame, for compound children
     const Transform* parentAtBuild = nullptr;
@@ -173,8 +182,8 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-/// Bullet refreshes the bounds of every active object before a step (and we before a ray),
-/// looking at each object of the world in turn; all but a few are scenery that sleeps for
+/// Bullet refreshes the bounds of every active object before a step, looking at each
+/// object of the world in turn; all but a few are scenery that sleeps for
 /// good. These are the others, in the world's order, so that the bounds are refreshed as
 /// Bullet would.
 struct MoversWorld : btDiscreteDynamicsWorld {
@@ -182,8 +191,15 @@ struct MoversWorld : btDiscreteDynamicsWorld {
     std::vector<btCollisionObject*> movers;
     bool moversKnown = false;
 
+    uint64_t* refreshed = nullptr; ///< counts the bounds refreshed (PhysicsWorld::Counts)
+
     void updateAabbs() override {
-        if (!moversKnown || m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        if (!moversKnown || m_forceUpdateAllAabbs) {
+            if (refreshed)
+                for (int i = 0; i < m_collisionObjects.size(); ++i)
+                    if (m_forceUpdateAllAabbs || m_collisionObjects[i]->isActive()) ++*refreshed;
+            return btDiscreteDynamicsWorld::updateAabbs();
+        }
 #ifndef NDEBUG
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             const btCollisionObject* o = m_collisionObjects[i];
@@ -191,7 +207,10 @@ struct MoversWorld : btDiscreteDynamicsWorld {
         }
 #endif
         for (btCollisionObject* o : movers)
-            if (o->isActive()) updateSingleAabb(o);
+            if (o->isActive()) {
+                updateSingleAabb(o);
+                if (refreshed) ++*refreshed;
+            }
     }
     /// After objects were added or taken out (which reorders the world's list).
     void findMovers() {
@@ -257,11 +276,14 @@ struct PhysicsWorld::Impl {
         events.reserve(256);
         statics.reserve(128);
         dirtyPoses.reserve(128);
+        toPlace.reserve(128);
         watchedAt.reserve(128);
         ghosts.reserve(64);
         bodyGhosts.reserve(16);
         dynamics.movers.reserve(64);
+        dynamics.refreshed = &counts.boundsRefreshed;
         rayStack.reserve(256);
+        moved.reserve(64);
     }
 
     ~Impl() {
@@ -297,7 +319,8 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRec*> statics;    // own object, no body: solid scenery and trigger volumes
     std::vector<ColliderRec*> bodyGhosts; // triggers that move with a body
     std::vector<ColliderRec*> ghosts;     // every trigger
-    std::vector<ColliderRec*> dirtyPoses; // own objects to place again, by `order` once sorted
+    std::vector<ColliderRec*> dirtyPoses; // own objects whose pose is to compose again
+    std::vector<ColliderRec*> toPlace;    // composed since the last step, by `order` once sorted
     std::vector<ColliderRec*> watchedAt;  // own objects by the address of their transform
 
     std::vector<Candidate> candidates;
@@ -308,6 +331,23 @@ struct PhysicsWorld::Impl {
     bool dispatching = false;
     size_t dispatchPos = 0;
     std::vector<const btDbvtNode*> rayStack;
+
+    // What queries meet where it is now (see prepareQuery()).
+    struct Moved {
+        ColliderRec* rec;
+        btTransform at;
+        btVector3 lo, hi; ///< the shape's bounds there
+        Moved(ColliderRec* r, const btTransform& xf) : rec(r), at(xf) { r->shape->getAabb(xf, lo, hi); }
+    };
+    std::vector<Moved> moved;
+    uint64_t movedQuery = 0; ///< names the list in Owner::movedFor
+    uint64_t movedAtPose = 0;
+    uint64_t movedAtChange = 0;
+    bool movedWithTriggers = false; ///< the list holds moved trigger volumes too
+    /// Counts what can move a shape without a pose write, or place it: centres written,
+    /// rebuilds, steps. A query's list of what moved holds while this and PoseStamp do.
+    uint64_t changes = 1;
+    PhysicsWorld::Counts counts;
 
     static uint64_t pairKey(const ColliderRec* a, const ColliderRec* b) {
         return (uint64_t(std::min(a->id, b->id)) << 32) | std::max(a->id, b->id);
@@ -337,6 +377,7 @@ struct PhysicsWorld::Impl {
             r.watching = false;
         }
         r.poseDirty = false;
+        r.queued = r.pending = false; // the lists forget it at the rebuild
         if (!r.object) return;
         dynamics.moversKnown = false;
         dynamics.removeCollisionObject(r.object.get());
@@ -344,6 +385,7 @@ struct PhysicsWorld::Impl {
     }
 
     void markPoseDirty(ColliderRec& r) {
+        ++changes; // also a second write of a centre: a query looks again
         if (r.poseDirty || !r.object) return;
         r.poseDirty = true;
         dirtyPoses.push_back(&r);
@@ -555,6 +597,7 @@ struct PhysicsWorld::Impl {
 
     void rebuild() {
         structureDirty = false;
+        ++changes;
         // Who belongs to whom: bodies come and go, objects get reparented.
         for (auto& rp : colliders) {
             ColliderRec& r = *rp;
@@ -600,12 +643,14 @@ struct PhysicsWorld::Impl {
                 statics.push_back(&r);
         }
         dirtyPoses.clear();
+        toPlace.clear();
         watchedAt.clear();
         int order = 0;
         for (auto* list : {&statics, &bodyGhosts})
             for (ColliderRec* r : *list) {
                 r->order = order++;
                 if (r->poseDirty) dirtyPoses.push_back(r);
+                if (r->queued) toPlace.push_back(r);
                 watchedAt.push_back(r);
             }
         std::sort(watchedAt.begin(), watchedAt.end(), [](const ColliderRec* a, const ColliderRec* b) {
@@ -631,38 +676,58 @@ struct PhysicsWorld::Impl {
 
     // ---- the step ----
 
-    void placeOwnObject(ColliderRec& r, bool sleeping) {
-        Pose p = colliderPose(*r.c, r.scale);
-        if (p == r.lastPose || !p.finite()) return;
-        r.lastPose = p;
-        r.object->setWorldTransform(tr(p));
-        if (sleeping) dynamics.updateSingleAabb(r.object.get());
+    /// Compose again the poses of own objects (scenery and trigger volumes) below what was
+    /// written since they were last composed; what differs from where Bullet has them is
+    /// left for the next step to place. Without `triggers`, trigger volumes (the camera's
+    /// among them) wait for the step or the next query that can hit them.
+    void composeMoved(bool triggers) {
+        if (world) world->takeMovedTransforms([this](Transform& t) { markBelow(t); });
+        size_t kept = 0;
+        for (ColliderRec* r : dirtyPoses) {
+            if (!triggers && r->trigger) {
+                dirtyPoses[kept++] = r;
+                continue;
+            }
+            r->poseDirty = false;
+            const Pose p = colliderPose(*r->c, r->scale);
+            // A pose that is not finite leaves the object where it was.
+            r->pending = p.finite() && p != r->lastPose;
+            if (r->pending) {
+                r->pendingPose = p;
+                r->pendingAt = tr(p);
+            }
+            if (r->pending && !r->queued) {
+                r->queued = true;
+                toPlace.push_back(r);
+            }
+        }
+        dirtyPoses.resize(kept);
     }
 
-    /// Bring Bullet up to date with the transforms the game wrote. Own objects (scenery and
-    /// trigger volumes) are placed again only when something they are made of was written.
-    /// A ray that passes through triggers does not need them placed (the camera's moving
-    /// volumes among them): they are placed at the next step, or by the next query that can
-    /// hit them.
-    void syncPoses(bool triggers = true) {
-        if (world) world->takeMovedTransforms([this](Transform& t) { markBelow(t); });
-        if (!dirtyPoses.empty()) {
+    /// Bring Bullet up to date with the transforms the game wrote, once a step. Own objects
+    /// are placed again only when something they are made of was written.
+    void syncPoses() {
+        ++changes; // what a query found moved is placed now
+        composeMoved(true);
+        if (!toPlace.empty()) {
             // In the order a full pass over the lists would take: Bullet finds new pairs
             // as each one is placed.
-            std::sort(dirtyPoses.begin(), dirtyPoses.end(),
+            std::sort(toPlace.begin(), toPlace.end(),
                       [](const ColliderRec* a, const ColliderRec* b) { return a->order < b->order; });
             const int sleepers = int(statics.size());
-            size_t kept = 0;
-            for (ColliderRec* r : dirtyPoses) {
-                const bool sleeping = r->order < sleepers;
-                if (!triggers && sleeping && r->trigger) {
-                    dirtyPoses[kept++] = r;
-                    continue;
+            for (ColliderRec* r : toPlace) {
+                r->queued = false;
+                if (!r->pending) continue;
+                r->pending = false;
+                r->lastPose = r->pendingPose;
+                r->object->setWorldTransform(r->pendingAt);
+                ++counts.placed;
+                if (r->order < sleepers) {
+                    dynamics.updateSingleAabb(r->object.get());
+                    ++counts.boundsRefreshed;
                 }
-                r->poseDirty = false;
-                placeOwnObject(*r, sleeping);
             }
-            dirtyPoses.resize(kept);
+            toPlace.clear();
         }
         for (auto& bp : bodies) {
             BodyRec& b = *bp;
@@ -949,6 +1014,7 @@ struct PhysicsWorld::Impl {
     struct RayCallback : btCollisionWorld::RayResultCallback {
         bool hitTriggers = false;
         const GameObject* ignore = nullptr;
+        uint64_t movedQuery = 0; ///< Bullet objects out of date for this query (Owner::movedFor)
         double origin[3] = {0, 0, 0};
         double dir[3] = {0, 0, 0}; // unit
         double length = 0;
@@ -962,6 +1028,24 @@ struct PhysicsWorld::Impl {
             return !ignore || !hasAncestor(r->c->gameObject(), ignore);
         }
         bool closer(double t) const { return t >= 0 && t <= length && (!best || t < bestT); }
+        /// Whether the ray comes within a millimetre of the box from `lo` to `hi`.
+        bool crosses(const btVector3& lo, const btVector3& hi) const {
+            constexpr double kSlack = 1e-3;
+            double tIn = 0, tOut = length;
+            for (int a = 0; a < 3; ++a) {
+                const double l = double(lo[a]) - kSlack, h = double(hi[a]) + kSlack;
+                if (std::fabs(dir[a]) < 1e-15) {
+                    if (origin[a] < l || origin[a] > h) return false;
+                    continue;
+                }
+                double ta = (l - origin[a]) / dir[a], tb = (h - origin[a]) / dir[a];
+                if (ta > tb) std::swap(ta, tb);
+                tIn = std::max(tIn, ta);
+                tOut = std::min(tOut, tb);
+                if (tIn > tOut + kSlack) return false;
+            }
+            return true;
+        }
         void take(ColliderRec* rec, double t, const btVector3& n) const {
             best = rec;
             bestT = t;
@@ -1072,7 +1156,7 @@ struct PhysicsWorld::Impl {
             if (!RayResultCallback::needsCollision(proxy)) return false;
             const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             Owner* o = ownerOf(obj);
-            if (!o) return false;
+            if (!o || o->movedFor == movedQuery) return false; // met where it is now, apart
             const btCollisionShape* s = obj->getCollisionShape();
             if (o->isBody) {
                 if (o->body->children.empty()) return false;
@@ -1148,12 +1232,56 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    /// A query leaves Bullet as the last step left it: placing a collider there refreshes its
+    /// bounds and makes Bullet search for its pairs, which is the step's work. What moved
+    /// since the step is met where it is now instead: `moved` holds those colliders with the
+    /// world transforms the next step will give them (all of a body's colliders when it or
+    /// one of them moved), and the walk over Bullet's trees passes over them. The list is
+    /// made again only after a pose, a centre or the structure changed.
     void prepareQuery(bool triggers) {
         ensureScanned();
         checkHierarchy();
         if (structureDirty) rebuild();
-        syncPoses(triggers);
-        dynamics.updateAabbs();
+        composeMoved(triggers);
+        if (movedAtPose == PoseStamp::now() && movedAtChange == changes && (movedWithTriggers || !triggers))
+            return;
+        movedAtPose = PoseStamp::now();
+        movedAtChange = changes;
+        movedWithTriggers = triggers;
+        ++movedQuery;
+        moved.clear();
+        for (ColliderRec* r : toPlace) {
+            if (!r->pending) continue;
+            r->movedFor = movedQuery;
+            moved.emplace_back(r, r->pendingAt);
+        }
+        for (auto& bp : bodies) {
+            BodyRec& b = *bp;
+            if (!b.rigid || b.children.empty()) continue;
+            // As syncPoses() will place it.
+            const Pose pose = objectPose(b.rb->transform());
+            const bool bodyMoved = pose.finite() && pose != b.recorded;
+            const Pose& at = bodyMoved ? pose : b.recorded;
+            const btTransform bodyAt = bodyMoved ? tr(pose) : b.rigid->getWorldTransform();
+            const size_t first = moved.size();
+            bool any = bodyMoved;
+            const GameObject* bodyObj = &b.rb->gameObject();
+            for (ColliderRec* r : b.children) {
+                btTransform local = b.compound->getChildTransform(r->child);
+                if (&r->c->gameObject() != bodyObj) {
+                    const Pose l = relative(at, colliderPose(*r->c, r->scale));
+                    if (!(l == r->localPose) && l.finite()) {
+                        local = tr(l);
+                        any = true;
+                    }
+                }
+                moved.emplace_back(r, bodyAt * local);
+            }
+            if (any)
+                b.movedFor = movedQuery;
+            else
+                moved.erase(moved.begin() + std::ptrdiff_t(first), moved.end());
+        }
     }
 };
 
@@ -1196,7 +1324,10 @@ void PhysicsWorld::removeCollider(Collider& c) {
     m.ghosts.clear();
     m.bodyGhosts.clear();
     m.dirtyPoses.clear();
+    m.toPlace.clear();
     m.watchedAt.clear();
+    m.moved.clear();
+    ++m.changes;
 }
 
 void PhysicsWorld::addBody(Rigidbody& b) {
@@ -1227,6 +1358,8 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     auto& v = m.bodies;
     v.erase(std::find_if(v.begin(), v.end(), [rec](auto& p) { return p.get() == rec; }));
     m.structureDirty = true;
+    m.moved.clear();
+    ++m.changes;
 }
 
 void PhysicsWorld::componentRemoved(Component& c) {
@@ -1247,9 +1380,14 @@ void PhysicsWorld::fixedStep(float dt) {
     m.syncPoses();
     m.applyForces(dt);
     m.dynamics.stepSimulation(dt, 0);
+    ++m.counts.steps;
     m.writeBack();
     m.gather();
     m.dispatch();
+}
+
+const PhysicsWorld::Counts& PhysicsWorld::counts() const {
+    return impl_->counts;
 }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, bool hitTriggers,
@@ -1260,8 +1398,13 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     Impl& m = *impl_;
     m.prepareQuery(hitTriggers);
     // Clip the ray to the scene's bounds: hit fractions along a very long ray lose precision.
+    // What moved since the last step may stand outside the bounds Bullet knows.
     btVector3 mn, mx;
     m.broadphase.getBroadphaseAabb(mn, mx);
+    for (const Impl::Moved& mv : m.moved) {
+        mn.setMin(mv.lo);
+        mx.setMax(mv.hi);
+    }
     float t0 = 0, t1 = std::isfinite(maxDistance) ? maxDistance : std::numeric_limits<float>::max();
     const float o[3] = {origin.x, origin.y, origin.z}, d[3] = {dir.x, dir.y, dir.z};
     for (int a = 0; a < 3; ++a) {
@@ -1280,6 +1423,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     Impl::RayCallback cb;
     cb.hitTriggers = hitTriggers;
     cb.ignore = ignore;
+    cb.movedQuery = m.movedQuery;
     const double dd[3] = {double(direction.x), double(direction.y), double(direction.z)};
     const double dlen = std::sqrt(dd[0] * dd[0] + dd[1] * dd[1] + dd[2] * dd[2]);
     for (int a = 0; a < 3; ++a) {
@@ -1287,6 +1431,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
         cb.dir[a] = dd[a] / dlen;
     }
     cb.length = double(t1);
+    // Boxes and capsules only: every shape is met exactly, when the ray comes near it.
+    for (const Impl::Moved& mv : m.moved)
+        if (cb.crosses(mv.lo, mv.hi)) cb.shape(mv.rec, mv.rec->shape.get(), mv.at);
     m.walkRay(from, to, cb);
     if (!cb.best) return false;
     hit.collider = cb.best->c;

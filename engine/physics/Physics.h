@@ -192,9 +192,18 @@ public:
 
     /// First solid or trigger collider along the ray (direction need not be unit), up to
     /// maxDistance world units. Colliders of objects in `ignore` (and its children) are skipped,
-    /// and so is a collider the ray starts inside. Sees the transforms as they are now.
+    /// and so is a collider the ray starts inside. Sees the transforms as they are now, and
+    /// leaves the simulation as it was: what moved since the last step is placed at the next.
     bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                  bool hitTriggers = false, const GameObject* ignore = nullptr) const;
+
+    /// What the world has done so far, for tests and benches.
+    struct Counts {
+        uint64_t steps = 0;
+        uint64_t placed = 0;          ///< scenery and trigger volumes placed again after moving
+        uint64_t boundsRefreshed = 0; ///< bounds refreshed in the broadphase (each can search pairs)
+    };
+    const Counts& counts() const;
 
     void fixedStep(float dt) override;
     void componentRemoved(Component& c) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -535,6 +536,153 @@ TEST_F(PhysicsTest, RaycastSeesObjectsMovedAndMadeSinceTheLastStep) {
     EXPECT_EQ(hit.gameObject(), &g);
     ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.gameObject()->name, "late");
+}
+
+// A query meets what moved since the last step where it is now, and leaves placing it in
+// Bullet (its bounds, the search for its pairs) to the next step: moved scenery, a body
+// moved by its transform and a collider moved within a body, with and without triggers.
+TEST_F(PhysicsTest, RaysMeetWhatMovedWithoutPlacingIt) {
+    box("ground", {0, -0.5f, 0}, {100, 1, 100}, false);
+    GameObject& shed = box("shed", {0, 2, 0}, {2, 4, 2}, false);
+    GameObject& gate = box("gate", {20, 5, 0}, {4, 4, 4}, true);
+    GameObject& p = plane(false, {-20, 10, 0});
+    GameObject& wing = w.create("wing", &p);
+    wing.transform().localPosition = {3, 0, 0};
+    wing.add<BoxCollider>(Vec3{2, 0.2f, 1});
+    frame();
+
+    shed.transform().localPosition = {40, 2, 0};
+    gate.transform().localPosition = {-40, 5, 0};
+    p.transform().localPosition = {10, 10, 30};
+    wing.transform().localPosition = {0, 0, 5};
+    const PhysicsWorld::Counts before = phys.counts();
+    struct Ray {
+        const char* what;
+        Vec3 from;
+        bool triggers;
+        const GameObject* ignore;
+        const char* hits; // the object, or "" for none
+        float distance;
+    };
+    const Ray rays[] = {
+        {"moved scenery, at its new place", {40, 10, 0}, false, nullptr, "shed", 6},
+        {"moved scenery, gone from its old place", {0, 10, 0}, false, nullptr, "ground", 10},
+        {"a moved trigger volume", {-40, 10, 0}, true, nullptr, "gate", 3},
+        {"a moved trigger volume, not seen without triggers", {-40, 10, 0}, false, nullptr, "ground", 10},
+        {"a moved trigger volume, gone from its old place", {20, 10, 0}, true, nullptr, "ground", 10},
+        {"a moved body", {10, 20, 30}, false, nullptr, "plane", 9.5f},
+        {"a moved body, gone from its old place", {-20, 20, 0}, false, nullptr, "ground", 20},
+        {"a collider moved within the moved body", {10, 20, 35}, false, nullptr, "wing", 9.9f},
+        {"the moved body ignored", {10, 20, 35}, false, &p, "ground", 20},
+        {"a ray from below the scene's old bounds", {10, 20, 35}, false, &wing, "ground", 20},
+    };
+    for (const Ray& r : rays) {
+        SCOPED_TRACE(r.what);
+        RaycastHit hit;
+        const bool found = phys.raycast(r.from, {0, -1, 0}, hit, 1e6f, r.triggers, r.ignore);
+        ASSERT_EQ(found, *r.hits != 0);
+        if (!found) continue;
+        EXPECT_EQ(hit.gameObject()->name, r.hits);
+        EXPECT_NEAR(hit.distance, r.distance, 1e-4f);
+        EXPECT_EQ(phys.counts().placed, before.placed);
+        EXPECT_EQ(phys.counts().boundsRefreshed, before.boundsRefreshed);
+    }
+    // A ray far outside where the scene stood at the last step still finds what moved there.
+    p.transform().localPosition = {500, 10, 500};
+    RaycastHit far;
+    ASSERT_TRUE(phys.raycast({500, 20, 500}, {0, -1, 0}, far));
+    EXPECT_EQ(far.gameObject(), &p);
+    EXPECT_EQ(phys.counts().boundsRefreshed, before.boundsRefreshed);
+
+    frame();
+    EXPECT_EQ(phys.counts().steps, before.steps + 1);
+    EXPECT_EQ(phys.counts().placed, before.placed + 2); // the shed and the gate
+    RaycastHit hit;
+    ASSERT_TRUE(phys.raycast({40, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.gameObject(), &shed);
+}
+
+// What the steps do does not depend on the rays cast between them: the same events, the
+// same simulated poses bit for bit, the same work in Bullet. The world moves its scenery,
+// its body and a collider within the body every frame, at 60 frames a second (some frames
+// take no step), and moves them again after the rays, before the step.
+struct StepsRun {
+    Lines log;
+    std::vector<Vec3> crate;
+    PhysicsWorld::Counts counts;
+};
+StepsRun playWithRays(bool rays) {
+    Time::reset();
+    World w;
+    PhysicsWorld& phys = w.addSystem(std::make_unique<PhysicsWorld>());
+    StepsRun run;
+    auto logged = [&](GameObject& o) { o.add<Probe>().log = &run.log; };
+    auto scenery = [&](const char* name, Vec3 at, Vec3 size, bool trigger) -> GameObject& {
+        GameObject& o = w.create(name);
+        o.transform().localPosition = at;
+        o.add<BoxCollider>(size, Vec3{}, trigger);
+        logged(o);
+        return o;
+    };
+    scenery("ground", {0, -0.5f, 0}, {200, 1, 200}, false);
+    scenery("left", {-0.6f, 0.5f, 0}, {1, 1, 4}, false);
+    scenery("right", {0.6f, 0.5f, 0}, {1, 1, 4}, false);
+    GameObject& sweeper = scenery("sweeper", {0, 2, 10}, {6, 0.5f, 0.5f}, false);
+    GameObject& gate = scenery("gate", {0, 3, -10}, {3, 3, 3}, true);
+    GameObject& crate = w.create("crate");
+    crate.transform().localPosition = {0.1f, 4, 0.2f};
+    auto& rb = crate.add<Rigidbody>();
+    rb.setKinematic(false);
+    rb.setUseGravity(true);
+    crate.add<BoxCollider>(Vec3{1, 1, 1});
+    logged(crate);
+    GameObject& plane = w.create("plane");
+    plane.add<Rigidbody>();
+    plane.add<BoxCollider>(Vec3{2, 1, 3}, Vec3{}, true);
+    logged(plane);
+    GameObject& wing = w.create("wing", &plane);
+    wing.add<BoxCollider>(Vec3{4, 0.2f, 1});
+    logged(wing);
+    w.frame(0.02f); // built at a step (a query builds what is new as well)
+    for (int i = 0; i < 240; ++i) {
+        const float t = float(i) / 60.0f;
+        auto move = [&](float k) {
+            plane.transform().localPosition =
+                Vec3{std::sin(t * k) * 12, 2.5f + std::cos(t * 2) * 1.5f, t * 8 - 16};
+            plane.transform().localRotation = Quat::euler(0, t * 40 * k, 0);
+            wing.transform().localPosition = {0, std::sin(t * 9 * k) * 0.3f, 0.5f};
+            sweeper.transform().localRotation = Quat::euler(0, t * 90 * k, 0);
+            gate.transform().localPosition = {std::cos(t * k) * 2, 3, -10 + t};
+        };
+        move(1);
+        if (rays)
+            for (int k = 0; k < 5; ++k) {
+                RaycastHit hit;
+                const Vec3 from{float(k) - 2, 10, t * 8 - 16};
+                phys.raycast(from, {0, -1, 0}, hit, 1e6f, k % 2 == 0, k == 4 ? &plane : nullptr);
+                phys.raycast({-30, 2.5f, float(k) * 3 - 6}, {1, 0, 0}, hit, 1e6f, k == 1);
+            }
+        move(1.001f);
+        w.frame(1.0f / 60.0f);
+        run.crate.push_back(crate.transform().position());
+    }
+    run.counts = phys.counts();
+    return run;
+}
+
+TEST(PhysicsSteps, DoNotDependOnTheRaysCastBetweenThem) {
+    const StepsRun quiet = playWithRays(false);
+    const StepsRun probed = playWithRays(true);
+    ASSERT_FALSE(quiet.log.empty());
+    EXPECT_EQ(probed.log, quiet.log);
+    ASSERT_EQ(probed.crate.size(), quiet.crate.size());
+    for (size_t i = 0; i < quiet.crate.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::memcmp(&probed.crate[i], &quiet.crate[i], sizeof(Vec3)), 0);
+    }
+    EXPECT_EQ(probed.counts.steps, quiet.counts.steps);
+    EXPECT_EQ(probed.counts.placed, quiet.counts.placed);
+    EXPECT_EQ(probed.counts.boundsRefreshed, quiet.counts.boundsRefreshed);
 }
 
 // Scenery is placed again only when a transform above it (or its own) was written since it
