@@ -212,6 +212,10 @@ void getPosition::videoWatched() {
 }
 
 void getPosition::makiFalse() {
+    // Past the timed flight of "Level5" there is no landing left to make: the rescue ends at
+    // the man and the race at its finish. A landing opened again here would raise a complete
+    // flag that nothing takes up, and that would then stand in for the end of the race.
+    if (const level5handler* l5 = level5handler::instance.get(); l5 && l5->timedFlightDone()) return;
     if (HeliController* h = heliCtrl.get()) h->islanded_Success = true;
 }
 

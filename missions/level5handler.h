@@ -69,6 +69,8 @@ public:
     /// The rescue has begun and the race not yet: a revive now goes back onto the rescue's
     /// way out to the man.
     bool rescueUnderway() const { return rescueStarted_ && !raceStarted_; }
+    /// The rescue instruction was confirmed: the timed flight and its landing are behind.
+    bool timedFlightDone() const { return rescueStarted_; }
 
     void fields(engine::Fields& f) override;
     void operations(engine::Operations& o) override;

@@ -443,6 +443,37 @@ TEST_F(RaceTest, TheRaceEndShowsTheCompleteDialogueAndPaysOnce) {
     EXPECT_TRUE(shown("completeDialogue"));
 }
 
+// A crash in the rescue, the revive, and a stop in the landing zone well after the revive:
+// the rescue has no landing to make, so nothing is completed, the clock can still fail the
+// mission, and the race that follows ends at its finish, not at its start.
+TEST_F(RaceTest, AfterARescueReviveAStopInTheZoneCompletesNothing) {
+    startRescue();
+    heli().Throttle->value = 0.5f;
+    seconds(2);
+    touch({0, 0.5f, 0});
+    ASSERT_TRUE(shown("reviveDlg"));
+    revive().playVideo(); // no ad network here: granted at once
+    ASSERT_FALSE(crash().planeCrash);
+    seconds(6); // past the 5 s after which a revive opens the landing again
+    heli().Throttle->value = 0;
+    heli().speed = 0;
+    placeAt(kZone);
+    seconds(3);
+    EXPECT_FALSE(heli().islanded_Success);
+    EXPECT_FALSE(Game_Manager::isComplete);
+    EXPECT_FALSE(heli().mov_status);
+    EXPECT_EQ(oneShots("LandedSuccessfully"), 1) << "only the timed flight's landing";
+
+    touch(kMan);
+    framesUntil([this] { return rival().moving(); }, 60 * 20);
+    seconds(1);
+    EXPECT_FALSE(Game_Manager::isComplete);
+    EXPECT_FALSE(shown("completeDialogue"));
+    EXPECT_FALSE(engine::Prefs::hasKey(keys::level_Unlocked));
+    touch(kFinish);
+    EXPECT_TRUE(shown("completeDialogue"));
+}
+
 TEST_F(RaceTest, ACompleteFlagBeforeTheRaceShowsNothing) {
     startRescue();
     Game_Manager::isComplete = true;
