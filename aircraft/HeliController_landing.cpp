@@ -230,8 +230,15 @@ void HeliController::onTriggerStay(engine::Collider& other) {
             islanded_Success = false;
             invoke(&HeliController::leadToLandingCode, 0.2f);
         }
+        // The hint to slow down belongs to an approach: gear down, the landing still to be
+        // made, not crashed. A pass with the gear up, a take-off run from a landing already
+        // made (the rescue of "Level5") or a wreck gets none, and any of them takes it away.
         const collisionDetect* crash = collisionDetect::instance.get();
-        if (speed >= kTooFastToStop && !(crash && crash->planeCrash)) show(landingtext, true);
+        const bool approach = isLandingGear && islanded_Success && !(crash && crash->planeCrash);
+        if (!approach)
+            show(landingtext, false);
+        else if (speed >= kTooFastToStop)
+            show(landingtext, true);
     } else if (o.compareTag("box_Trig") && offRouteVolumesActive()) {
         const getPosition* revive = getPosition::instance1.get();
         if (!Game_Manager::isFailed && !(revive && revive->isRevive)) boundry_timer();
@@ -239,6 +246,8 @@ void HeliController::onTriggerStay(engine::Collider& other) {
 }
 
 void HeliController::onTriggerExit(engine::Collider& other) {
+    // Out of the landing zone (a go-around, a low pass), the hint to stop on it goes.
+    if (other.gameObject().compareTag("landstay")) show(landingtext, false);
     if (!other.gameObject().compareTag("box_Trig")) return;
     count_down = kRouteCountdown;
     show(alert_for_route, false);

@@ -191,17 +191,23 @@ INSTANTIATE_TEST_SUITE_P(Landing, StopInZone,
 struct HintCase {
     float speed;
     bool crashed;
+    bool gearDown;
+    bool landingMade;
     bool hint;
 };
 
 class ZoneHint : public LandingTest, public ::testing::WithParamInterface<HintCase> {};
 
-TEST_P(ZoneHint, ShowsWhenEnteringTooFast) {
+// The hint belongs to an approach: in the zone too fast, gear down, the landing still to
+// make, not crashed. Leaving the zone takes it away.
+TEST_P(ZoneHint, ShowsOnAFastApproachAndGoesWithTheZone) {
     const HintCase& c = GetParam();
     fieldLayout().zoneAt = Vec3{0, 2, 300};
     load();
     seconds(0.6f);
     freeze();
+    if (!c.gearDown) heli().isLandingGear = false;
+    heli().islanded_Success = !c.landingMade;
     heli().speed = c.speed;
     crash().planeCrash = c.crashed;
     placeAt({0, 2, 300});
@@ -209,12 +215,36 @@ TEST_P(ZoneHint, ShowsWhenEnteringTooFast) {
     EXPECT_EQ(object("landingtext").activeSelf(), c.hint);
     placeAt({0, 2, 0});
     seconds(0.5f);
-    EXPECT_EQ(object("landingtext").activeSelf(), c.hint); // nothing hides it again
+    EXPECT_FALSE(object("landingtext").activeSelf()) << "out of the zone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Landing, ZoneHint,
-                         ::testing::Values(HintCase{0.74f, false, false}, HintCase{0.75f, false, true},
-                                           HintCase{1.2f, false, true}, HintCase{1.2f, true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Landing, ZoneHint,
+    ::testing::Values(HintCase{0.74f, false, true, false, false}, HintCase{0.75f, false, true, false, true},
+                      HintCase{1.2f, false, true, false, true}, HintCase{1.2f, true, true, false, false},
+                      HintCase{1.2f, false, false, false, false}, HintCase{1.2f, false, true, true, false}));
+
+// Up on a fast approach, the hint goes when the wheels have done their job or are raised
+// again: the landing made, the gear up for a go-around.
+TEST_F(LandingTest, TheHintGoesWhenTheApproachEndsInTheZone) {
+    fieldLayout().zoneAt = Vec3{0, 2, 300};
+    load();
+    seconds(0.6f);
+    freeze();
+    heli().speed = 1.2f;
+    placeAt({0, 2, 300});
+    seconds(0.1f);
+    ASSERT_TRUE(object("landingtext").activeSelf());
+    heli().isLandingGear = false;
+    seconds(0.1f);
+    EXPECT_FALSE(object("landingtext").activeSelf()) << "gear up";
+    heli().isLandingGear = true;
+    seconds(0.1f);
+    ASSERT_TRUE(object("landingtext").activeSelf());
+    heli().islanded_Success = false;
+    seconds(0.1f);
+    EXPECT_FALSE(object("landingtext").activeSelf()) << "landing made";
+}
 
 class ZoneEntry : public LandingTest, public ::testing::WithParamInterface<bool> {};
 
