@@ -277,7 +277,7 @@ int runHeadless(const Options& o) {
             engine::Clock::tick(1.0f / 60.0f);
             recorder->frameDone();
         }
-        if (engine::Platform::quitRequested()) break;
+        if (engine::Platform::quitRequested() || engine::Platform::stopSignal()) break;
         if (o.frames < 0) {
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,14 @@ std::string unusable(const std::string& text) {
         return "it was recorded by another version of the game (" + shown + ")";
     }
     if (closingDigest(text).empty()) return "it is damaged or cut short";
+    long long frames = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("frames ", 0) != 0) continue;
+        frames += std::strtoll(line.c_str() + 7, nullptr, 10);
+        if (frames > LiveSession::kMaxFlightFrames)
+            return "it is longer than a kept flight can be (more than " +
+                   std::to_string(LiveSession::kMaxFlightFrames) + " steps)";
+    }
     return {};
 }
 
@@ -183,6 +192,9 @@ bool LiveSession::start() {
     if (keep_ && !keepPath_.empty()) {
         std::error_code ec;
         const auto size = fs::file_size(keepPath_, ec);
+        if (!ec && size > kMaxFlightBytes)
+            engine::Log::warning("The last flight kept in " + keepPath_ +
+                                 " is not offered: it is larger than a kept flight can be");
         if (!ec && size <= kMaxFlightBytes) {
             std::ifstream f(keepPath_);
             std::stringstream s;
@@ -218,6 +230,10 @@ void LiveSession::noteScreen() {
 
 bool LiveSession::step(const std::function<bool()>& events) {
     if (over_ || !game_) return false;
+    if (engine::Platform::stopSignal()) {
+        over_ = true;
+        return false;
+    }
     engine::InputFeed::beginFrame();
     if (!events()) {
         over_ = true;
@@ -229,7 +245,7 @@ bool LiveSession::step(const std::function<bool()>& events) {
     if (whole_) whole_->frameDone();
     if (flight_) {
         flight_->frameDone();
-        if (flight_->overflowed()) {
+        if (flight_->overflowed() || ++flightFrames_ > kMaxFlightFrames) {
             engine::Log::warning("This flight is too long to keep as a replay");
             flight_.reset();
         }
@@ -265,6 +281,7 @@ void LiveSession::beginFlight(int index) {
     }
     flight_ = std::make_unique<Recorder>(kMaxFlightBytes);
     flight_->beginWith(header);
+    flightFrames_ = 0;
 }
 
 void LiveSession::endFlight() {

@@ -46,8 +46,10 @@ bool runHeader(Game& game, const std::string& text, std::string* messages = null
 
 class LiveSession {
 public:
-    /// Largest flight kept: about an hour of busy flying.
+    /// Largest flight kept: about an hour of busy flying, and at most four hours of steps
+    /// however little happens in them (a longer one is not kept, nor offered from a file).
     static constexpr size_t kMaxFlightBytes = 8u << 20;
+    static constexpr long long kMaxFlightFrames = 4ll * 3600 * 60;
 
     using AudioMaker = std::function<std::unique_ptr<engine::AudioDevice>()>;
     /// `keepPath`: the file the last flight is kept in ("" keeps it in memory); `keep`
@@ -100,6 +102,7 @@ private:
     std::string kept_, keptDigest_;
     std::string comeBackLines_;
     int pendingFlight_ = -1;
+    long long flightFrames_ = 0;
     bool endAfterStep_ = false;
     int screenW_ = 0, screenH_ = 0;
     bool over_ = false;

@@ -929,7 +929,7 @@ bool ScenarioRunner::loadFile(const std::string& path) {
 }
 
 void ScenarioRunner::runFrames(int n) {
-    for (int k = 0; k < n && !stopRequested; ++k) {
+    for (int k = 0; k < n && !stopRequested && !engine::Platform::stopSignal(); ++k) {
         engine::InputFeed::beginFrame();
         if (pendingBackDown_) engine::InputFeed::keyDown(engine::Key::Escape);
         if (pendingBackUp_) engine::InputFeed::keyUp(engine::Key::Escape);
@@ -1012,6 +1012,7 @@ int ScenarioRunner::run() {
             // would test a different situation.
             break;
         }
+        if (engine::Platform::stopSignal()) break;
         if (engine::Platform::quitRequested() || stopRequested) {
             // The recording ended where the game quit: its digest is that moment's.
             if (replay_ && !stopRequested && at + 1 < commands_.size()) execute(commands_.back());

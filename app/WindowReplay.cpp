@@ -50,6 +50,8 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
         }
         window.setIgnoreInput(false);
     }
+    // Stopped by a signal: the player's game was saved as it was left.
+    if (engine::Platform::stopSignal()) return false;
     live.comeBack();
     // The replay set the screen it was recorded on; the window's own size holds again.
     engine::Screen::width = window.width();

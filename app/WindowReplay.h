@@ -7,6 +7,7 @@
 #include "app/Runner.h"
 #include "app/WindowLoop.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/gl/Window.h"
 
 #include <algorithm>
@@ -39,12 +40,12 @@ struct ReplayInWindow {
         paceFrom_ = clock::now();
         runner.afterFrame = [this] {
             // Once the window is closed the replay runs to its end undrawn, to its digest.
-            if (closed || runner.stopRequested) return;
+            if (closed || runner.stopRequested || engine::Platform::stopSignal()) return;
             poll();
             if (!viewer_.frameDone()) return;
             drawFrame();
             waitFrame();
-            while (viewer_.holding() && !closed && !runner.stopRequested) {
+            while (viewer_.holding() && !closed && !runner.stopRequested && !engine::Platform::stopSignal()) {
                 poll();
                 drawFrame();
                 waitFrame();
@@ -66,7 +67,11 @@ private:
         window.swap();
     }
     void poll() {
-        if (!window.processEvents()) closed = true;
+        if (!window.processEvents()) {
+            closed = true;
+            // Nobody waits for the digest of a flight watched from the menu.
+            if (withBack) runner.stopRequested = true;
+        }
         for (char k : window.takeViewerKeys()) viewer_.command(k);
         engine::Vec2 p;
         while (window.takeViewerClick(p))

@@ -1,7 +1,9 @@
 // Entry point. Window builds open the game in a window; headless builds (and --headless)
 // run without one.
 #include "app/App.h"
+#include "engine/platform/Platform.h"
 
+#include <csignal>
 #include <iostream>
 
 #if defined(VANTOREL_HAS_WINDOW) && __has_include("engine/render/gl/Window.h")
@@ -24,5 +26,12 @@ int runWindowed(const Options& o) {
 } // namespace app
 
 int main(int argc, char** argv) {
-    return app::run(std::vector<std::string>(argv, argv + argc), app::runWindowed);
+    engine::Platform::catchStopSignals();
+    const int rc = app::run(std::vector<std::string>(argv, argv + argc), app::runWindowed);
+    // Stopped by a signal: everything is saved; the caller still learns how it ended.
+    if (const int sig = engine::Platform::stopSignal()) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    return rc;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -271,6 +272,37 @@ bool Platform::linkAllowed(std::string_view url, const std::vector<std::string>&
 void Platform::showNotice(std::string_view text) {
     notice_.assign(text);
     ++noticeSerial_;
+}
+
+namespace {
+
+volatile std::sig_atomic_t caughtStop = 0;
+
+extern "C" void onStopSignal(int sig) {
+    if (caughtStop != 0) {
+        // Asked twice: no more waiting for the game to wind down.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    caughtStop = sig;
+}
+
+} // namespace
+
+void Platform::catchStopSignals() {
+#ifndef __EMSCRIPTEN__
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+#endif
+}
+
+int Platform::stopSignal() {
+    return static_cast<int>(caughtStop);
 }
 
 void Platform::quit() {

@@ -86,6 +86,12 @@ public:
     static bool openUrl(std::string_view url);
     static void quit();
     static bool quitRequested() { return quitRequested_; }
+    /// SIGTERM and SIGINT end the program in an orderly way: the game stops at its next
+    /// frame, saves what is pending and exits (a second signal ends it at once). Installed
+    /// by the program's main(); none on the web.
+    static void catchStopSignals();
+    /// The stop signal caught, 0 for none.
+    static int stopSignal();
     static void clearQuit() { quitRequested_ = false; }
     /// A new game: no quit or replay asked for, no notice showing, no link or share kept.
     static void resetSession() {

@@ -200,7 +200,13 @@ TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMen
 
 namespace {
 
-TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortIsNotOffered) {
+std::string repeated(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+}
+
+TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortOrTooLongIsNotOffered) {
     const std::string keep = app::lastFlightPath(o.prefs);
     const std::string ours =
         "replay " + std::to_string(app::kReplayFormat) + " " + app::quoted(app::gameVersion());
@@ -221,6 +227,18 @@ TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortIsNotOffered) {
          "recorded by another version", false},
         {"cut short", ours + "\n" + body, "damaged or cut short", false},
         {"garbage", "\x01\x02\xff\xfe\n\"unclosed\n", "recorded by another version", false},
+        // Longer than the recorder keeps: it would play for years, or for more than 8 MiB.
+        {"a frames line past any flight",
+         ours + "\n" + body + "frames 2147483647\ndigest \"0123456789abcdef\"\n",
+         "longer than a kept flight can be", false},
+        {"frames adding up past four hours",
+         ours + "\n" + body + repeated("frames 3000\n", 300) + "digest \"0123456789abcdef\"\n",
+         "longer than a kept flight can be", false},
+        {"nearly four hours",
+         ours + "\n" + body + repeated("frames 2880\n", 299) + "digest \"0123456789abcdef\"\n", "", true},
+        {"more than 8 MiB",
+         ours + "\n" + body + repeated("input focus lost\n", 530000) + "digest \"0123456789abcdef\"\n",
+         "larger than a kept flight can be", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

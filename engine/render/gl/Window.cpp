@@ -344,6 +344,9 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SIGTERM and SIGINT are the program's own (see Platform::catchStopSignals), not a
+    // window close: a replay keeps running to its digest after one of those.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::warning(std::string("Window: no display (") + SDL_GetError() + "); run with --headless");
         return nullptr;
