@@ -172,6 +172,11 @@ TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
     for (int i = 0; i < 200; ++i) blanks += (i % 2 ? "\n" : "   \t\n");
     const std::string game = apptest::quoteArg(VANTOREL_BINARY);
     const bool display = ::access("/usr/bin/xvfb-run", X_OK) == 0;
+#ifdef VANTOREL_HAS_WINDOW
+    constexpr bool windowBuild = true;
+#else
+    constexpr bool windowBuild = false; // the headless build has no window to play in
+#endif
     struct Case {
         const char* how;
         std::string text, command; // the command's FILE is where the text is written
@@ -187,6 +192,7 @@ TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        if (c.window && !windowBuild) continue;
         if (c.window && !display) {
             ADD_FAILURE() << "xvfb-run is missing: the window's cases cannot run";
             continue;
