@@ -32,6 +32,16 @@ void enable(const engine::Handle<engine::Camera>& c, bool on) {
 constexpr Vec3 kRaceRestart{-1125.0f, 2.03f, -827.9f};
 // The heading the aircraft is held at while its rotation is not allowed.
 constexpr Vec3 kHeldLevel{0, 140, 0};
+// Just above the runway with the gear down, an aircraft no faster than this has no lift to
+// stay up: it settles onto its wheels at kSettleRate units a second. A nose held up after
+// the touchdown would otherwise keep it floating a little above the runway at walking
+// pace, off the ground the brake button needs, until it stalled onto the runway.
+// Only above the height where the brake button goes (a hop of a few hundredths, as the
+// race's restart puts it at, is left as it is).
+constexpr float kLiftOffSpeed = 0.3f;
+constexpr float kSettleFrom = 2.1f;
+constexpr float kSettleBand = 0.5f;
+constexpr float kSettleRate = 1.5f;
 
 } // namespace
 
@@ -196,12 +206,21 @@ void HeliController::update() {
     // Floor and ceiling.
     Vec3 p = transform().position();
     h = p.y;
-    if (h > 2 || isGravity) {
+    const bool onGear = isLandingGear && !rayCast::isWater;
+    const bool slowOnGear = onGear && !isGravity && speed <= kLiftOffSpeed;
+    if (slowOnGear && h > 2 && h < 2 + kSettleBand && (h > kSettleFrom || settled_)) {
+        // Once down to the brake's height it is on its wheels, and stays there.
+        p.y = h - kSettleRate * dt;
+        if (p.y <= kSettleFrom) p.y = 2;
+        transform().setPosition(p);
+        settled_ = true;
+    } else if (h > 2 || isGravity) {
+        settled_ = false;
         if (h >= static_cast<float>(transform_y_val)) {
             p.y = static_cast<float>(transform_y_val) - 0.001f;
             transform().setPosition(p);
         }
-    } else if (isLandingGear && !rayCast::isWater) {
+    } else if (onGear) {
         p.y = 2;
         transform().setPosition(p);
     }

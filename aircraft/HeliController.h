@@ -180,6 +180,11 @@ public:
     /// Holds off the limit checks for 5 s after a limit failure.
     bool failDelay = false;
 
+private:
+    /// Settled back onto the runway from a float, too slow to lift off again.
+    bool settled_ = false;
+
+public:
     // ---- hooks ----
     void awake() override;
     void start() override;
