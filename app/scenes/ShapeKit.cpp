@@ -41,7 +41,15 @@ void Shape::tri(Vec3 a, Vec3 b, Vec3 c, Vec3 inside, Color color, float glow) {
     }
     n = n.normalized();
     const uint8_t r = byte(color.r), g = byte(color.g), bl = byte(color.b), gl = byte(glow);
+    std::vector<uint8_t>& detail = data_->detail;
+    if (detail_ != engine::MeshData::kEverywhere && detail.empty()) detail.assign(triangles(), 0);
+    if (!detail.empty()) detail.push_back(detail_);
     for (Vec3 p : {a, b, c}) data_->vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, r, g, bl, gl});
+}
+
+void Shape::detail(engine::MeshData::Detail d, float farBelow) {
+    detail_ = d;
+    if (farBelow > 0) data_->farBelow = farBelow;
 }
 
 void Shape::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Color color, float glow) {
@@ -182,6 +190,8 @@ engine::MeshDataPtr Shape::done() {
     // Grown a corner at a time, the store has up to twice the room it needs; the scene keeps
     // it as long as the shape lives.
     data_->vertices.shrink_to_fit();
+    data_->detail.shrink_to_fit();
+    detail_ = engine::MeshData::kEverywhere;
     data_->computeBounds();
     engine::MeshDataPtr out = data_;
     data_ = std::make_shared<engine::MeshData>();

@@ -58,6 +58,12 @@ public:
 
     /// The mesh with its bounds; the shape is empty afterwards.
     engine::MeshDataPtr done();
+    /// Marks the shape as low things on the land (see engine::MeshData::groundCover).
+    void groundCover() { data_->groundCover = true; }
+    /// Later triangles are drawn only near or only far, or everywhere again (see
+    /// engine::MeshData::detail); the far ones where a unit covers fewer than `farBelow`
+    /// pixels.
+    void detail(engine::MeshData::Detail d, float farBelow = 0);
     bool empty() const { return data_->vertices.empty(); }
     size_t triangles() const { return data_->vertices.size() / 3; }
 
@@ -67,6 +73,7 @@ private:
     Vec3 origin_{};
     engine::Quat rot_{};
     Vec3 scale_{1, 1, 1};
+    engine::MeshData::Detail detail_ = engine::MeshData::kEverywhere;
 };
 
 struct ShapeDef {

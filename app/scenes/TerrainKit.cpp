@@ -101,6 +101,8 @@ public:
         int n = 0;
         for (auto& [key, shape] : tiles_) {
             if (shape.empty()) continue;
+            // Trees, farms and towns: none as tall as the hills behind them.
+            shape.groundCover();
             const Vec3 o{x0_ + (static_cast<float>(key.first) + 0.5f) * tile_, 0,
                          z0_ + (static_cast<float>(key.second) + 0.5f) * tile_};
             addShape(w, {.name = "woods", .parent = &parent, .position = o, .shape = shape.done()});
@@ -127,8 +129,19 @@ void addHouse(Shape& s, Vec3 at, float yaw, float w, float l, float h, Color wal
     s.block(k, roof);
     if (night)
         for (float side : {-1.0f, 1.0f})
-            for (float z : {-l * 0.25f, l * 0.25f})
-                s.box({side * (w * 0.5f + 0.02f), h * 0.55f, z}, {0.05f, 1.1f, 1.3f}, window, 1);
+            for (float z : {-l * 0.25f, l * 0.25f}) {
+                // A lit pane standing a little out of the wall; from where its thin edges
+                // are under half a pixel, its outer face alone.
+                const Vec3 c{side * (w * 0.5f + 0.02f), h * 0.55f, z}, size{0.05f, 1.1f, 1.3f};
+                const Vec3 k = size * 0.5f;
+                s.detail(engine::MeshData::kNear, 0.5f / size.x);
+                s.box(c, size, window, 1);
+                s.detail(engine::MeshData::kFar);
+                const float x = side > 0 ? c.x + k.x : c.x - k.x;
+                s.quad({x, c.y - k.y, c.z - k.z}, {x, c.y + k.y, c.z - k.z}, {x, c.y + k.y, c.z + k.z},
+                       {x, c.y - k.y, c.z + k.z}, {0, c.y, c.z}, window, 1);
+                s.detail(engine::MeshData::kEverywhere);
+            }
     s.place();
 }
 

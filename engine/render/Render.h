@@ -56,6 +56,18 @@ struct MeshData {
     Vec3 center{};
     Vec3 extent{};
     float radius = 0;
+    /// Low things standing on the land (woods, houses, a town): past the fog's end they
+    /// show only the fog's colour, over land that shows it too, so the window build leaves
+    /// out what lies wholly beyond it. Not for what can stand against the sky (hills,
+    /// towers, clouds).
+    bool groundCover = false;
+    /// Fine parts with a plainer stand-in: which triangles show them up close (kNear) and
+    /// which stand for them from afar (kFar), one entry a triangle; empty when every
+    /// triangle is drawn at every distance. The far ones are drawn where a world unit
+    /// covers fewer than `farBelow` pixels.
+    enum Detail : uint8_t { kEverywhere = 0, kNear = 1, kFar = 2 };
+    mutable std::vector<uint8_t> detail;
+    float farBelow = 0;
 
     void computeBounds();
 };

@@ -448,6 +448,9 @@ void Window::setDrawnParts(bool sceneMeshes, bool ui) {
     impl_->renderer->setDrawMeshes(sceneMeshes);
     impl_->drawUi = ui;
 }
+void Window::setDetailLevels(bool on) {
+    impl_->renderer->setDetailLevels(on);
+}
 const std::string& Window::glDescription() const {
     return impl_->description;
 }

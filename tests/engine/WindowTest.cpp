@@ -1241,6 +1241,178 @@ TEST_F(WindowFrame, ALargeMeshLooksLikeItsPiecesFromEveryView) {
     }
 }
 
+namespace {
+
+/// Share of pixels (percent) whose largest channel differs by more than `by`.
+double percentDiffering(const Pixels& a, const Pixels& b, int by) {
+    size_t n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
+        int worst = 0;
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(int(a.rgba[i + k]) - int(b.rgba[i + k])));
+        n += worst > by;
+    }
+    return 100.0 * static_cast<double>(n) / static_cast<double>(a.rgba.size() / 4);
+}
+
+} // namespace
+
+TEST_F(WindowFrame, FarShapesDrawCoarserAndLookAsInFull) {
+    // Balls, tubes, cones, lit panes on walls and flat clouds from 25 to 1500 units away:
+    // drawn coarser where that moves no outline by half a pixel, they must look as they do
+    // in full, before and after they stand still long enough to be batched; up close every
+    // shape keeps all its faces.
+    World w;
+    GameObject& ground = w.create("ground");
+    ground.add<MeshRenderer>(MeshKind::Plane, Vec3{8000, 1, 8000}, Color::rgb(90, 150, 70));
+    const float distances[] = {25, 60, 150, 400, 900, 1500};
+    for (float d : distances) {
+        for (int i = 0; i < 5; ++i) {
+            const float x = (static_cast<float>(i) - 2) * d * 0.18f;
+            GameObject& o = w.create("thing");
+            o.transform().localPosition = {x, 2, d};
+            const MeshKind kinds[] = {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Cone, MeshKind::Capsule,
+                                      MeshKind::Ring};
+            o.add<MeshRenderer>(kinds[i], Vec3{3, 3, 3}, Color::rgb(200, 60 + 30 * i, 40));
+        }
+        GameObject& wall = w.create("wall");
+        wall.transform().localPosition = {d * 0.3f, 5, d};
+        wall.transform().setLocalEulerAngles({0, 60, 0});
+        wall.add<MeshRenderer>(MeshKind::Box, Vec3{10, 10, 16}, Color::rgb(180, 170, 150));
+        for (int k = 0; k < 4; ++k) {
+            GameObject& pane = w.create("pane", &wall);
+            pane.transform().localPosition = {-0.55f, (static_cast<float>(k % 2) - 0.5f) * 0.4f,
+                                              (static_cast<float>(k / 2) - 0.5f) * 0.5f};
+            pane.add<MeshRenderer>(MeshKind::Box, Vec3{0.01f, 0.16f, 0.15f}, Color::rgb(255, 214, 120))
+                .unlit = true;
+        }
+        GameObject& cloud = w.create("cloud");
+        cloud.transform().localPosition = {-d * 0.4f, 40 + d * 0.05f, d + 100};
+        cloud.add<MeshRenderer>(MeshKind::Sphere, Vec3{120, 19, 72}, Color{0.55f, 0.58f, 0.66f, 0.8f});
+    }
+    GameObject& cam = w.create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform().localPosition = {0, 6, -10};
+    cam.transform().setLocalEulerAngles({-4, 0, 0});
+    cam.add<Camera>().fieldOfView = 55;
+
+    for (int frames : {1, 80}) { // as shapes of their own, then baked into batches
+        SCOPED_TRACE(frames == 1 ? "unbatched" : "batched");
+        for (int i = 0; i + 1 < frames; ++i) {
+            w.frame(1.0f / 60);
+            window->draw(w);
+            window->swap();
+        }
+        window->setDetailLevels(false);
+        const Pixels full = shoot(w, "full.png");
+        const int fullTriangles = window->lastTriangles();
+        window->setDetailLevels(true);
+        const Pixels coarse = shoot(w, "coarse.png");
+        const int coarseTriangles = window->lastTriangles();
+        EXPECT_LT(coarseTriangles, fullTriangles * 4 / 5) << "far shapes lose faces";
+        EXPECT_LT(percentDiffering(full, coarse, 32), 0.02) << "and look the same";
+        EXPECT_LT(percentDiffering(full, coarse, 0), 0.5);
+    }
+
+    // Up close (every shape within 30 units) nothing is coarser.
+    cam.transform().localPosition = {0, 4, 5};
+    window->setDetailLevels(false);
+    shoot(w, "near_full.png");
+    const int nearFull = window->lastTriangles();
+    window->setDetailLevels(true);
+    shoot(w, "near.png");
+    int drawnNear = window->lastTriangles();
+    EXPECT_GT(nearFull, 0);
+    EXPECT_LE(nearFull - drawnNear, nearFull / 3) << "only the far ones, not the ones in front";
+}
+
+TEST_F(WindowFrame, GroundCoverPastTheFogsEndIsLeftOutUnseen) {
+    // Low bushes as a scene's own mesh marked as ground cover, near and past the fog's end,
+    // and a tall mast past it that is not: the bushes past the end show only the fog's colour
+    // over fogged ground, so leaving them out changes no pixel; the mast stands against the
+    // sky and stays.
+    Environment::fogStart = 100;
+    Environment::fogEnd = 400;
+    World w;
+    GameObject& ground = w.create("ground");
+    ground.add<MeshRenderer>(MeshKind::Plane, Vec3{8000, 1, 8000}, Color::rgb(90, 150, 70));
+    auto bushes = [](float z0, float z1, bool cover) {
+        auto d = std::make_shared<MeshData>();
+        for (float z = z0; z < z1; z += 20)
+            for (float x = -200; x <= 200; x += 25)
+                for (const MeshVertex& v : buildMesh(MeshKind::Box))
+                    d->vertices.push_back(
+                        {v.px * 4 + x, v.py * 2 + 1, v.pz * 4 + z, v.nx, v.ny, v.nz, 60, 120, 50, 0});
+        d->computeBounds();
+        d->groundCover = cover;
+        return d;
+    };
+    auto mesh = [&](const std::shared_ptr<MeshData>& d) { w.create("land").add<MeshRenderer>().custom = d; };
+    const auto nearBushes = bushes(60, 300, true), farBushes = bushes(550, 900, true);
+    mesh(nearBushes);
+    mesh(farBushes);
+    auto mast = std::make_shared<MeshData>();
+    for (const MeshVertex& v : buildMesh(MeshKind::Box))
+        mast->vertices.push_back(
+            {v.px * 6, v.py * 80 + 40, v.pz * 6 + 700, v.nx, v.ny, v.nz, 200, 200, 200, 0});
+    mast->computeBounds();
+    mesh(mast);
+    const int farTriangles = static_cast<int>(farBushes->vertices.size() / 3);
+    GameObject& cam = w.create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform().localPosition = {0, 4, 0};
+    cam.add<Camera>().fieldOfView = 55;
+
+    window->setDetailLevels(false);
+    const Pixels all = shoot(w, "all.png");
+    const int allTriangles = window->lastTriangles();
+    window->setDetailLevels(true);
+    const Pixels left = shoot(w, "left_out.png");
+    EXPECT_GE(allTriangles - window->lastTriangles(), farTriangles * 9 / 10) << "the far bushes are left out";
+    EXPECT_LT(allTriangles - window->lastTriangles(), farTriangles + 24) << "the near ones and the mast stay";
+    EXPECT_LT(percentDiffering(all, left, 2), 0.001) << "and no pixel shows it";
+    Environment::reset();
+}
+
+TEST_F(WindowFrame, AMeshsFinePartsGiveWayToTheirStandInsFarOff) {
+    // A scene's own mesh with near-only panes and far-only stand-ins beside a part drawn
+    // everywhere: up close the near ones, far off the stand-ins, and with the levels off
+    // always the near ones.
+    auto d = std::make_shared<MeshData>();
+    const auto add = [&](MeshKind k, Vec3 at, Vec3 size, MeshData::Detail which) {
+        for (const MeshVertex& v : buildMesh(k)) {
+            d->vertices.push_back({v.px * size.x + at.x, v.py * size.y + at.y, v.pz * size.z + at.z, v.nx,
+                                   v.ny, v.nz, 220, 200, 120, 0});
+            if (d->vertices.size() % 3 == 0) d->detail.push_back(which);
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        const Vec3 at{static_cast<float>(i % 8) * 12 - 42, 3, static_cast<float>(i / 8) * 12};
+        add(MeshKind::Box, at, {8, 6, 8}, MeshData::kEverywhere);                  // 12 triangles
+        add(MeshKind::Box, at + Vec3{4.05f, 0, 0}, {0.1f, 1, 1}, MeshData::kNear); // 12
+        add(MeshKind::Plane, at + Vec3{0, 3.01f, 0}, {1, 1, 1}, MeshData::kFar);   // 2
+    }
+    d->farBelow = 5;
+    d->computeBounds();
+    World w;
+    w.create("town").add<MeshRenderer>().custom = d;
+    GameObject& cam = w.create("Main Camera");
+    cam.tag = "MainCamera";
+    cam.add<Camera>().fieldOfView = 55;
+
+    cam.transform().localPosition = {0, 20, -40};
+    cam.transform().setLocalEulerAngles({20, 0, 0});
+    shoot(w, "near.png");
+    EXPECT_EQ(window->lastTriangles(), 40 * 24) << "up close: the near panes";
+    cam.transform().localPosition = {0, 150, -900};
+    cam.transform().setLocalEulerAngles({9, 0, 0});
+    shoot(w, "far.png");
+    EXPECT_EQ(window->lastTriangles(), 40 * 14) << "far off: the stand-ins";
+    window->setDetailLevels(false);
+    shoot(w, "far_full.png");
+    EXPECT_EQ(window->lastTriangles(), 40 * 24) << "levels off: always the near ones";
+}
+
 TEST_F(WindowFrame, MultisampledFramesLookLikePlainOnes) {
     // The resolve from the multisampled target must not move, flip or darken anything.
     World w;

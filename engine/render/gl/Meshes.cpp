@@ -1,6 +1,8 @@
 #include "engine/render/gl/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine::gl {
 
@@ -32,17 +34,24 @@ Vec3 ringPoint(float angle, float radius, float y) {
     return {std::cos(angle) * radius, y, std::sin(angle) * radius};
 }
 
-void box(Builder& b) {
+/// The box, or of a thin one only the two faces across axis `only` (0 x, 1 y, 2 z).
+void box(Builder& b, int only = -1) {
     const float h = 0.5f;
     const Vec3 c[8] = {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h},
                        {-h, -h, h},  {h, -h, h},  {h, h, h},  {-h, h, h}};
     const Vec3 o{};
-    b.quad(c[0], c[1], c[2], c[3], o); // back
-    b.quad(c[4], c[5], c[6], c[7], o); // front
-    b.quad(c[0], c[4], c[7], c[3], o); // left
-    b.quad(c[1], c[5], c[6], c[2], o); // right
-    b.quad(c[0], c[1], c[5], c[4], o); // bottom
-    b.quad(c[3], c[2], c[6], c[7], o); // top
+    if (only < 0 || only == 2) {
+        b.quad(c[0], c[1], c[2], c[3], o); // back
+        b.quad(c[4], c[5], c[6], c[7], o); // front
+    }
+    if (only < 0 || only == 0) {
+        b.quad(c[0], c[4], c[7], c[3], o); // left
+        b.quad(c[1], c[5], c[6], c[2], o); // right
+    }
+    if (only < 0 || only == 1) {
+        b.quad(c[0], c[1], c[5], c[4], o); // bottom
+        b.quad(c[3], c[2], c[6], c[7], o); // top
+    }
 }
 
 // Full height at the back (z = -0.5), sloping down to a sharp edge at the front bottom.
@@ -110,20 +119,24 @@ void sphere(Builder& b) {
     bands(b, 16, 10, -kPi / 2, kPi / 2, 0.5f, 0);
 }
 
+/// A sphere with rings at the heights given (radians, from -pi/2 up to pi/2).
+void sphereAt(Builder& b, int seg, const std::vector<float>& lat) {
+    for (size_t j = 0; j + 1 < lat.size(); ++j) bands(b, seg, 1, lat[j], lat[j + 1], 0.5f, 0);
+}
+
 void plane(Builder& b) {
     const float h = 0.5f;
     b.quad({-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}, {0, -1, 0});
 }
 
-void ring(Builder& b) {
-    const int major = 24, minor = 8;
+void ring(Builder& b, int major = 24, int minor = 8) {
     const float R = 0.4f, r = 0.1f;
     for (int i = 0; i < major; ++i) {
-        const float u0 = 2 * kPi * static_cast<float>(i) / major,
-                    u1 = 2 * kPi * static_cast<float>(i + 1) / major;
+        const float u0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(major),
+                    u1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(major);
         for (int j = 0; j < minor; ++j) {
-            const float v0 = 2 * kPi * static_cast<float>(j) / minor,
-                        v1 = 2 * kPi * static_cast<float>(j + 1) / minor;
+            const float v0 = 2 * kPi * static_cast<float>(j) / static_cast<float>(minor),
+                        v1 = 2 * kPi * static_cast<float>(j + 1) / static_cast<float>(minor);
             auto at = [&](float u, float v) {
                 const float rr = R + r * std::cos(v);
                 return Vec3{std::cos(u) * rr, std::sin(u) * rr, r * std::sin(v)};
@@ -136,17 +149,16 @@ void ring(Builder& b) {
     }
 }
 
-void capsule(Builder& b) {
-    const int seg = 16;
+void capsule(Builder& b, int seg = 16, int rings = 4) {
     const float half = 0.25f; // straight part from -0.25 to 0.25, ends 0.25 tall
     for (int i = 0; i < seg; ++i) {
-        const float a0 = 2 * kPi * static_cast<float>(i) / seg,
-                    a1 = 2 * kPi * static_cast<float>(i + 1) / seg;
+        const float a0 = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg),
+                    a1 = 2 * kPi * static_cast<float>(i + 1) / static_cast<float>(seg);
         b.quad(ringPoint(a0, 0.5f, -half), ringPoint(a1, 0.5f, -half), ringPoint(a1, 0.5f, half),
                ringPoint(a0, 0.5f, half), {0, 0, 0});
     }
-    bands(b, seg, 4, 0, kPi / 2, 0.25f, half);
-    bands(b, seg, 4, -kPi / 2, 0, 0.25f, -half);
+    bands(b, seg, rings, 0, kPi / 2, 0.25f, half);
+    bands(b, seg, rings, -kPi / 2, 0, 0.25f, -half);
 }
 
 } // namespace
@@ -180,6 +192,118 @@ std::vector<MeshVertex> buildMesh(MeshKind kind) {
         break;
     }
     return std::move(b.out);
+}
+
+namespace {
+
+/// How far the middle of a chord across `angle` radians of a unit circle lies inside it.
+float sag(float angle) {
+    return 1 - std::cos(angle * 0.5f);
+}
+
+} // namespace
+
+float MeshLevel::error(Vec3 e) const {
+    const float ext[3] = {e.x, e.y, e.z};
+    switch (kind) {
+    case Kind::Full:
+        return 0;
+    case Kind::Slab:
+        // The sides left out are as tall as the box is thick across the faces kept.
+        return ext[axis];
+    case Kind::Round: {
+        // Radius: the larger of the two extents across the axis, halved.
+        float r = 0;
+        for (int k = 0; k < 3; ++k)
+            if (k != axis) r = std::max(r, ext[k] * 0.5f);
+        return r * around;
+    }
+    case Kind::Ball: {
+        // Round about y, as wide as its wider side; each band of rings sags by its own
+        // width along the surface, scaled by how far out the ellipsoid reaches there.
+        const float a = std::max(e.x, e.z) * 0.5f, c = e.y * 0.5f;
+        float worst = 0;
+        for (size_t j = 0; j + 1 < latitudes.size(); ++j) {
+            const float mid = (latitudes[j] + latitudes[j + 1]) * 0.5f;
+            const float reach = std::hypot(a * std::cos(mid), c * std::sin(mid));
+            worst = std::max(worst, reach * sag(latitudes[j + 1] - latitudes[j]));
+        }
+        return a * around + worst;
+    }
+    }
+    return 0;
+}
+
+std::vector<MeshLevel> buildLevels(MeshKind kind) {
+    std::vector<MeshLevel> out;
+    out.push_back({buildMesh(kind)});
+    const auto add = [&](Builder& b, MeshLevel l) {
+        l.vertices = std::move(b.out);
+        out.push_back(std::move(l));
+    };
+    switch (kind) {
+    case MeshKind::Box:
+        for (int axis = 0; axis < 3; ++axis) {
+            Builder b;
+            box(b, axis);
+            add(b, {.vertices = {}, .kind = MeshLevel::Kind::Slab, .axis = axis});
+        }
+        break;
+    case MeshKind::Cylinder:
+    case MeshKind::Cone:
+        for (int seg : {8, 5}) {
+            Builder b;
+            if (kind == MeshKind::Cylinder)
+                cylinder(b, seg);
+            else
+                cone(b, seg);
+            add(b, {.vertices = {},
+                    .kind = MeshLevel::Kind::Round,
+                    .around = sag(2 * kPi / static_cast<float>(seg))});
+        }
+        break;
+    case MeshKind::Sphere: {
+        // Fewer faces round, and rings that stay close by the equator, where a flattened
+        // ball (a cloud) turns fastest.
+        const float d = kPi / 180;
+        const std::vector<std::pair<int, std::vector<float>>> levels = {
+            {16, {-90 * d, -54 * d, -27 * d, -9 * d, 9 * d, 27 * d, 54 * d, 90 * d}},
+            {10, {-90 * d, -45 * d, -15 * d, 15 * d, 45 * d, 90 * d}},
+            {6, {-90 * d, -30 * d, 30 * d, 90 * d}}};
+        for (const auto& [seg, lat] : levels) {
+            Builder b;
+            sphereAt(b, seg, lat);
+            // The full sphere's own faces round are the same at 16: only the rings move then.
+            add(b, {.vertices = {},
+                    .kind = MeshLevel::Kind::Ball,
+                    .around = seg == 16 ? 0.0f : sag(2 * kPi / static_cast<float>(seg)),
+                    .latitudes = lat});
+        }
+        break;
+    }
+    case MeshKind::Capsule: {
+        Builder b;
+        capsule(b, 8, 2);
+        add(b, {.vertices = {},
+                .kind = MeshLevel::Kind::Round,
+                .around = sag(2 * kPi / 8) + sag(kPi / 4) * 0.5f});
+        break;
+    }
+    case MeshKind::Ring: {
+        // About z; the tube's own sag counts at its fifth of the radius.
+        Builder b;
+        ring(b, 12, 4);
+        add(b, {.vertices = {},
+                .kind = MeshLevel::Kind::Round,
+                .around = sag(2 * kPi / 12) * 0.8f + sag(2 * kPi / 4) * 0.2f,
+                .axis = 2});
+        break;
+    }
+    case MeshKind::Wedge:
+    case MeshKind::Plane:
+        break;
+    }
+    return out;
 }
 
 } // namespace engine::gl

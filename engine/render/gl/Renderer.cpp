@@ -346,6 +346,11 @@ Renderer::~Renderer() {
         glf.DeleteBuffers(1, &m.vbo);
         glf.DeleteVertexArrays(1, &m.vao);
     }
+    for (std::vector<Level>& kind : levels_)
+        for (size_t i = 1; i < kind.size(); ++i) { // the first is meshes_'s
+            glf.DeleteBuffers(1, &kind[i].mesh.vbo);
+            glf.DeleteVertexArrays(1, &kind[i].mesh.vao);
+        }
     for (auto& [key, c] : custom_) {
         glf.DeleteBuffers(1, &c.mesh.vbo);
         glf.DeleteVertexArrays(1, &c.mesh.vao);
@@ -417,16 +422,23 @@ bool Renderer::init(std::string& error) {
     // The built-in shapes share the layout of the scenes' own meshes (plain white corners),
     // so the driver sees one vertex format for every lit draw.
     for (MeshKind kind : kAllMeshKinds) {
-        Mesh& m = meshes_[static_cast<int>(kind)];
-        // Kept for baking into the static batches.
-        std::vector<MeshData::Vertex>& corners = meshData_[static_cast<int>(kind)];
-        corners.clear();
-        for (const MeshVertex& p : buildMesh(kind))
-            corners.push_back({p.px, p.py, p.pz, p.nx, p.ny, p.nz, 255, 255, 255, 0});
+        std::vector<Level>& levels = levels_[static_cast<int>(kind)];
+        levels.clear();
+        for (MeshLevel& shape : buildLevels(kind)) {
+            Level& l = levels.emplace_back();
+            // Kept for baking into the static batches.
+            for (const MeshVertex& p : shape.vertices)
+                l.corners.push_back({p.px, p.py, p.pz, p.nx, p.ny, p.nz, 255, 255, 255, 0});
+            std::vector<MeshVertex>().swap(shape.vertices);
+            l.shape = std::move(shape);
+            upload(l.mesh, l.corners);
+        }
+        // Every level keeps the full shape's bounds.
         float r2 = 0;
-        for (const MeshData::Vertex& p : corners) r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
-        m.radius = std::sqrt(r2);
-        upload(m, corners);
+        for (const MeshData::Vertex& p : levels[0].corners)
+            r2 = std::max(r2, p.px * p.px + p.py * p.py + p.pz * p.pz);
+        for (Level& l : levels) l.mesh.radius = std::sqrt(r2);
+        meshes_[static_cast<int>(kind)] = levels[0].mesh;
     }
     quad_ = meshes_[static_cast<int>(MeshKind::Plane)];
 
@@ -524,29 +536,69 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     c.data = data;
     Mesh& m = c.mesh;
     m.radius = data->radius;
-    upload(m, data->vertices);
+    m.farBelow = data->farBelow;
+    auto& v = data->vertices;
     // A scene's large meshes (woods, fields, clouds) spread over hundreds of metres, and the
     // builders list their triangles thing by thing: stretches of them in that order have small
     // bounds, and those behind or beside the view are skipped. The order within the mesh is
     // kept, so what is drawn is drawn as before.
+    //
+    // With near and far triangles (MeshData::detail) every mesh is cut in stretches. They
+    // keep their near and everywhere triangles in place, in the mesh's order; a stretch that
+    // has near or far ones also has a copy of its everywhere and far ones after the rest, so
+    // that neighbouring stretches seen alike are still drawn in one go.
+    constexpr size_t kRunVertices = 3 * 96;
+    const std::vector<uint8_t>& detail = data->detail;
+    const size_t usable = v.size() - v.size() % 3;
+    const bool twoLevels = usable > 0 && detail.size() * 3 == usable;
     m.runs.clear();
-    constexpr int kRunVertices = 3 * 96;
-    const auto& v = data->vertices;
-    if (v.size() >= 4 * static_cast<size_t>(kRunVertices)) {
-        for (size_t first = 0; first + 2 < v.size(); first += kRunVertices) {
-            const size_t end = std::min(v.size() - v.size() % 3, first + kRunVertices);
+    if (usable >= 4 * kRunVertices || twoLevels) {
+        std::vector<MeshData::Vertex> nearList, farList;
+        if (twoLevels) nearList.reserve(usable);
+        for (size_t first = 0; first < usable; first += kRunVertices) {
+            const size_t end = std::min(usable, first + kRunVertices);
             Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
             for (size_t k = first; k < end; ++k) {
                 lo = {std::min(lo.x, v[k].px), std::min(lo.y, v[k].py), std::min(lo.z, v[k].pz)};
                 hi = {std::max(hi.x, v[k].px), std::max(hi.y, v[k].py), std::max(hi.z, v[k].pz)};
             }
-            m.runs.push_back({static_cast<int>(first), static_cast<int>(end - first), (lo + hi) * 0.5f,
-                              (hi - lo).length() * 0.5f});
+            Run r{static_cast<int>(first), static_cast<int>(end - first),
+                  static_cast<int>(first), static_cast<int>(end - first),
+                  (lo + hi) * 0.5f,        (hi - lo).length() * 0.5f};
+            if (twoLevels) {
+                const auto take = [&](std::vector<MeshData::Vertex>& to, uint8_t leftOut) {
+                    for (size_t k = first; k < end; k += 3)
+                        if (detail[k / 3] != leftOut)
+                            to.insert(to.end(), v.begin() + static_cast<long>(k),
+                                      v.begin() + static_cast<long>(k) + 3);
+                };
+                bool mixed = false;
+                for (size_t k = first; k < end; k += 3)
+                    mixed = mixed || detail[k / 3] != MeshData::kEverywhere;
+                r.first = r.farFirst = static_cast<int>(nearList.size());
+                take(nearList, MeshData::kFar);
+                r.count = r.farCount = static_cast<int>(nearList.size()) - r.first;
+                if (mixed) {
+                    r.farFirst = static_cast<int>(farList.size()); // moved past the near list below
+                    take(farList, MeshData::kNear);
+                    r.farCount = static_cast<int>(farList.size()) - r.farFirst;
+                    r.farFirst = -1 - r.farFirst;
+                }
+            }
+            m.runs.push_back(r);
+        }
+        if (twoLevels) {
+            for (Run& r : m.runs)
+                if (r.farFirst < 0) r.farFirst = static_cast<int>(nearList.size()) - 1 - r.farFirst;
+            nearList.insert(nearList.end(), farList.begin(), farList.end());
+            v.swap(nearList);
         }
     }
+    upload(m, v);
     // The driver keeps its own copy (in main memory, on the software rasteriser), and
     // this one is not read again: a scene's shapes would otherwise be held twice.
     std::vector<MeshData::Vertex>().swap(data->vertices);
+    std::vector<uint8_t>().swap(data->detail);
     return &m;
 }
 
@@ -617,6 +669,7 @@ void Renderer::gather(World& world) {
             const float sx = columnOf(it.model, 0).length(), sy = columnOf(it.model, 1).length(),
                         sz = columnOf(it.model, 2).length();
             it.radius = it.mesh->radius * std::max(sx, std::max(sy, sz));
+            it.extent = {sx, sy, sz};
             it.transparent = mr->color.a < 0.999f;
             it.layerBit = layerBit;
             it.batched = false;
@@ -664,6 +717,16 @@ namespace {
 // A second unchanged: the opening moves of a scene are over, and what still stands is scenery.
 constexpr int kStableDraws = 60;
 
+// A coarser level of a shape is drawn where the most its outline can move stays under this
+// many pixels: less than a pixel's own edge is rounded by.
+constexpr float kDetailPixels = 0.5f;
+
+// The batches' levels: the full shapes, and shapes as coarse as they may be where a world
+// unit covers at most this many pixels (a 55 degree view 720 pixels high has that at
+// about 280 and 860 units).
+constexpr int kBatchLevels = 3;
+constexpr float kBatchPixelsPerUnit[kBatchLevels] = {1e30f, 2.5f, 0.8f};
+
 bool sameLook(const Color& a, const Color& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -707,7 +770,7 @@ void Renderer::track(Item& it) {
     // A shape we have no vertices of to bake (none today) is drawn on its own. So is a
     // scene's own mesh: it is already one draw, in tiles that are culled one by one, and a
     // batch would only copy its many corners and lose the culling. Water has its own program.
-    if (mr.custom || static_cast<size_t>(mr.mesh) >= std::size(meshData_) || mr.surface != Surface::Solid)
+    if (mr.custom || static_cast<size_t>(mr.mesh) >= std::size(levels_) || mr.surface != Surface::Solid)
         t.restless = true;
     if (t.batched)
         it.batched = true;
@@ -763,22 +826,9 @@ void Renderer::rebuildBatches() {
         const auto ka = key(a), kb = key(b);
         return ka < kb || (ka == kb && a < b); // the scene's order within a batch
     });
-    for (size_t k = 0; k < order_.size(); ++k) {
-        const Item& it = items_[order_[k]];
-        const MeshRenderer& mr = *it.renderer;
-        if (k == 0 || key(order_[k - 1]) != key(order_[k])) {
-            Batch b{};
-            b.color = mr.color;
-            b.unlit = mr.unlit;
-            b.twoSided = mr.mesh == MeshKind::Plane;
-            b.layerBit = it.layerBit;
-            b.first = static_cast<int>(batchVertices_.size());
-            batches_.push_back(b);
-        }
-        members_.push_back({mr.handleSlot(), mr.handleGeneration()});
-        // Baked into world space; a mirrored shape's corners are swapped so every baked
-        // triangle winds the same way.
-        const std::vector<MeshData::Vertex>& src = meshData_[static_cast<int>(mr.mesh)];
+    // Baked into world space; a mirrored shape's corners are swapped so every baked
+    // triangle winds the same way.
+    const auto bake = [&](const Item& it, const std::vector<MeshData::Vertex>& src) {
         const Mat3& n = it.normal;
         for (size_t v = 0; v + 2 < src.size(); v += 3) {
             const size_t corner[3] = {v, it.mirrored ? v + 2 : v + 1, it.mirrored ? v + 1 : v + 2};
@@ -791,12 +841,52 @@ void Renderer::rebuildBatches() {
                 batchVertices_.push_back({p.x, p.y, p.z, nn.x, nn.y, nn.z, q.r, q.g, q.b, q.glow});
             }
         }
-        batches_.back().count = static_cast<int>(batchVertices_.size()) - batches_.back().first;
+    };
+    for (size_t k = 0; k < order_.size();) {
+        size_t end = k + 1;
+        while (end < order_.size() && key(order_[end]) == key(order_[k])) ++end;
+        const Item& head = items_[order_[k]];
+        Batch b{};
+        b.color = head.renderer->color;
+        b.unlit = head.renderer->unlit;
+        b.twoSided = head.renderer->mesh == MeshKind::Plane;
+        b.layerBit = head.layerBit;
+        for (size_t m = k; m < end; ++m) {
+            const MeshRenderer& mr = *items_[order_[m]].renderer;
+            members_.push_back({mr.handleSlot(), mr.handleGeneration()});
+        }
+        // Each level with the shapes as coarse as they may be seen from the nearest point
+        // that draws it; a level no coarser than the one before shares its vertices.
+        for (int level = 0; level < kBatchLevels; ++level) {
+            bool coarser = level == 0;
+            for (size_t m = k; m < end && !coarser; ++m) {
+                const Item& it = items_[order_[m]];
+                const MeshKind kind = it.renderer->mesh;
+                coarser = levelFor(kind, it.extent, kBatchPixelsPerUnit[level]) !=
+                          levelFor(kind, it.extent, kBatchPixelsPerUnit[level - 1]);
+            }
+            if (!coarser) {
+                b.first[level] = b.first[level - 1];
+                b.count[level] = b.count[level - 1];
+                continue;
+            }
+            b.first[level] = static_cast<int>(batchVertices_.size());
+            for (size_t m = k; m < end; ++m) {
+                const Item& it = items_[order_[m]];
+                const std::vector<Level>& levels = levels_[static_cast<int>(it.renderer->mesh)];
+                bake(it, levels[static_cast<size_t>(
+                                    levelFor(it.renderer->mesh, it.extent, kBatchPixelsPerUnit[level]))]
+                             .corners);
+            }
+            b.count[level] = static_cast<int>(batchVertices_.size()) - b.first[level];
+        }
+        batches_.push_back(b);
+        k = end;
     }
     // Bounds of each batch, for culling whole batches out of view.
     for (Batch& b : batches_) {
         Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-        for (int v = b.first; v < b.first + b.count; ++v) {
+        for (int v = b.first[0]; v < b.first[0] + b.count[0]; ++v) {
             const MeshData::Vertex& q = batchVertices_[static_cast<size_t>(v)];
             lo = {std::min(lo.x, q.px), std::min(lo.y, q.py), std::min(lo.z, q.pz)};
             hi = {std::max(hi.x, q.px), std::max(hi.y, q.py), std::max(hi.z, q.pz)};
@@ -816,6 +906,33 @@ void Renderer::rebuildBatches() {
     }
 }
 
+int Renderer::levelFor(MeshKind kind, Vec3 extent, float pixelsPerUnit) const {
+    const std::vector<Level>& levels = levels_[static_cast<int>(kind)];
+    // The coarsest that stays close enough; a thin box has one per axis, the thinnest wins.
+    int best = 0;
+    float bestTriangles = static_cast<float>(levels[0].mesh.vertexCount);
+    for (size_t i = 1; i < levels.size(); ++i) {
+        const Level& l = levels[i];
+        if (l.shape.error(extent) * pixelsPerUnit > kDetailPixels) continue;
+        if (static_cast<float>(l.mesh.vertexCount) < bestTriangles) {
+            best = static_cast<int>(i);
+            bestTriangles = static_cast<float>(l.mesh.vertexCount);
+        }
+    }
+    return best;
+}
+
+float Renderer::pixelsPerUnit(Vec3 center, float radius) const {
+    if (!detailLevels_) return 1e30f;
+    const float distance = (center - viewFrom_).length() - radius;
+    return focalPixels_ / std::max(distance, nearZ_);
+}
+
+bool Renderer::lostInFog(Vec3 center, float radius) const {
+    const float end = Environment::fogEnd;
+    return detailLevels_ && end > Environment::fogStart && (center - viewFrom_).length() - radius >= end;
+}
+
 void Renderer::drawBatches(const float planes[6][4], uint32_t cullingMask) {
     if (batches_.empty()) return;
     glf.BindVertexArray(batchVao_);
@@ -826,11 +943,14 @@ void Renderer::drawBatches(const float planes[6][4], uint32_t cullingMask) {
     if (lit_.uNormalMat >= 0) glf.UniformMatrix3fv(lit_.uNormalMat, 1, GL_FALSE, same.m);
     for (const Batch& b : batches_) {
         if ((b.layerBit & cullingMask) == 0 || !sphereVisible(planes, b.center, b.radius)) continue;
+        const float detail = pixelsPerUnit(b.center, b.radius);
+        int level = 0;
+        while (level + 1 < kBatchLevels && detail <= kBatchPixelsPerUnit[level + 1]) ++level;
         if (b.twoSided) glf.Disable(GL_CULL_FACE);
         if (lit_.uColor >= 0) glf.Uniform4f(lit_.uColor, b.color.r, b.color.g, b.color.b, b.color.a);
         if (lit_.uUnlit >= 0) glf.Uniform1f(lit_.uUnlit, b.unlit ? 1.0f : 0.0f);
-        glf.DrawArrays(GL_TRIANGLES, b.first, b.count);
-        lastTriangles_ += b.count / 3;
+        glf.DrawArrays(GL_TRIANGLES, b.first[level], b.count[level]);
+        lastTriangles_ += b.count[level] / 3;
         ++lastDrawCalls_;
         if (b.twoSided) glf.Enable(GL_CULL_FACE);
     }
@@ -1051,6 +1171,10 @@ void Renderer::drawCamera(const Camera& cam, int width, int height) {
     const Mat4 proj = projection(std::clamp(cam.fieldOfView, 1.0f, 179.0f),
                                  static_cast<float>(w) / static_cast<float>(h), nearZ, farZ);
     const Mat4 viewProj = proj * viewMatrix(camPos, camRot);
+    viewFrom_ = camPos;
+    focalPixels_ =
+        static_cast<float>(h) * 0.5f / std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+    nearZ_ = nearZ;
     float planes[6][4];
     frustumPlanes(viewProj, planes);
     glf.Enable(GL_DEPTH_TEST);
@@ -1155,9 +1279,19 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             water = true;
             continue;
         }
-        if (it.mesh != boundMesh) {
-            glf.BindVertexArray(it.mesh->vao);
-            boundMesh = it.mesh;
+        if (mr.custom && mr.custom->groundCover && lostInFog(it.center, it.radius)) continue;
+        // A built-in shape small on screen is drawn coarser.
+        const Mesh* mesh = it.mesh;
+        if (!mr.custom) {
+            const std::vector<Level>& levels = levels_[static_cast<int>(mr.mesh)];
+            if (levels.size() > 1)
+                mesh = &levels[static_cast<size_t>(
+                                   levelFor(mr.mesh, it.extent, pixelsPerUnit(it.center, it.radius)))]
+                            .mesh;
+        }
+        if (mesh != boundMesh) {
+            glf.BindVertexArray(mesh->vao);
+            boundMesh = mesh;
         }
         // Planes are seen from both sides (a sign, a sheet of water from below).
         const bool twoSided = !mr.custom && mr.mesh == MeshKind::Plane;
@@ -1182,7 +1316,7 @@ void Renderer::drawItems(const Mat4& viewProj, Vec3 camPos, const float planes[6
             lastUnlit = mr.unlit;
         }
         haveLast = true;
-        lastTriangles_ += drawMesh(it, planes);
+        lastTriangles_ += drawMesh(it, *mesh, planes);
         if (twoSided) glf.Enable(GL_CULL_FACE);
     }
     glf.FrontFace(GL_CW);
@@ -1207,13 +1341,12 @@ void Renderer::drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6
         glf.FrontFace(it.mirrored ? GL_CCW : GL_CW);
         setMat4(water_.uModel, it.model);
         if (water_.uColor >= 0) glf.Uniform4f(water_.uColor, mr.color.r, mr.color.g, mr.color.b, mr.color.a);
-        lastTriangles_ += drawMesh(it, planes);
+        lastTriangles_ += drawMesh(it, *it.mesh, planes);
     }
     glf.FrontFace(GL_CW);
 }
 
-int Renderer::drawMesh(const Item& it, const float planes[6][4]) {
-    const Mesh& m = *it.mesh;
+int Renderer::drawMesh(const Item& it, const Mesh& m, const float planes[6][4]) {
     if (m.runs.empty()) {
         glf.DrawArrays(GL_TRIANGLES, 0, m.vertexCount);
         ++lastDrawCalls_;
@@ -1228,14 +1361,20 @@ int Renderer::drawMesh(const Item& it, const float planes[6][4]) {
         drawn += count;
         count = 0;
     };
+    const bool groundCover = it.renderer->custom && it.renderer->custom->groundCover;
     // Neighbouring stretches in view go in one draw.
     for (const Run& r : m.runs) {
-        if (!sphereVisible(planes, it.model.transformPoint(r.center), r.radius * scale)) {
+        const Vec3 c = it.model.transformPoint(r.center);
+        if (!sphereVisible(planes, c, r.radius * scale) || (groundCover && lostInFog(c, r.radius * scale))) {
             flush();
             continue;
         }
-        if (count == 0) first = r.first;
-        count += r.count;
+        // Of a mesh with near and far triangles, the ones for how large it is here.
+        const bool far = m.farBelow > 0 && pixelsPerUnit(c, r.radius * scale) < m.farBelow;
+        const int runFirst = far ? r.farFirst : r.first, runCount = far ? r.farCount : r.count;
+        if (count > 0 && first + count != runFirst) flush();
+        if (count == 0) first = runFirst;
+        count += runCount;
     }
     flush();
     return drawn / 3;

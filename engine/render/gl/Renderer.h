@@ -33,12 +33,17 @@ public:
     int lastDrawCalls() const { return lastDrawCalls_; }
     /// Off: the scenes' meshes are left out (sky, shadows and particles stay), for measurements.
     void setDrawMeshes(bool on) { drawMeshes_ = on; }
+    /// Off: every shape in full at every distance, for comparing frames.
+    void setDetailLevels(bool on) { detailLevels_ = on; }
 
 private:
     /// A stretch of a large mesh's triangles, in the order the mesh lists them, with its
     /// bounds in the mesh's units: stretches wholly out of view are not drawn.
+    /// A mesh with near and far triangles (MeshData::detail) lists each stretch's own as
+    /// near only, everywhere, far only: its near and its far ones each lie in one range.
     struct Run {
-        int first, count; ///< vertices
+        int first, count;       ///< vertices, seen near
+        int farFirst, farCount; ///< vertices, seen from afar
         Vec3 center;
         float radius;
     };
@@ -47,6 +52,7 @@ private:
         int vertexCount = 0;
         float radius = 0.87f;  ///< bounding sphere of the unit shape
         std::vector<Run> runs; ///< empty: drawn whole
+        float farBelow = 0;    ///< MeshData::farBelow
     };
     struct Item {
         const MeshRenderer* renderer;
@@ -55,6 +61,7 @@ private:
         Mat3 normal;
         Vec3 center;   ///< world
         float radius;  ///< world
+        Vec3 extent;   ///< the shape's size along its own axes, world units
         bool mirrored; ///< negative determinant: winding flips
         bool transparent;
         bool batched;      ///< drawn as part of a static batch
@@ -79,13 +86,14 @@ private:
         bool batched = false;  ///< part of the current batches
         bool restless = false; ///< left a batch once by changing: never batched again
     };
-    /// Static shapes of one look, baked into world space in one vertex range.
+    /// Static shapes of one look, baked into world space in one vertex range for each
+    /// level of detail: the full shapes, and coarser ones for farther away.
     struct Batch {
         Color color;
         bool unlit;
         bool twoSided;
         uint32_t layerBit;
-        int first, count; ///< vertices
+        int first[3], count[3]; ///< vertices, by level
         Vec3 center;
         float radius;
     };
@@ -131,8 +139,15 @@ private:
     void drawWater(const Mat4& viewProj, Vec3 camPos, const float planes[6][4], bool transparentPass,
                    uint32_t cullingMask);
     void drawShadows(const Mat4& viewProj, uint32_t cullingMask);
-    /// Draws the item's mesh, or of a large one the stretches in view; returns the triangles.
-    int drawMesh(const Item& it, const float planes[6][4]);
+    /// Draws `mesh` (the item's own or a coarser level of it), or of a large one the
+    /// stretches in view; returns the triangles.
+    int drawMesh(const Item& it, const Mesh& mesh, const float planes[6][4]);
+    /// The level of a built-in shape to draw where a world unit covers `pixelsPerUnit`.
+    int levelFor(MeshKind kind, Vec3 extent, float pixelsPerUnit) const;
+    /// Pixels a world unit covers on screen at the nearest point of a sphere.
+    float pixelsPerUnit(Vec3 center, float radius) const;
+    /// Ground cover wholly beyond the fog's end (see MeshData::groundCover).
+    bool lostInFog(Vec3 center, float radius) const;
     void drawParticles(const Mat4& viewProj, Vec3 camPos, Vec3 camRight, Vec3 camUp, Vec3 camForward);
     void setSceneUniforms(const Program& p, Vec3 camPos);
     bool link(Program& p, const char* vs, const char* fs, std::string& error);
@@ -142,6 +157,19 @@ private:
 
     Program lit_, water_, sky_, sun_, shadow_, particle_;
     Mesh meshes_[8];
+    /// Each built-in shape's levels of detail (the full one first): the shape for its
+    /// error, the GL copy and the corners for baking.
+    struct Level {
+        MeshLevel shape;
+        Mesh mesh;
+        std::vector<MeshData::Vertex> corners;
+    };
+    std::vector<Level> levels_[8];
+    // The camera being drawn: where it is and how many pixels a unit at one unit's
+    // distance covers.
+    Vec3 viewFrom_{};
+    float focalPixels_ = 1;
+    float nearZ_ = 0.3f;
     Mesh quad_; ///< for shadows: the unit plane
     std::unordered_map<const MeshData*, CustomMesh> custom_;
     uint64_t customSweepStamp_ = 0;
@@ -164,8 +192,8 @@ private:
     int lastTriangles_ = 0;
     int lastDrawCalls_ = 0;
     bool drawMeshes_ = true;
+    bool detailLevels_ = true;
 
-    std::vector<MeshData::Vertex> meshData_[std::size(kAllMeshKinds)]; ///< the unit shapes, for baking
     std::vector<Track> track_;
     std::vector<Batch> batches_;
     std::vector<Member> members_;

@@ -123,6 +123,9 @@ public:
     /// (the sky, shadows and particles are drawn either way) and the UI. Both on unless
     /// changed; a game never turns them off.
     void setDrawnParts(bool sceneMeshes, bool ui);
+    /// Off: every shape in full at every distance (no coarser levels, nothing left to the
+    /// fog), for comparing frames; on unless changed.
+    void setDetailLevels(bool on);
     /// "OpenGL 4.5 (llvmpipe ...)": what the driver reported.
     const std::string& glDescription() const;
 
