@@ -57,25 +57,27 @@ void Shape::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Color color, float
     tri(a, c, d, inside, color, glow);
 }
 
-void Shape::block(const Vec3 (&k)[8], Color color, float glow) {
+void Shape::block(const Vec3 (&k)[8], Color color, float glow, bool sidesOnly) {
     Vec3 mid{};
     for (Vec3 p : k) mid += p;
     mid = mid / 8.0f;
-    quad(k[0], k[1], k[2], k[3], mid, color, glow); // bottom
-    quad(k[4], k[5], k[6], k[7], mid, color, glow); // top
+    if (!sidesOnly) {
+        quad(k[0], k[1], k[2], k[3], mid, color, glow); // bottom
+        quad(k[4], k[5], k[6], k[7], mid, color, glow); // top
+    }
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
         quad(k[i], k[j], k[j + 4], k[i + 4], mid, color, glow);
     }
 }
 
-void Shape::box(Vec3 c, Vec3 s, Color color, float glow) {
+void Shape::box(Vec3 c, Vec3 s, Color color, float glow, bool sidesOnly) {
     const Vec3 h = s * 0.5f;
     const Vec3 k[8] = {{c.x - h.x, c.y - h.y, c.z - h.z}, {c.x + h.x, c.y - h.y, c.z - h.z},
                        {c.x + h.x, c.y - h.y, c.z + h.z}, {c.x - h.x, c.y - h.y, c.z + h.z},
                        {c.x - h.x, c.y + h.y, c.z - h.z}, {c.x + h.x, c.y + h.y, c.z - h.z},
                        {c.x + h.x, c.y + h.y, c.z + h.z}, {c.x - h.x, c.y + h.y, c.z + h.z}};
-    block(k, color, glow);
+    block(k, color, glow, sidesOnly);
 }
 
 void Shape::cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow, bool open) {

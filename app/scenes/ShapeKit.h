@@ -31,9 +31,11 @@ public:
 
     void tri(Vec3 a, Vec3 b, Vec3 c, Vec3 inside, Color color, float glow = 0);
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside, Color color, float glow = 0);
-    /// A block from its eight corners: bottom four then top four, each in order round.
-    void block(const Vec3 (&corners)[8], Color color, float glow = 0);
-    void box(Vec3 centre, Vec3 size, Color color, float glow = 0);
+    /// A block from its eight corners: bottom four then top four, each in order round;
+    /// `sidesOnly` leaves out the bottom and the top (where nothing can see them: a floor
+    /// on the ground, a top under a roof that overhangs it).
+    void block(const Vec3 (&corners)[8], Color color, float glow = 0, bool sidesOnly = false);
+    void box(Vec3 centre, Vec3 size, Color color, float glow = 0, bool sidesOnly = false);
     /// A tube or cone from `a` to `b`, radius `ra` at a and `rb` at b, `sides` faces round,
     /// closed at both ends unless `open` (for ends no one sees, as a tree's on the ground).
     void cone(Vec3 a, Vec3 b, float ra, float rb, int sides, Color color, float glow = 0, bool open = false);

@@ -119,7 +119,8 @@ private:
 void addHouse(Shape& s, Vec3 at, float yaw, float w, float l, float h, Color wall, Color roof, bool night,
               Color window) {
     s.place(at, {0, yaw, 0});
-    s.box({0, h * 0.5f, 0}, {w, h, l}, wall);
+    // The walls: the floor stands on the ground and the roof's eaves hide the top.
+    s.box({0, h * 0.5f, 0}, {w, h, l}, wall, 0, true);
     // A gable roof along the house's length.
     const float e = 0.5f; // eaves overhang
     const Vec3 k[8] = {{-w * 0.5f - e, h, -l * 0.5f - e},      {w * 0.5f + e, h, -l * 0.5f - e},
