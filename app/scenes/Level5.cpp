@@ -515,6 +515,9 @@ mission::Layout level5Layout() {
     l.start = {-812, 18, -420};
     l.startHeading = 17.3f;
     l.flying = true;
+    // As on the other flying starts, half throttle keeps the aircraft in the air until a new
+    // pilot finds the throttle; closed, it stalled into the fields within seconds.
+    l.startThrottle = 0.5f;
     l.groundColor = Color::rgb(52, 84, 46);
 
     // No route-distance or altitude limit in this mission; the ceiling stays.
