@@ -4,6 +4,7 @@
 #include "audio/PlaySound.h"
 #include "cameras/SmoothFollow.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "frontend/SavedKeys.h"
 #include "missions/Game_Manager.h"
@@ -29,6 +30,10 @@ constexpr int32_t kWaterPush = 2000;
 constexpr int32_t kCashPickup = 100;
 // The crash timer switches the behaviour off after this long.
 constexpr float kCrashTimer = 1;
+// Looking for water over a touched point of scenery: from this far above it down to a
+// little under it.
+constexpr float kAboveContact = 2;
+constexpr float kBelowContact = 0.1f;
 
 } // namespace
 
@@ -55,7 +60,7 @@ void collisionDetect::onCollisionEnter(engine::Collision& c) {
     if (planeCrash || !c.gameObject) return;
     engine::GameObject& other = *c.gameObject;
     if (other.compareTag("Environment"))
-        groundCrash();
+        underWater(c.contact.point) ? waterCrash() : groundCrash();
     else if (other.compareTag("Water"))
         waterCrash();
     else if (Game_Manager::isFailed)
@@ -71,6 +76,22 @@ void collisionDetect::onCollisionEnter(engine::Collision& c) {
 }
 
 // ---- crashes ------------------------------------------------------------------------------
+
+// Water is water at every height. Its sheet is thin: an aircraft that drops onto it from a
+// few units up passes the surface and meets the ground beneath within one physics step, and
+// the ground's contact can come first. So scenery touched under a sheet of water counts as
+// the water; a boat's hull or a shore above the surface stays scenery.
+bool collisionDetect::underWater(engine::Vec3 point) const {
+    const engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
+    if (!physics) return false;
+    const engine::GameObject* self = planeObj ? planeObj.get() : &gameObject();
+    engine::RaycastHit hit;
+    if (!physics->raycast(point + engine::Vec3{0, kAboveContact, 0}, {0, -1, 0}, hit,
+                          kAboveContact + kBelowContact, false, self))
+        return false;
+    const engine::GameObject* first = hit.gameObject();
+    return first && first->compareTag("Water");
+}
 
 void collisionDetect::gravityOn() {
     // Before setActive has found the body there is nothing to hand to gravity.

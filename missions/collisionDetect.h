@@ -63,6 +63,8 @@ public:
     static void staticFields(engine::Fields& f);
 
 private:
+    /// A point of scenery lies under a sheet of water (the ground beneath the sea or a lake).
+    bool underWater(engine::Vec3 point) const;
     void groundCrash();
     void waterCrash();
     void rescueMan(engine::GameObject& man);
