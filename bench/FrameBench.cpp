@@ -1,5 +1,9 @@
-// Frame cost of a mission-sized scene, against a bare Bullet step over the same colliders,
-// and the heap allocations a frame makes once the scene has warmed up (the target is 0).
+// A synthetic scene, not a mission: an aircraft on a circle through ten trigger volumes and
+// past fifty boxes, with a hundred small behaviours. Its frame cost against a bare Bullet step
+// over the same colliders (a 1/60 s frame against one 0.02 s step, over a made-up scene), and
+// the heap allocations a frame makes once the scene has warmed up (the target is 0). The real
+// missions' frames against Bullet over their own colliders, per simulated second, are
+// BM_MissionFrameOverTunedBullet in GameBench.cpp.
 //
 // Every heap allocation of the program is counted: operator new is replaced in
 // AllocCounter.cpp, and Bullet's and SQLite's allocators are pointed at the same counter in
@@ -152,16 +156,16 @@ struct Mission {
 // Once round the circle (about 21 s) and a little more: every pair has started and ended.
 constexpr int kWarmUpFrames = 1400;
 
-void BM_MissionFrame(benchmark::State& state) {
+void BM_SyntheticSceneFrame(benchmark::State& state) {
     Mission m;
     m.frames(kWarmUpFrames);
     for (auto _ : state) m.world->frame(kFrame);
     state.counters["events"] = double(m.aircraft->get<Flyer>()->events);
 }
-BENCHMARK(BM_MissionFrame);
+BENCHMARK(BM_SyntheticSceneFrame);
 
 /// Only our physics step over the same scene, no behaviours.
-void BM_EnginePhysicsStep(benchmark::State& state) {
+void BM_SyntheticScenePhysicsStep(benchmark::State& state) {
     Mission m;
     m.frames(kWarmUpFrames);
     double t = m.aircraft->get<Flyer>()->t;
@@ -171,7 +175,7 @@ void BM_EnginePhysicsStep(benchmark::State& state) {
         m.physics->fixedStep(kStep);
     }
 }
-BENCHMARK(BM_EnginePhysicsStep);
+BENCHMARK(BM_SyntheticScenePhysicsStep);
 
 /// The same colliders straight in Bullet: 50 static boxes, 10 ghosts, one kinematic body.
 struct BareBullet {
@@ -238,16 +242,16 @@ struct BareBullet {
     }
 };
 
-void BM_BareBulletStep(benchmark::State& state) {
+void BM_SyntheticSceneBareBulletStep(benchmark::State& state) {
     BareBullet bare;
     for (auto _ : state) bare.step();
 }
-BENCHMARK(BM_BareBulletStep);
+BENCHMARK(BM_SyntheticSceneBareBulletStep);
 
 /// The whole mission frame against a bare Bullet step over the same colliders, timed in
 /// turns in one process so that both see the same machine: the figure is `frame_over_bare`
-/// (the time of our physics step alone is BM_EnginePhysicsStep).
-void BM_FrameOverBareBullet(benchmark::State& state) {
+/// (the time of our physics step alone is BM_SyntheticScenePhysicsStep).
+void BM_SyntheticFrameOverBareBullet(benchmark::State& state) {
     Mission m;
     m.frames(kWarmUpFrames);
     BareBullet bare;
@@ -271,10 +275,10 @@ void BM_FrameOverBareBullet(benchmark::State& state) {
     state.counters["bare_bullet_step_us"] = b;
     state.counters["frame_over_bare"] = b > 0 ? f / b : 0;
 }
-BENCHMARK(BM_FrameOverBareBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticFrameOverBareBullet)->Unit(benchmark::kMillisecond);
 
 /// Heap allocations per frame once warmed up; the target is 0.
-void BM_AllocationsPerFrame(benchmark::State& state) {
+void BM_SyntheticSceneAllocationsPerFrame(benchmark::State& state) {
     uint64_t start = bench::allocations();
     Mission m;
     m.frames(kWarmUpFrames);
@@ -290,16 +294,16 @@ void BM_AllocationsPerFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(made) / double(std::max<int64_t>(frames, 1));
     state.counters["allocs_total"] = double(made);
 }
-BENCHMARK(BM_AllocationsPerFrame)->Iterations(6000); // 100 s of play: about five laps
+BENCHMARK(BM_SyntheticSceneAllocationsPerFrame)->Iterations(6000); // 100 s of play: about five laps
 
 /// How fast a headless run goes: simulated seconds per real second.
-void BM_HeadlessSimulatedSecondsPerSecond(benchmark::State& state) {
+void BM_SyntheticSceneSimulatedSecondsPerSecond(benchmark::State& state) {
     Mission m;
     for (auto _ : state) m.frames(60); // one simulated second
     state.counters["sim_s_per_real_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_HeadlessSimulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticSceneSimulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
