@@ -212,6 +212,29 @@ struct MoversWorld : btDiscreteDynamicsWorld {
                 if (refreshed) ++*refreshed;
             }
     }
+    /// Whether a body the solver moves (isKinematic false) is in the world; set before a step.
+    bool anyDynamic = true;
+
+    /// Bullet's step, in its order. With no body for the solver to move, the islands and the
+    /// solver have nothing to do: kinematic bodies, scenery and trigger volumes only meet (the
+    /// contacts the events are made of) and are never pushed.
+    void internalSingleStepSimulation(btScalar timeStep) override {
+        if (anyDynamic) return btDiscreteDynamicsWorld::internalSingleStepSimulation(timeStep);
+        if (m_internalPreTickCallback) (*m_internalPreTickCallback)(this, timeStep);
+        predictUnconstraintMotion(timeStep);
+        btDispatcherInfo& info = getDispatchInfo();
+        info.m_timeStep = timeStep;
+        info.m_stepCount = 0;
+        info.m_debugDraw = getDebugDrawer();
+        createPredictiveContacts(timeStep);
+        performDiscreteCollisionDetection();
+        getSolverInfo().m_timeStep = timeStep;
+        integrateTransforms(timeStep);
+        updateActions(timeStep);
+        updateActivationState(timeStep);
+        if (m_internalTickCallback) (*m_internalTickCallback)(this, timeStep);
+    }
+
     /// After objects were added or taken out (which reorders the world's list).
     void findMovers() {
         movers.clear();
@@ -1379,6 +1402,8 @@ void PhysicsWorld::fixedStep(float dt) {
     if (m.structureDirty) m.rebuild();
     m.syncPoses();
     m.applyForces(dt);
+    m.dynamics.anyDynamic = std::any_of(m.bodies.begin(), m.bodies.end(),
+                                        [](const auto& b) { return b->rigid && !b->kinematic; });
     m.dynamics.stepSimulation(dt, 0);
     ++m.counts.steps;
     m.writeBack();
