@@ -50,7 +50,8 @@ struct MeshData {
         uint8_t r, g, b, glow;
     };
     /// Read by the window build's renderer alone, which lets them go once the GL driver
-    /// holds its copy: the bounds below are what stays.
+    /// holds its copy (except in a browser, where a lost context needs them again): the
+    /// bounds below are what stays.
     mutable std::vector<Vertex> vertices;
     /// The bounds in object units, for culling and the blob shadow; set by computeBounds().
     Vec3 center{};

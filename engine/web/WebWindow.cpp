@@ -71,7 +71,7 @@ bool mapKey(const char* code, Key& out) {
 
 /// One input event as the page gave it, kept until the next processEvents().
 struct Event {
-    enum Kind { KeyEv, Pointer, Mouse, Hidden, Shown } kind = KeyEv;
+    enum Kind { KeyEv, Pointer, Mouse, Hidden, Shown, ContextLost, ContextRestored } kind = KeyEv;
     Key key = Key::Escape;
     bool down = false;
     int id = 0; ///< finger identifier from the page (Pointer); -1 the mouse
@@ -101,8 +101,8 @@ EM_JS(int, vantorelSoftwareGl, (), {
 
 struct Window::Impl {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>();
-    std::unique_ptr<UiRenderer> ui = std::make_unique<UiRenderer>();
+    std::unique_ptr<Renderer> renderer; ///< none while the context is lost
+    std::unique_ptr<UiRenderer> ui;
     std::string description;
     int width = 0, height = 0; ///< drawable pixels
     double cssW = 0, cssH = 0; ///< the canvas's size on the page
@@ -116,6 +116,12 @@ struct Window::Impl {
     FingerSlots<long> fingers;
     std::vector<Event> events;
     double lastEvents = 0, lastDraw = 0;
+    // What the renderers are made with, to make them again after a lost context.
+    std::string assetDir;
+    bool smoothLines = true;
+    bool drawMeshes = true;
+    std::vector<OverlayButton> overlay;
+    bool contextLost = false;
 
     ~Impl() {
         if (context) {
@@ -156,8 +162,9 @@ struct Window::Impl {
 
     void pointer(int id, TouchPhase phase, Vec2 pixels) {
         DeviceInput::pointer(id, phase, pixels);
-        ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
-                    Screen::toCanvas(pixels));
+        if (ui)
+            ui->pointer(id, phase != TouchPhase::Ended && phase != TouchPhase::Canceled,
+                        Screen::toCanvas(pixels));
     }
 
     void releaseEverything() {
@@ -171,11 +178,61 @@ struct Window::Impl {
             mouseHeld = false;
             pointer(kMousePointer, TouchPhase::Canceled, {});
         }
-        ui->releaseAllPointers();
+        if (ui) ui->releaseAllPointers();
+    }
+
+    /// Compile the programs, build the shapes and bake the fonts: at the start, and again
+    /// when a lost context comes back (the meshes of the scene and the UI's textures follow
+    /// at their first draw).
+    bool makeRenderers(std::string& error) {
+        emscripten_webgl_make_context_current(context);
+        renderer = std::make_unique<Renderer>();
+        renderer->setKeepMeshCorners(true); // a lost context needs them again
+        ui = std::make_unique<UiRenderer>();
+        if (!renderer->init(error) || !ui->init(assetDir, error)) {
+            ui.reset();
+            renderer.reset();
+            return false;
+        }
+        ui->setAntiAliasedLines(smoothLines);
+        renderer->setDrawMeshes(drawMeshes);
+        ui->setOverlay(overlay);
+        return true;
+    }
+
+    // A phone takes the GL context from a page in the background (or the driver resets):
+    // every buffer, texture and program is gone. The mission pauses as on leaving the
+    // page, nothing is drawn meanwhile, and the renderers are let go (every call on a lost
+    // context does nothing); when the context comes back they are made afresh and the
+    // paused game is drawn again.
+    void contextGone() {
+        if (contextLost) return;
+        contextLost = true;
+        focusLost = true;
+        releaseEverything();
+        ui.reset();
+        renderer.reset();
+        Log::warning("Window: the page lost its WebGL context; the game is paused until it comes back");
+    }
+    void contextBack() {
+        if (!contextLost) return;
+        std::string error;
+        if (!makeRenderers(error)) {
+            Log::warning("Window: the WebGL context came back, but the renderer did not start: " + error);
+            return;
+        }
+        contextLost = false;
+        Log::info("Window: the WebGL context came back; programs, meshes, textures and fonts rebuilt");
     }
 
     void apply(const Event& e) {
         switch (e.kind) {
+        case Event::ContextLost:
+            contextGone();
+            return;
+        case Event::ContextRestored:
+            contextBack();
+            return;
         case Event::Hidden:
             if (hidden) return;
             hidden = true;
@@ -273,8 +330,15 @@ EM_BOOL onBlur(int type, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// Handled between frames, as the other events are; the lost one is answered at once, so
+// that the browser may give the context back.
 EM_BOOL onContextLost(int, const void*, void*) {
-    Log::warning("Window: the page lost its WebGL context");
+    if (live) live->events.push_back({.kind = Event::ContextLost});
+    return EM_TRUE;
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    if (live) live->events.push_back({.kind = Event::ContextRestored});
     return EM_TRUE;
 }
 
@@ -315,12 +379,13 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     const char* ver = reinterpret_cast<const char*>(glf.GetString(GL_VERSION));
     const char* ren = reinterpret_cast<const char*>(glf.GetString(GL_RENDERER));
     m.description = std::string(ver ? ver : "WebGL") + " (" + (ren ? ren : "?") + ")";
+    m.assetDir = o.assetDir;
+    m.smoothLines = !software;
     std::string error;
-    if (!m.renderer->init(error) || !m.ui->init(o.assetDir, error)) {
+    if (!m.makeRenderers(error)) {
         Log::warning("Window: the renderer did not start: " + error);
         return nullptr;
     }
-    m.ui->setAntiAliasedLines(!software);
     m.updateSize();
 
     live = &m;
@@ -338,6 +403,8 @@ std::unique_ptr<Window> Window::create(const WindowOptions& o) {
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE,
                                              reinterpret_cast<em_webgl_context_callback>(onContextLost));
+    emscripten_set_webglcontextrestored_callback(
+        kCanvas, nullptr, EM_FALSE, reinterpret_cast<em_webgl_context_callback>(onContextRestored));
     m.lastEvents = m.lastDraw = emscripten_get_now();
     Log::info("Window: " + std::to_string(m.width) + "x" + std::to_string(m.height) + ", " + m.description);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -371,6 +438,7 @@ void Window::draw(World& world) {
     const double now = emscripten_get_now();
     const float dt = static_cast<float>((now - m.lastDraw) / 1000.0);
     m.lastDraw = now;
+    if (!m.renderer || !m.ui) return; // the context is lost
     m.renderer->draw(world, m.width, m.height);
     if (m.drawUi) m.ui->draw(world, m.width, m.height, dt);
 }
@@ -429,7 +497,8 @@ bool Window::takeViewerClick(Vec2&) {
     return false;
 }
 void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
-    impl_->ui->setOverlay(buttons);
+    impl_->overlay = buttons;
+    if (impl_->ui) impl_->ui->setOverlay(buttons);
 }
 
 int Window::width() const {
@@ -439,13 +508,14 @@ int Window::height() const {
     return impl_->height;
 }
 int Window::lastTriangles() const {
-    return impl_->renderer->lastTriangles();
+    return impl_->renderer ? impl_->renderer->lastTriangles() : 0;
 }
 int Window::lastDrawCalls() const {
-    return impl_->renderer->lastDrawCalls();
+    return impl_->renderer ? impl_->renderer->lastDrawCalls() : 0;
 }
 void Window::setDrawnParts(bool sceneMeshes, bool ui) {
-    impl_->renderer->setDrawMeshes(sceneMeshes);
+    impl_->drawMeshes = sceneMeshes;
+    if (impl_->renderer) impl_->renderer->setDrawMeshes(sceneMeshes);
     impl_->drawUi = ui;
 }
 void Window::setDetailLevels(bool on) {

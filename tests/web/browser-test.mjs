@@ -2,7 +2,9 @@
 // The browser build played in Debian's chromium, headless, as a phone would: it opens the
 // page, taps PLAY and mission 1 with touch events, flies with the stick and the throttle
 // held by two fingers at once, checks that the aircraft answers (through the page's test
-// hook), takes screenshots, reloads and finds the saved progress, and plays a scenario
+// hook), puts three fingers on the stick, the throttle and a button and lifts them in
+// every order, loses the WebGL context mid-flight and gets it back, takes screenshots,
+// reloads and finds the saved progress, and plays a scenario
 // script inside the page. Prints what it measured: the download as served, the time to
 // the first frame and the frame time.
 //
@@ -356,6 +358,76 @@ async function main() {
     await waitValue('shown pauseDialogue', 'true', 10000);
     check((await value('timescale')) === '0', `${what} paused the mission`);
   };
+  // ---- a lost WebGL context comes back to the same flight ------------------------------------
+  // Phones take the context from a page in the background. The mission pauses; when the
+  // context comes back every program, mesh, texture and font is made again, the paused
+  // flight is drawn as it was left, and RESUME flies on from there.
+  step = 'a lost WebGL context comes back';
+  // The picture drawn by the game's frame, read right after it as a grid of mean colours
+  // (empty while the context is lost: there is no drawing buffer).
+  const picture = () => page.eval(`new Promise((ok) => requestAnimationFrame(() => {
+    const gl = Module.canvas.getContext('webgl2');
+    const w = gl.drawingBufferWidth, h = gl.drawingBufferHeight, px = new Uint8Array(w * h * 4);
+    if (!w || !h) return ok([]);
+    gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+    const cells = [], gx = 32, gy = 18;
+    for (let cy = 0; cy < gy; cy++)
+      for (let cx = 0; cx < gx; cx++) {
+        let r = 0, g = 0, b = 0, n = 0;
+        for (let y = Math.floor(cy * h / gy); y < Math.floor((cy + 1) * h / gy); y += 3)
+          for (let x = Math.floor(cx * w / gx); x < Math.floor((cx + 1) * w / gx); x += 3, n++) {
+            const i = (y * w + x) * 4;
+            r += px[i]; g += px[i + 1]; b += px[i + 2];
+          }
+        cells.push([r / n, g / n, b / n]);
+      }
+    ok(cells);
+  }))`);
+  const pictureDiff = (a, b) => a.reduce((s, c, i) => s + Math.abs(c[0] - b[i][0]) + Math.abs(c[1] - b[i][1]) + Math.abs(c[2] - b[i][2]), 0) / (3 * a.length);
+  const contrast = (a) => {
+    const l = a.map((c) => (c[0] + c[1] + c[2]) / 3), m = l.reduce((s, v) => s + v, 0) / l.length;
+    return Math.sqrt(l.reduce((s, v) => s + (v - m) * (v - m), 0) / l.length);
+  };
+  const flightNow = () => run('print scene\nprint position Aircraft0\nprint HeliController.speed\nprint pref health_Index\n');
+  const lose = () => page.eval("(window.__loseGl = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context')).loseContext()");
+  const restore = async (n) => {
+    await page.eval('__loseGl.restoreContext()');
+    await page.waitFor(`vantorelTest.log.filter((l) => l.includes('WebGL context came back')).length >= ${n}`, { timeoutMs: 10000, what: 'the context to come back' });
+    await waitFrames(5, 'frames after the context came back');
+    const errors = await page.eval('vantorelTest.errors');
+    check(errors.length === 0, `no errors on the way back (${errors.join('; ')})`);
+  };
+  // Paused first (the back gesture), the picture drawn before the loss and after the
+  // context came back are the same picture.
+  await page.eval('history.back()');
+  await paused('the back gesture');
+  await waitFrames(40, 'the pause screen to settle');
+  const before = await picture();
+  await lose();
+  await waitFrames(5, 'frames while the context is away');
+  check((await picture()).length === 0, 'nothing is drawn while the context is lost');
+  await restore(1);
+  const after = await picture();
+  figures.contextRestore = { pictureDiff: +pictureDiff(before, after).toFixed(2), contrastBefore: +contrast(before).toFixed(1), contrastAfter: +contrast(after).toFixed(1) };
+  check(contrast(before) > 10 && pictureDiff(before, after) < 6,
+    `the paused flight is drawn again as it was (${JSON.stringify(figures.contextRestore)})`);
+  await resume();
+  // Mid-flight: the loss itself pauses the mission, and the flight comes back where it was.
+  await waitFrames(20, 'frames of flight');
+  await lose();
+  await paused('losing the WebGL context');
+  const flightAtPause = await flightNow();
+  await waitFrames(10, 'frames while the context is away');
+  await restore(2);
+  check((await flightNow()) === flightAtPause, `the same flight, still paused where it was (${flightAtPause.replace(/\n/g, ' | ')})`);
+  check((await value('shown pauseDialogue')) === 'true', 'the pause screen is up over it');
+  await shot('context-restored.png');
+  const posAtPause = await vector('position Aircraft0');
+  await resume();
+  await waitFrames(30, 'frames of flight after the context came back');
+  const posAfter = await vector('position Aircraft0');
+  check(Math.hypot(...posAfter.map((v, i) => v - posAtPause[i])) > 0.5, `the flight goes on from the pause (${posAtPause} -> ${posAfter})`);
+
   step = 'pagehide pauses';
   await page.eval("window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }))");
   await paused('pagehide');

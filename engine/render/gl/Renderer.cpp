@@ -537,7 +537,11 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     Mesh& m = c.mesh;
     m.radius = data->radius;
     m.farBelow = data->farBelow;
-    auto& v = data->vertices;
+    // Corners kept for a new renderer stay as the builder made them: the stretches are cut
+    // from a copy.
+    std::vector<MeshData::Vertex> copy;
+    if (keepMeshCorners_) copy = data->vertices;
+    auto& v = keepMeshCorners_ ? copy : data->vertices;
     // A scene's large meshes (woods, fields, clouds) spread over hundreds of metres, and the
     // builders list their triangles thing by thing: stretches of them in that order have small
     // bounds, and those behind or beside the view are skipped. The order within the mesh is
@@ -596,9 +600,12 @@ const Renderer::Mesh* Renderer::customMesh(const MeshDataPtr& data) {
     }
     upload(m, v);
     // The driver keeps its own copy (in main memory, on the software rasteriser), and
-    // this one is not read again: a scene's shapes would otherwise be held twice.
-    std::vector<MeshData::Vertex>().swap(data->vertices);
-    std::vector<uint8_t>().swap(data->detail);
+    // this one is not read again: a scene's shapes would otherwise be held twice. Where the
+    // context can be lost, they are what the shapes are made again from.
+    if (!keepMeshCorners_) {
+        std::vector<MeshData::Vertex>().swap(data->vertices);
+        std::vector<uint8_t>().swap(data->detail);
+    }
     return &m;
 }
 

@@ -35,6 +35,10 @@ public:
     void setDrawMeshes(bool on) { drawMeshes_ = on; }
     /// Off: every shape in full at every distance, for comparing frames.
     void setDetailLevels(bool on) { detailLevels_ = on; }
+    /// On: a scene mesh's corners are kept after the driver has its copy, so that they can
+    /// be uploaded again by a new renderer when the GL context is lost and comes back (a
+    /// browser page on a phone). Off (the desktop): they go once uploaded.
+    void setKeepMeshCorners(bool on) { keepMeshCorners_ = on; }
 
 private:
     /// A stretch of a large mesh's triangles, in the order the mesh lists them, with its
@@ -193,6 +197,7 @@ private:
     int lastDrawCalls_ = 0;
     bool drawMeshes_ = true;
     bool detailLevels_ = true;
+    bool keepMeshCorners_ = false;
 
     std::vector<Track> track_;
     std::vector<Batch> batches_;
