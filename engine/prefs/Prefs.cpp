@@ -190,7 +190,11 @@ public:
         // Reading the header happens here: a file that is not a database fails at once.
         std::string check;
         rc = singleText("PRAGMA quick_check", check);
-        if (rc != SQLITE_OK) return fail(isDamageCode(rc) ? Outcome::Damaged : Outcome::Failed, why);
+        // A plain error on this statement comes from what the file says about itself (an
+        // unknown schema format, say): the file is not a store we can read, so damaged.
+        if (rc != SQLITE_OK)
+            return fail(isDamageCode(rc) || (rc & 0xff) == SQLITE_ERROR ? Outcome::Damaged : Outcome::Failed,
+                        why);
         if (check != "ok") {
             why = "integrity check failed: " + check;
             close();
@@ -466,66 +470,152 @@ std::string damagedName(const std::string& path) {
     return name;
 }
 
-/// SQLite replays its write-ahead log up to the first frame whose checksum fails and
-/// silently drops the rest. A torn last frame is how a crash looks; a bad frame with good
-/// frames of the same log after it is damage, and so is a log whose header is unreadable.
-bool walIsSound(const std::string& walPath, std::string& why) {
-    std::error_code ec;
-    const auto size = fs::file_size(walPath, ec);
-    if (ec || size <= 32) return true; // no log, or nothing in it
-    std::ifstream f(walPath, std::ios::binary);
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return true;
-    auto be32 = [&](size_t at) {
-        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
-               (uint32_t(bytes[at + 2]) << 8) | uint32_t(bytes[at + 3]);
-    };
-    const uint32_t magic = be32(0);
-    if (magic != 0x377f0682u && magic != 0x377f0683u) {
-        why = "the write-ahead log's header is damaged";
-        return false;
+/// The write-ahead log as SQLite reads it: frames of this log (the salts of its header)
+/// whose checksums chain on from the header, up to the first frame that is not one; that
+/// frame and all after it are dropped without a word. What is dropped is fine when it is a
+/// write cut short (a kill or a power cut in the middle of a commit) or frames left over
+/// from before the log restarted (an earlier log's salts, and a checksum that does not
+/// follow this log's). It is damage when it holds a commit of this log: a later frame with
+/// this log's salts that ends a commit, or the stopping frame itself ending a commit while
+/// it is this log's whole frame with one thing wrong (a salt, or a single bit under its
+/// checksum).
+class WalCheck {
+public:
+    explicit WalCheck(std::vector<unsigned char> bytes) : b_(std::move(bytes)) {}
+
+    bool sound(std::string& why) {
+        if (b_.size() <= 32) return true; // no log, or nothing in it
+        const uint32_t magic = be32(0);
+        if (magic != 0x377f0682u && magic != 0x377f0683u) return damaged(why, "header is damaged");
+        bigEndian_ = magic & 1;
+        uint32_t s0 = 0, s1 = 0;
+        sum(0, 24, s0, s1);
+        if (s0 != be32(24) || s1 != be32(28)) return damaged(why, "header is damaged");
+        page_ = be32(8);
+        if (page_ < 512 || page_ > 65536 || (page_ & (page_ - 1)) != 0)
+            return damaged(why, "header is damaged");
+        salt1_ = be32(16);
+        salt2_ = be32(20);
+        const size_t frame = 24 + size_t(page_);
+        size_t at = 32;
+        for (; at + frame <= b_.size(); at += frame) {
+            uint32_t c0 = s0, c1 = s1;
+            frameSum(at, c0, c1);
+            if (!ours(at) || c0 != be32(at + 16) || c1 != be32(at + 20)) break;
+            s0 = c0, s1 = c1;
+        }
+        if (at + frame > b_.size()) return true; // every whole frame is taken
+        for (size_t later = at + frame; later + frame <= b_.size(); later += frame)
+            if (ours(later) && be32(later + 4) != 0)
+                return damaged(why, "has a damaged frame that hides later commits");
+        // The frame SQLite stops at, read as the next one of this log.
+        uint32_t c0 = s0, c1 = s1;
+        frameSum(at, c0, c1);
+        if (c0 == be32(at + 16) && c1 == be32(at + 20))
+            // Its bytes follow this log's exactly: only a salt is wrong.
+            return be32(at + 4) == 0 || damaged(why, "has a damaged frame header that hides the last commit");
+        if (ours(at) && commitAfterOneBit(at, c0, c1))
+            return damaged(why, "has a damaged frame that hides the last commit");
+        return true;
     }
-    const bool bigEndian = magic & 1;
-    auto word = [&](size_t at) {
-        return bigEndian ? be32(at)
-                         : (uint32_t(bytes[at + 3]) << 24) | (uint32_t(bytes[at + 2]) << 16) |
-                               (uint32_t(bytes[at + 1]) << 8) | uint32_t(bytes[at]);
-    };
-    auto checksum = [&](size_t from, size_t n, uint32_t& s0, uint32_t& s1) {
+
+private:
+    uint32_t be32(size_t at) const {
+        return (uint32_t(b_[at]) << 24) | (uint32_t(b_[at + 1]) << 16) | (uint32_t(b_[at + 2]) << 8) |
+               uint32_t(b_[at + 3]);
+    }
+    /// A word as the checksum reads it (in the byte order the magic names).
+    uint32_t word(size_t at) const {
+        return bigEndian_ ? be32(at)
+                          : (uint32_t(b_[at + 3]) << 24) | (uint32_t(b_[at + 2]) << 16) |
+                                (uint32_t(b_[at + 1]) << 8) | uint32_t(b_[at]);
+    }
+    void sum(size_t from, size_t n, uint32_t& s0, uint32_t& s1) const {
         for (size_t i = from; i + 8 <= from + n; i += 8) {
             s0 += word(i) + s1;
             s1 += word(i + 4) + s0;
         }
-    };
-    uint32_t s0 = 0, s1 = 0;
-    checksum(0, 24, s0, s1);
-    if (s0 != be32(24) || s1 != be32(28)) {
-        why = "the write-ahead log's header is damaged";
+    }
+    /// A frame's checksum covers its page number, its commit size and its page.
+    void frameSum(size_t at, uint32_t& s0, uint32_t& s1) const {
+        sum(at, 8, s0, s1);
+        sum(at + 24, page_, s0, s1);
+    }
+    bool ours(size_t at) const { return be32(at + 8) == salt1_ && be32(at + 12) == salt2_; }
+    bool damaged(std::string& why, const char* what) const {
+        why = std::string("the write-ahead log ") + what;
         return false;
     }
-    const uint32_t pageSize = be32(8);
-    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
-        why = "the write-ahead log's header is damaged";
-        return false;
-    }
-    const uint32_t salt1 = be32(16), salt2 = be32(20);
-    const size_t frame = 24 + size_t(pageSize);
-    bool broken = false;
-    for (size_t at = 32; at + frame <= bytes.size(); at += frame) {
-        const bool ours = be32(at + 8) == salt1 && be32(at + 12) == salt2;
-        if (broken) {
-            if (ours) {
-                why = "a damaged frame in the write-ahead log hides later commits";
-                return false;
+
+    /// Would the frame at `at` (its checksum computed as c0, c1 from the frames before it)
+    /// be whole with one bit of it back as it was, and then end a commit? The checksum is a
+    /// sum: a word changed by d changes the result by d times that word's weight.
+    bool commitAfterOneBit(size_t at, uint32_t c0, uint32_t c1) const {
+        const uint32_t want0 = be32(at + 16), want1 = be32(at + 20);
+        const bool commit = be32(at + 4) != 0;
+        // A bit of the stored checksum itself.
+        const uint32_t x0 = want0 ^ c0, x1 = want1 ^ c1;
+        if ((x1 == 0 && x0 != 0 && (x0 & (x0 - 1)) == 0) || (x0 == 0 && x1 != 0 && (x1 & (x1 - 1)) == 0))
+            return commit;
+        const uint32_t d0 = want0 - c0, d1 = want1 - c1;
+        // Walk the word pairs from the last: the weights of its first and second word are
+        // (1, 1) and (0, 1); each pair before passes them on through s0 += s1, s1 += s0.
+        const size_t pairs = (8 + size_t(page_)) / 8;
+        uint32_t ax = 1, bx = 1, ay = 0, by = 1;
+        for (size_t k = pairs; k-- > 0;) {
+            const size_t first = k == 0 ? at : at + 24 + (k - 1) * 8;
+            for (int half = 0; half < 2; ++half) {
+                const uint32_t w = word(first + 4 * size_t(half));
+                const uint32_t a = half ? ay : ax, b = half ? by : bx;
+                for (int bit = 0; bit < 32; ++bit) {
+                    const uint32_t e = (w >> bit & 1) ? 0u - (1u << bit) : (1u << bit);
+                    if (a * e != d0 || b * e != d1) continue;
+                    if (k != 0 || half == 0) return commit;
+                    // The commit size itself was the flipped word.
+                    const uint32_t fixed = w ^ (1u << bit);
+                    const uint32_t asStored = bigEndian_ ? fixed
+                                                         : (fixed >> 24) | ((fixed >> 8) & 0xff00u) |
+                                                               ((fixed << 8) & 0xff0000u) | (fixed << 24);
+                    return asStored != 0;
+                }
             }
-            continue;
+            // Weights one pair earlier: (a, b) -> (a + b, a + 2b).
+            const uint32_t nx = ax + bx, ny = ay + by;
+            bx = ax + 2 * bx;
+            ax = nx;
+            by = ay + 2 * by;
+            ay = ny;
         }
-        if (!ours) return true; // the rest is left over from before the log restarted
-        checksum(at, 8, s0, s1);
-        checksum(at + 24, pageSize, s0, s1);
-        if (s0 != be32(at + 16) || s1 != be32(at + 20)) broken = true;
+        return false;
     }
-    return true;
+
+    std::vector<unsigned char> b_;
+    bool bigEndian_ = false;
+    uint32_t page_ = 0, salt1_ = 0, salt2_ = 0;
+};
+
+/// The one field of the file's header that SQLite takes as "open read-only" rather than as
+/// damage: a write version it does not know. Our store writes 1 or 2 there; anything else is
+/// a damaged header, and read-only for ever unless it is treated as such.
+bool headerIsSound(const std::string& path, std::string& why) {
+    std::ifstream f(path, std::ios::binary);
+    char h[100];
+    if (!f.read(h, sizeof h) || std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16))
+        return true;
+    const auto writeVersion = static_cast<unsigned char>(h[18]);
+    if (writeVersion <= 2) return true;
+    why = "the file's header is damaged (write version " + std::to_string(writeVersion) + ")";
+    return false;
+}
+
+bool walIsSound(const std::string& walPath, std::string& why) {
+    std::error_code ec;
+    const auto size = fs::file_size(walPath, ec);
+    if (ec || size <= 32) return true;
+    std::ifstream f(walPath, std::ios::binary);
+    std::vector<unsigned char> bytes(static_cast<size_t>(size));
+    if (!f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return true;
+    return WalCheck(std::move(bytes)).sound(why);
 }
 
 /// Move the damaged file and its log aside; the shared-memory index is rebuilt from them.
@@ -808,7 +898,8 @@ private:
     /// Open the file and read every record, checking the log and the record sums. The
     /// connection stays open only on Ok.
     Outcome openAndLoad(IntMap& ints, TextMap& texts, std::string& why) {
-        if (lockFd_ >= 0 && !walIsSound(path_ + "-wal", why)) return Outcome::Damaged;
+        if (lockFd_ >= 0 && (!headerIsSound(path_, why) || !walIsSound(path_ + "-wal", why)))
+            return Outcome::Damaged;
         Outcome o = file_.open(path_, why);
         if (o != Outcome::Ok && o != Outcome::ReadOnly) return o;
         std::string loadWhy;

@@ -520,6 +520,94 @@ TEST_F(PrefsFaults, DamagedLogFrameIsDamageNotASilentCut) {
     EXPECT_EQ(aside, 1);
 }
 
+TEST_F(PrefsFaults, DamageInALogFramesHeaderOrItsLastCommitIsDamageButAWriteCutShortIsNot) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 100);
+    Prefs::sceneLoaded();
+    for (int i = 1; i <= 6; ++i) Prefs::setInt("p_Cash", 100 + i);
+    const std::string wal = readBytes(path + "-wal"), db = readBytes(path),
+                      backup = readBytes(path + ".backup");
+    Prefs::close();
+    const size_t frame =
+        24 + ((static_cast<unsigned char>(wal[10]) << 8) | static_cast<unsigned char>(wal[11]));
+    const size_t frames = (wal.size() - 32) / frame, last = 32 + (frames - 1) * frame;
+    ASSERT_EQ(frames, 6u) << "one frame a commit";
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        int32_t cash; ///< what the game then shows
+        bool damaged;
+    } cases[] = {
+        // SQLite would take these for frames of an earlier log and stop there silently.
+        {"a bit of the second frame's first salt", [&](std::string& w) { w[32 + frame + 8] ^= 0x01; }, 100,
+         true},
+        {"a bit of the second frame's second salt", [&](std::string& w) { w[32 + frame + 15] ^= 0x40; }, 100,
+         true},
+        // And the last commit would go with a bit flipped anywhere in its frame.
+        {"a salt of the last frame", [&](std::string& w) { w[last + 9] ^= 0x02; }, 100, true},
+        {"the last frame's page", [&](std::string& w) { w[last + 24 + 700] ^= 0x80; }, 100, true},
+        {"the last frame's page number", [&](std::string& w) { w[last + 3] ^= 0x04; }, 100, true},
+        {"the last frame's commit size", [&](std::string& w) { w[last + 7] ^= 0x01; }, 100, true},
+        {"the last frame's checksum", [&](std::string& w) { w[last + 21] ^= 0x10; }, 100, true},
+        // A kill in the middle of writing the last commit: that commit was never made.
+        {"the last frame cut short", [&](std::string& w) { w.resize(last + 24 + 100); }, 105, false},
+        {"the last frame's page half written",
+         [&](std::string& w) {
+             for (size_t i = last + 24 + frame / 2; i < last + frame; ++i) w[i] = 0;
+         },
+         105, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path(), ec);
+        std::string w = wal;
+        c.damage(w);
+        writeBytes(path, db);
+        writeBytes(path + "-wal", w);
+        writeBytes(path + ".backup", backup);
+        Log::clear();
+        ASSERT_TRUE(Prefs::open(path));
+        EXPECT_EQ(Prefs::getInt("p_Cash"), c.cash);
+        EXPECT_EQ(Prefs::notice(),
+                  c.damaged ? "Saved progress was damaged: the last good copy was restored" : "");
+        Prefs::setInt("p_Cash", 300);
+        Prefs::close();
+        ASSERT_TRUE(Prefs::open(path));
+        EXPECT_EQ(Prefs::getInt("p_Cash"), 300);
+        Prefs::close();
+    }
+}
+
+TEST_F(PrefsFaults, AFileWhoseHeaderWillNotOpenAsAStoreIsRestoredFromTheLastGoodCopy) {
+    playedWithBackup(path);
+    const std::string db = readBytes(path), backup = readBytes(path + ".backup");
+    // The write version (18) taken for "read-only", the schema format (47) for "not ours".
+    struct Case {
+        size_t at;
+        int bit;
+    } cases[] = {{18, 0}, {18, 2}, {18, 3}, {18, 4}, {18, 5}, {18, 6}, {18, 7},
+                 {47, 0}, {47, 1}, {47, 3}, {47, 4}, {47, 5}, {47, 6}, {47, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("byte " + std::to_string(c.at) + " bit " + std::to_string(c.bit));
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path(), ec);
+        std::string b = db;
+        b[c.at] ^= static_cast<char>(1 << c.bit);
+        writeBytes(path, b);
+        writeBytes(path + ".backup", backup);
+        EXPECT_TRUE(Prefs::open(path));
+        EXPECT_EQ(Prefs::getInt("p_Cash"), 2510);
+        EXPECT_EQ(Prefs::notice(), "Saved progress was damaged: the last good copy was restored");
+        Prefs::setInt("p_Cash", 3000);
+        Prefs::close();
+        ASSERT_TRUE(Prefs::open(path));
+        EXPECT_EQ(Prefs::getInt("p_Cash"), 3000) << "saved again";
+        EXPECT_EQ(Prefs::notice(), "");
+        Prefs::close();
+    }
+}
+
 TEST_F(PrefsFaults, FileOfTheEarlierBuildOpensWithItsValuesAndStaysReadableToIt) {
     // The layout earlier builds made, without record sums.
     sqlite3* db = nullptr;
