@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -898,8 +899,19 @@ private:
     /// Open the file and read every record, checking the log and the record sums. The
     /// connection stays open only on Ok.
     Outcome openAndLoad(IntMap& ints, TextMap& texts, std::string& why) {
-        if (lockFd_ >= 0 && (!headerIsSound(path_, why) || !walIsSound(path_ + "-wal", why)))
+        if (lockFd_ >= 0 && !headerIsSound(path_, why)) {
+            // Its records may still read well (each checked by its sum): kept in case there
+            // is no last good copy to go back to.
+            SqliteFile damaged;
+            std::string readWhy;
+            salvageInts_.clear();
+            salvageTexts_.clear();
+            const Outcome r = damaged.open(path_, readWhy);
+            salvaged_ = (r == Outcome::Ok || r == Outcome::ReadOnly) &&
+                        damaged.loadAll(salvageInts_, salvageTexts_, readWhy) == SqliteFile::Load::Ok;
             return Outcome::Damaged;
+        }
+        if (lockFd_ >= 0 && !walIsSound(path_ + "-wal", why)) return Outcome::Damaged;
         Outcome o = file_.open(path_, why);
         if (o != Outcome::Ok && o != Outcome::ReadOnly) return o;
         std::string loadWhy;
@@ -947,7 +959,22 @@ private:
         ints.clear();
         texts.clear();
         std::string freshWhy;
+        const bool salvaged = std::exchange(salvaged_, false);
         Outcome o = openAndLoad(ints, texts, freshWhy);
+        if (o == Outcome::Ok && salvaged && file_.exec("BEGIN IMMEDIATE") == SQLITE_OK) {
+            bool ok = true;
+            for (auto& [k, v] : salvageInts_) ok = ok && file_.writeInt(k, v) == SQLITE_DONE;
+            for (auto& [k, v] : salvageTexts_) ok = ok && file_.writeText(k, v) == SQLITE_DONE;
+            if (ok && file_.exec("COMMIT") == SQLITE_OK) {
+                ints = salvageInts_;
+                texts = salvageTexts_;
+                Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " +
+                             aside + " and saved what could be read of it anew");
+                inform("Saved progress was damaged: what could be read of it was saved anew");
+                return o;
+            }
+            file_.exec("ROLLBACK");
+        }
         if (o == Outcome::Ok) {
             Log::warning("Saved progress at " + path_ + " was damaged (" + why + "); kept it as " + aside +
                          " and started a fresh store");
@@ -1090,6 +1117,9 @@ private:
 
     std::string path_, folder_;
     SqliteFile file_;
+    IntMap salvageInts_;
+    TextMap salvageTexts_;
+    bool salvaged_ = false;
     IntMap ints_;
     TextMap texts_;
     KeySet dirtyInts_, dirtyTexts_;

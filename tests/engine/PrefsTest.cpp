@@ -369,7 +369,7 @@ TEST_F(PrefsDir, NoUsableFileFallsBackToMemory) {
     EXPECT_EQ(readFile(dir / "plainfile"), "x"); // nothing moved or overwritten
 }
 
-TEST_F(PrefsDir, ReadOnlyFileIsReadIntoMemory) {
+TEST_F(PrefsDir, AHeaderThatOnlyLetsTheFileBeReadIsDamageAndItsValuesAreKept) {
     ASSERT_TRUE(Prefs::open(path));
     Prefs::setInt("p_Cash", 77);
     Prefs::setString("2xBoost", "purchased");
@@ -385,15 +385,19 @@ TEST_F(PrefsDir, ReadOnlyFileIsReadIntoMemory) {
     const std::string before = readFile(path);
     Log::clear();
 
-    EXPECT_FALSE(Prefs::open(path));
-    EXPECT_TRUE(Log::contains("read-only"));
+    // Such a file would never be written again: it is damage. Without a last good copy,
+    // what its records hold (each checked by its sum) goes into a fresh store.
+    EXPECT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::notice(), "Saved progress was damaged: what could be read of it was saved anew");
     EXPECT_EQ(Prefs::getInt("p_Cash"), 77);
     EXPECT_EQ(Prefs::getString("2xBoost"), "purchased");
-    Prefs::setInt("p_Cash", 5); // still visible at once
-    EXPECT_EQ(Prefs::getInt("p_Cash"), 5);
+    Prefs::setInt("p_Cash", 5);
     Prefs::close();
-    EXPECT_TRUE(readFile(path) == before);
-    EXPECT_TRUE(damagedCopies().empty());
+    ASSERT_EQ(damagedCopies().size(), 1u);
+    EXPECT_TRUE(readFile(damagedCopies()[0]) == before) << "kept aside as it was";
+    ASSERT_TRUE(Prefs::open(path));
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 5);
+    EXPECT_EQ(Prefs::getString("2xBoost"), "purchased");
 }
 
 TEST_F(PrefsDir, StoreWorksWithoutOpen) {
