@@ -21,7 +21,9 @@
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,8 @@
 #endif
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace engine;
 
@@ -384,6 +388,104 @@ void BM_BareSdlGlFirstSwap(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_BareSdlGlFirstSwap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+/// The floor for the window build's peak memory: a bare SDL2 program with what the game's
+/// window has of the driver's own (an OpenGL 3.3 window with a depth buffer, the game's
+/// number of shader programs, range 0: six of the scene's and two of the UI's) drawing with
+/// each program in turn, depth-tested and blended as the game's passes are, for 600 frames
+/// at 1280x720. Run alone, beside BM_Level1FrameAtSize/1280/720 alone, for the ratio:
+///   for f in BM_BareSdlGlPrograms BM_Level1FrameAtSize/1280/720; do xvfb-run -a -s
+///     "-screen 0 1280x720x24" build/release/bench/vantorel_window_bench --benchmark_filter=$f; done
+void BM_BareSdlGlPrograms(benchmark::State& state) {
+    const int programs = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            state.SkipWithError("no video (no display?)");
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_Window* win = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280,
+                                           720, SDL_WINDOW_OPENGL);
+        SDL_GLContext ctx = win ? SDL_GL_CreateContext(win) : nullptr;
+        if (!ctx) {
+            if (win) SDL_DestroyWindow(win);
+            SDL_Quit();
+            state.SkipWithError("no OpenGL 3.3 context");
+            return;
+        }
+        // Each program its own pair of shaders: a lit-looking vertex stage and a fog-like
+        // fragment stage, different in a constant so the driver compiles each apart.
+        std::vector<GLuint> ids;
+        for (int i = 0; i < programs; ++i) {
+            const std::string k = std::to_string(0.1 + 0.01 * i);
+            const std::string vs =
+                "#version 330 core\nlayout(location = 0) in vec3 aPos;\n"
+                "layout(location = 1) in vec4 aColor;\nout vec4 vColor;\nout vec3 vWorld;\n"
+                "void main() { vWorld = aPos; vColor = aColor * " +
+                k + "; gl_Position = vec4(aPos, 1.0); }\n";
+            const std::string fs =
+                "#version 330 core\nin vec4 vColor;\nin vec3 vWorld;\nout vec4 fragColor;\n"
+                "void main() { float f = clamp(length(vWorld) * " +
+                k + ", 0.0, 1.0); fragColor = vec4(mix(vColor.rgb, vec3(0.5), f), vColor.a); }\n";
+            const GLuint p = glCreateProgram();
+            for (const auto& [type, src] :
+                 {std::pair{GL_VERTEX_SHADER, &vs}, std::pair{GL_FRAGMENT_SHADER, &fs}}) {
+                const GLuint sh = glCreateShader(type);
+                const char* text = src->c_str();
+                glShaderSource(sh, 1, &text, nullptr);
+                glCompileShader(sh);
+                glAttachShader(p, sh);
+                glDeleteShader(sh);
+            }
+            glLinkProgram(p);
+            ids.push_back(p);
+        }
+        const float tri[] = {-0.9f, -0.9f, 0.5f, 1, 0,    0,    1, 0.9f, -0.9f, 0.5f, 0,
+                             1,     0,     1,    0, 0.9f, 0.5f, 0, 0,    1,     1};
+        GLuint vao = 0, vbo = 0;
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        for (int frame = 0; frame < 600; ++frame) {
+            glClearColor(0.2f, 0.3f, 0.4f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (int i = 0; i < programs; ++i) {
+                // The first half opaque and depth-tested, the rest blended over, as the
+                // scene's solids and then its transparent shapes and the UI are.
+                if (i < programs / 2) {
+                    glEnable(GL_DEPTH_TEST);
+                    glDisable(GL_BLEND);
+                } else {
+                    glDisable(GL_DEPTH_TEST);
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                }
+                glUseProgram(ids[static_cast<size_t>(i)]);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+            SDL_GL_SwapWindow(win);
+        }
+        state.counters["peak_rss_MiB"] = peakResidentMiB();
+        glDeleteBuffers(1, &vbo);
+        glDeleteVertexArrays(1, &vao);
+        for (GLuint p : ids) glDeleteProgram(p);
+        SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(win);
+        SDL_Quit();
+    }
+}
+BENCHMARK(BM_BareSdlGlPrograms)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 /// The game's own start, as the window build runs it: window (video, context, renderer and
 /// UI set-up), sound, the first scene (the splash), the first frame drawn and swapped.
