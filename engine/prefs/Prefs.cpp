@@ -645,6 +645,8 @@ const char* problemText(PrefsProblem p) {
         return "the save file is read-only";
     case PrefsProblem::ReadOnlyFolder:
         return "the save folder is read-only";
+    case PrefsProblem::ReadOnlyLog:
+        return "the save's log file is read-only";
     case PrefsProblem::DiskFull:
         return "the disk is full";
     case PrefsProblem::Locked:
@@ -821,24 +823,52 @@ private:
         return true;
     }
 
-    /// A run on a read-only file leaves its shared-memory index (and log) read-only too;
-    /// once the file is writable again they would make every write fail. The index is
-    /// rebuilt from the log, so it may go when it cannot be made writable; the log is kept.
-    void repairSideFiles() {
-        if (lockFd_ < 0) return; // someone else may be using them
+    /// A run on a read-only file (or by another user) leaves its shared-memory index and
+    /// log read-only too; once the file is writable again they would make every write fail.
+    /// While we hold the save's lock nobody else uses them: the index is rebuilt from the
+    /// log, so it may go; the log is put back as a copy of our own, with what it holds.
+    /// True when both can be written now (or are not there).
+    bool repairSideFiles() {
+        if (lockFd_ < 0) return true; // someone else may be using them
         struct stat db {};
-        if (::stat(path_.c_str(), &db) != 0) return;
+        if (::stat(path_.c_str(), &db) != 0) return true;
+        bool ok = true;
         for (const char* side : {"-wal", "-shm"}) {
             const std::string p = path_ + side;
             if (::access(p.c_str(), F_OK) != 0 || writableNow(p)) continue;
             ::chmod(p.c_str(), (db.st_mode & 0777) | S_IRUSR | S_IWUSR);
+            std::error_code ec;
             if (writableNow(p)) {
                 Log::info("Saved progress: made the stale " + p + " writable again");
             } else if (std::string(side) == "-shm") {
-                std::error_code ec;
                 if (fs::remove(p, ec)) Log::info("Saved progress: removed the stale read-only " + p);
+            } else if (replaceWithOwnCopy(p, db.st_mode & 0777)) {
+                Log::info("Saved progress: replaced the stale read-only " + p + " by a copy of its own");
             }
+            ok = ok && (::access(p.c_str(), F_OK) != 0 || writableNow(p));
         }
+        return ok;
+    }
+
+    /// `p`'s bytes written beside it, synced, then renamed over it.
+    static bool replaceWithOwnCopy(const std::string& p, mode_t mode) {
+        std::ifstream in(p, std::ios::binary);
+        if (!in) return false;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) return false;
+        const std::string fresh = p + ".own";
+        int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode | S_IRUSR | S_IWUSR);
+        if (fd < 0) return false;
+        bool ok =
+            ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        std::error_code ec;
+        if (ok) fs::rename(fresh, p, ec);
+        if (!ok || ec) {
+            fs::remove(fresh, ec);
+            return false;
+        }
+        return true;
     }
 
     /// Open the file for writing and take its values (keeping what is pending here).
@@ -856,7 +886,12 @@ private:
                        folder ? "the folder is read-only" : "the file is read-only");
             return false;
         }
-        repairSideFiles();
+        if (!repairSideFiles()) {
+            // The log (or its index) belongs to someone else and cannot be replaced.
+            if (first) readOnlyCopy();
+            setProblem(PrefsProblem::ReadOnlyLog, "a file beside it is read-only and cannot be replaced");
+            return false;
+        }
         IntMap ints;
         TextMap texts;
         Outcome o = openAndLoad(ints, texts, why);

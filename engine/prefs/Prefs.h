@@ -30,6 +30,7 @@ enum class PrefsProblem {
     None,
     ReadOnlyFile,
     ReadOnlyFolder,
+    ReadOnlyLog,
     DiskFull,
     Locked,
     OtherCopy,

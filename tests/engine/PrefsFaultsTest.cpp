@@ -608,6 +608,61 @@ TEST_F(PrefsFaults, AFileWhoseHeaderWillNotOpenAsAStoreIsRestoredFromTheLastGood
     }
 }
 
+TEST_F(PrefsFaults, AStaleReadOnlyLogOfAnotherUserIsReplacedOrNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to leave a log of another user";
+    // A log with a commit the file does not have yet, as a crash leaves it.
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 20000);
+    Prefs::sceneLoaded();
+    Prefs::setInt("p_Cash", 20500);
+    const std::string db = readBytes(path), wal = readBytes(path + "-wal");
+    Prefs::close();
+    struct Case {
+        const char* what;
+        std::string log;
+        bool sticky; ///< a shared folder: another user's files there cannot be replaced
+        int32_t cash;
+        const char* notice;
+    } cases[] = {
+        {"an empty log", "", false, 20000, ""},
+        {"a log with a commit in it", wal, false, 20500, ""},
+        {"in a shared folder", wal, true, 20500, "Progress can't be saved: the save's log file is read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(dir)) fs::remove(e.path(), ec);
+        writeBytes(path, db);
+        handToChild();
+        // The log is root's own, and read-only.
+        writeBytes(path + "-wal", c.log);
+        chmod((path + "-wal").c_str(), 0444);
+        if (c.sticky) {
+            chown(dir.c_str(), 0, 0);
+            chmod(dir.c_str(), 01777);
+        }
+        const std::string p = path;
+        EXPECT_CHILD_OK(inChild(
+            [&](Checks& check) {
+                Prefs::open(p);
+                check(Prefs::getInt("p_Cash") == c.cash, "cash " + std::to_string(Prefs::getInt("p_Cash")));
+                check(Prefs::notice() == c.notice, "notice: " + Prefs::notice());
+                Prefs::setInt("p_Cash", 21000);
+                Prefs::retryNow();
+                if (c.notice[0] == 0) {
+                    check(!Prefs::pending() && Prefs::notice().empty(), "not saved: " + Prefs::notice());
+                    Prefs::close();
+                    check(intInFile(p, "p_Cash") == 21000,
+                          "in the file: " + std::to_string(intInFile(p, "p_Cash")));
+                } else {
+                    check(Prefs::pending(), "nothing pending");
+                }
+            },
+            true));
+        chmod(dir.c_str(), 0755);
+    }
+}
+
 TEST_F(PrefsFaults, FileOfTheEarlierBuildOpensWithItsValuesAndStaysReadableToIt) {
     // The layout earlier builds made, without record sums.
     sqlite3* db = nullptr;
