@@ -185,8 +185,9 @@ public:
         int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) return fail(Outcome::Failed, why);
         sqlite3_extended_result_codes(db_, 1);
-        // Start-up may wait a little for a lock; the frame never does (see below).
-        sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+        // Another program holding the file is waited for a moment only, also at the start
+        // and at a retry: the frame goes on, and the store says who holds it.
+        sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
 
         // Reading the header happens here: a file that is not a database fails at once.
         std::string check;
@@ -289,6 +290,8 @@ public:
     }
 
     bool isOpen() const { return db_ != nullptr; }
+    /// Why the last open() failed, as SQLite said it.
+    int failedCode() const { return failedCode_; }
     const char* error() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
 
     void close() {
@@ -390,12 +393,12 @@ public:
     }
 
 private:
-    // Start-up may wait for another program a little; a frame may not.
-    static constexpr int kOpenBusyTimeoutMs = 250;
+    // No frame waits for another program longer than this, at any moment.
     static constexpr int kFrameBusyTimeoutMs = 2;
 
     Outcome fail(Outcome o, std::string& why) {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        failedCode_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
         close();
         return o;
     }
@@ -458,6 +461,7 @@ private:
     sqlite3_stmt* allInts_ = nullptr;
     sqlite3_stmt* allTexts_ = nullptr;
     bool wal_ = false;
+    int failedCode_ = SQLITE_OK;
     int logFrames_ = 0;
     int unsummed_ = 0;
 };
@@ -922,9 +926,10 @@ private:
                 Log::error("Saved progress at " + path_ + " could not be opened (" + why +
                            "); progress is kept in memory only for now");
             }
-            setProblem(exists && !writableNow(folder_) ? PrefsProblem::ReadOnlyFolder
-                       : diskNearlyFull(folder_)       ? PrefsProblem::DiskFull
-                                                       : PrefsProblem::Unavailable,
+            setProblem(problemOf(file_.failedCode()) == PrefsProblem::Locked ? PrefsProblem::Locked
+                       : exists && !writableNow(folder_)                     ? PrefsProblem::ReadOnlyFolder
+                       : diskNearlyFull(folder_)                             ? PrefsProblem::DiskFull
+                                                                             : PrefsProblem::Unavailable,
                        why);
             return false;
         }

@@ -322,6 +322,68 @@ TEST_F(PrefsFaults, HeldWriteLockNeverHoldsTheFrame) {
     EXPECT_EQ(intInFile(path, "p_Cash"), 179);
 }
 
+TEST_F(PrefsFaults, AnExclusiveLockOfAnotherProgramNeverHoldsAFrameOrTheStart) {
+    ASSERT_TRUE(Prefs::open(path));
+    Prefs::setInt("p_Cash", 2510);
+    Prefs::close();
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) { // another program, holding the file for itself
+        sqlite3* db = nullptr;
+        char c = 0;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            _exit(3);
+        if (write(ready[1], "r", 1) != 1 || read(done[0], &c, 1) != 1) _exit(4);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    using clock = std::chrono::steady_clock;
+    auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto t0 = clock::now();
+    Prefs::open(path);
+    const double startMs = ms(clock::now() - t0);
+    EXPECT_EQ(Prefs::notice(), "Progress can't be saved: another program is holding the save file");
+    EXPECT_EQ(Prefs::getInt("p_Cash"), 2510) << "what is saved is shown";
+    // Five seconds of frames with a change in each and a scene load each second: the
+    // retries every two seconds and the loads' own work must not wait for the lock.
+    double worstMs = 0;
+    const auto until = clock::now() + std::chrono::seconds(5);
+    for (int frame = 0; clock::now() < until; ++frame) {
+        t0 = clock::now();
+        Prefs::poll();
+        Prefs::setInt("p_Cash", 3000 + frame);
+        if (frame % 60 == 0) Prefs::sceneLoaded();
+        worstMs = std::max(worstMs, ms(clock::now() - t0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    std::printf("[ locked   ] start %.1f ms, worst frame %.1f ms\n", startMs, worstMs);
+    // Not a measure of speed: the old wait for the lock was 250 ms a retry (780 at start).
+    EXPECT_LT(startMs, 100.0);
+    EXPECT_LT(worstMs, 100.0);
+    EXPECT_TRUE(Prefs::pending());
+
+    // Let go: what was played is written.
+    ASSERT_EQ(write(done[1], "d", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    const int32_t last = Prefs::getInt("p_Cash");
+    Prefs::retryNow();
+    EXPECT_FALSE(Prefs::pending()) << Prefs::notice();
+    EXPECT_EQ(Prefs::notice(), "");
+    Prefs::close();
+    EXPECT_EQ(intInFile(path, "p_Cash"), last);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
 TEST_F(PrefsFaults, SameValueIsNotWrittenAgain) {
     ASSERT_TRUE(Prefs::open(path));
     Prefs::setInt("health_Index", 10);
