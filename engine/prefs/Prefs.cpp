@@ -927,7 +927,7 @@ private:
                            "); progress is kept in memory only for now");
             }
             setProblem(problemOf(file_.failedCode()) == PrefsProblem::Locked ? PrefsProblem::Locked
-                       : exists && !writableNow(folder_)                     ? PrefsProblem::ReadOnlyFolder
+                       : !writableNow(folder_)                               ? PrefsProblem::ReadOnlyFolder
                        : diskNearlyFull(folder_)                             ? PrefsProblem::DiskFull
                                                                              : PrefsProblem::Unavailable,
                        why);
@@ -1049,7 +1049,12 @@ public:
         if (!writing() || pending()) return;
         const std::string target = path_ + ".backup", fresh = path_ + ".backup-new";
         std::error_code ec;
-        fs::remove(fresh, ec);
+        // The copy's own side files go with it, however far it got (a full disk stops
+        // it anywhere).
+        auto removeFresh = [&] {
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) fs::remove(fresh + side, ec);
+        };
+        removeFresh();
         sqlite3* dst = nullptr;
         bool ok = sqlite3_open_v2(fresh.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
                   SQLITE_OK;
@@ -1083,8 +1088,9 @@ public:
             fs::rename(fresh, target, ec);
             ok = ok && !ec;
         }
+        for (const char* side : {"-wal", "-shm", "-journal"}) fs::remove(fresh + side, ec);
         if (!ok) {
-            fs::remove(fresh, ec);
+            removeFresh();
             Log::warning("Saved progress: could not make a backup copy at " + target);
         }
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -215,6 +216,27 @@ TEST_F(PrefsFaults, StaleReadOnlySideFilesFromAnotherRunAreMadeWritable) {
         true));
 }
 
+TEST_F(PrefsFaults, AFirstStartInAReadOnlyFolderSaysTheFolderIsReadOnly) {
+    const std::string ro = (dir / "ro").string();
+    fs::create_directories(ro);
+    handToChild();
+    if (geteuid() == 0 && chown(ro.c_str(), kNobody, kNobody) != 0) FAIL() << ro;
+    chmod(ro.c_str(), 0555);
+    for (const std::string& p : {ro + "/progress.db", ro + "/vantorel/progress.db"}) {
+        SCOPED_TRACE(p);
+        EXPECT_CHILD_OK(inChild(
+            [&](Checks& check) {
+                check(!Prefs::open(p), "open says it can write");
+                check(Prefs::notice() == "Progress can't be saved: the save folder is read-only",
+                      "notice: " + Prefs::notice());
+                Prefs::setInt("p_Cash", 5);
+                check(Prefs::getInt("p_Cash") == 5, "play goes on from memory");
+            },
+            true));
+    }
+    chmod(ro.c_str(), 0755);
+}
+
 // ---- the disk is full --------------------------------------------------------------
 
 TEST_F(PrefsFaults, FullDiskKeepsPlayingAndSavesOnceThereIsRoom) {
@@ -281,6 +303,53 @@ TEST_F(PrefsFaults, FullDiskKeepsPlayingAndSavesOnceThereIsRoom) {
                 return "cannot make mounts private";
             fs::create_directories(d);
             if (mount("tmpfs", d.c_str(), "tmpfs", 0, "size=256k") != 0) return "cannot mount a tmpfs";
+            return "";
+        }));
+}
+
+TEST_F(PrefsFaults, ABackupStoppedByAFullDiskLeavesNothingBehind) {
+    const std::string d = (dir / "small").string();
+    const std::string p = d + "/progress.db";
+    EXPECT_CHILD_OK(inChild(
+        [&](Checks& check) {
+            check(Prefs::open(p), "open on the small disk");
+            for (int i = 0; i < 30; ++i)
+                Prefs::setString("filler" + std::to_string(i), std::string(500, 'f'));
+            Prefs::sceneLoaded();
+            check(fs::exists(p + ".backup"), "no backup with room on the disk");
+            // Free space from 96 KB down to 8 KB, a backup at each step.
+            const std::string filler = d + "/filler";
+            int tried = 0;
+            for (unsigned long freeKb = 96; freeKb >= 8; freeKb -= 4) {
+                fs::remove(filler);
+                struct statvfs v {};
+                statvfs(d.c_str(), &v);
+                const unsigned long long room = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
+                if (room > freeKb * 1024) {
+                    FILE* f = fopen(filler.c_str(), "w");
+                    std::string block(static_cast<size_t>(room - freeKb * 1024), 'x');
+                    if (f) {
+                        fwrite(block.data(), 1, block.size(), f);
+                        fclose(f);
+                    }
+                }
+                Prefs::setInt("p_Cash", static_cast<int32_t>(freeKb));
+                Prefs::sceneLoaded();
+                ++tried;
+                for (auto& e : fs::directory_iterator(d))
+                    check(e.path().filename().string().rfind("progress.db.backup-new", 0) != 0,
+                          "left behind at " + std::to_string(freeKb) +
+                              " KB free: " + e.path().filename().string());
+            }
+            check(tried > 10, "too few steps");
+        },
+        false,
+        [d]() -> std::string {
+            if (unshare(CLONE_NEWNS) != 0) return "no private mount namespace (needs root)";
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                return "cannot make mounts private";
+            fs::create_directories(d);
+            if (mount("tmpfs", d.c_str(), "tmpfs", 0, "size=512k") != 0) return "cannot mount a tmpfs";
             return "";
         }));
 }
