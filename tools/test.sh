@@ -7,7 +7,9 @@
 #   tools/test.sh release|debug|headless|tsan ...   just those
 #   tools/test.sh web             the browser build: the scenario
 #                                 scripts in its Node build, then the browser test in
-#                                 headless chromium (tests/web/browser-test.mjs)
+#                                 headless chromium (tests/web/browser-test.mjs), and
+#                                 flights recorded by the desktop build replayed by the
+#                                 browser's and back (tests/web/cross-build.mjs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -27,6 +29,12 @@ for p in "${presets[@]}"; do
     fi
     if ! ctest --preset web -j "$jobs"; then status=1; fi
     if ! node tests/web/browser-test.mjs --build build/web --shots build/web/shots; then status=1; fi
+    # A flight recorded by the desktop build replays alike in the browser's, and back.
+    if [[ -x build/headless/vantorel || -x build/release/vantorel ]]; then
+      if ! node tests/web/cross-build.mjs; then status=1; fi
+    else
+      echo "test.sh: no desktop build to compare the browser's with (run the release or headless preset first)"
+    fi
     continue
   fi
   cmake --preset "$p" >/dev/null
