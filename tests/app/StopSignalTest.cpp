@@ -165,6 +165,9 @@ TEST_F(StopSignal, AHeadlessRunWithoutAScriptEnds) {
 }
 
 TEST_F(StopSignal, TheWindowEndsInLivePlayAndInTheReplayViewer) {
+#ifndef VANTOREL_HAS_WINDOW
+    GTEST_SKIP() << "the headless build has no window";
+#endif
     if (::access("/usr/bin/xvfb-run", X_OK) != 0) GTEST_SKIP() << "xvfb-run is not installed";
     // A replay that would play for more than a year in the viewer.
     const fs::path rec = dir / "made.rec";
