@@ -789,11 +789,21 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                                .parent = &canvas,
                                                .title = "MISSION COMPLETE",
                                                .titleColor = kit::kGood});
+        // Three slots across the middle, each an empty star that a won star covers, so one
+        // or two stars read as a score out of three.
         for (int i = 0; i < 3; ++i) {
+            const Vec2 at{-110 + i * 110.0f, i == 1 ? -140.0f : -130.0f};
+            kit::addUi(w, {.name = numbered("starSlot", i),
+                           .parent = d.panel,
+                           .anchor = {0.5f, 1},
+                           .position = at,
+                           .size = {96, 96},
+                           .color = Color{1, 1, 1, 0.18f},
+                           .sprite = "star"});
             GameObject& star = kit::addUi(w, {.name = numbered("stars_on_Complete", i),
                                               .parent = d.panel,
                                               .anchor = {0.5f, 1},
-                                              .position = {-110 + i * 110.0f, i == 1 ? -140.0f : -130.0f},
+                                              .position = at,
                                               .size = {96, 96},
                                               .color = kit::kAccent,
                                               .sprite = "star",
