@@ -181,7 +181,13 @@ void buildWorld(Scene& s, GameObject& keeper) {
     turn.add<kit::Spin>().degreesPerSecond = 18;
     GameObject& staticPlane = kit::addObject(
         w, {.name = "static_plane", .parent = &turn, .position = {0, 2, 0}, .rotation = {-4, 0, 0}});
-    kit::buildAircraftModel(w, staticPlane, kit::kAircraftLooks[0]);
+    // Every aircraft, of which the one selected in the store shows.
+    auto& selected = staticPlane.add<kit::ShowSelected>();
+    for (int i = 0; i < Store_Manager::kAircraft; ++i) {
+        GameObject& model = kit::addObject(w, {.name = numbered("showcase", i), .parent = &staticPlane});
+        kit::buildAircraftModel(w, model, kit::kAircraftLooks[i]);
+        selected.models.emplace_back(&model);
+    }
     s.menu.static_plane = &staticPlane;
 
     // The store's stand with the seven aircraft: only while the store screen is up.

@@ -106,6 +106,18 @@ void Spin::fields(engine::Fields& f) {
     f("degreesPerSecond", degreesPerSecond);
 }
 
+void ShowSelected::follow() {
+    const int32_t n = Store_Manager::plane_number;
+    for (size_t i = 0; i < models.size(); ++i) {
+        const bool on = static_cast<int32_t>(i) == n;
+        if (models[i] && models[i]->activeSelf() != on) models[i]->setActive(on);
+    }
+}
+
+void ShowSelected::fields(engine::Fields& f) {
+    f("models", models);
+}
+
 std::string numbered(const std::string& field, int i) {
     return field + std::to_string(i);
 }

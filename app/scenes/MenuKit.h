@@ -90,6 +90,19 @@ public:
     void fields(engine::Fields& f) override;
 };
 
+/// Shows, of its models (one per aircraft number), only the one of the selected aircraft
+/// (`Store_Manager.plane_number`): the menu's showcase follows the store's choice.
+class ShowSelected : public engine::Behaviour {
+    ENGINE_COMPONENT(ShowSelected)
+public:
+    std::vector<engine::ObjectRef> models;
+
+    void start() override { follow(); }
+    void update() override { follow(); }
+    void fields(engine::Fields& f) override;
+    void follow();
+};
+
 /// "field" + index: the names of the objects behind a list field ("players3").
 std::string numbered(const std::string& field, int i);
 

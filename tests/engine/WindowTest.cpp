@@ -17,6 +17,7 @@
 #include "engine/render/gl/GlReads.h"
 #include "engine/render/gl/ImageFile.h"
 #include "engine/render/gl/Meshes.h"
+#include "engine/render/gl/UiRenderer.h"
 #include "engine/scenes/Scenes.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Ui.h"
@@ -746,6 +747,45 @@ TEST_F(WindowFrame, ACameraWhollyCoveredByALaterSkyCameraIsLeftOut) {
             EXPECT_LT(changed(both, secondAlone, {0, 0, float(both.width), float(both.height)}), 0.5)
                 << "and the frame is the later camera's alone";
         }
+    }
+}
+
+// A wrapped text never breaks a word across two lines: a word wider than its box shrinks
+// the whole text until it fits (the store's aircraft cards shrink to half their size out of
+// focus, and long names broke there), and text that fits keeps its size.
+TEST_F(WindowFrame, WrappedTextShrinksToFitAWordInsteadOfBreakingIt) {
+    UiRenderer ui;
+    std::string error;
+    ASSERT_TRUE(ui.init(kAssets, error)) << error;
+    struct Case {
+        const char* text;
+        float width; ///< pixels
+        bool shrinks;
+    } cases[] = {
+        {"SOLARQUILL", 75, true},
+        {"EMBERVANE", 75, true},
+        {"FENWHISK", 75, true},
+        {"SOLARQUILL", 180, false},
+        {"GOLDEN EAGLE", 75, false},
+        {"A", 75, false},
+        {"FLY THE GOLDEN EAGLE", 160, false},
+        {"WWWWWWWWWWWWWWWWWWWW", 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(static_cast<int>(c.width)));
+        float size = 18;
+        const std::vector<std::string> lines = ui.wrappedLines(c.text, c.width, size, true);
+        ASSERT_FALSE(lines.empty());
+        // Joined with a space, the lines give the text back: a word broken across two
+        // lines would come back split.
+        std::string joined;
+        for (const std::string& l : lines) joined += (joined.empty() ? "" : " ") + l;
+        EXPECT_EQ(joined, c.text) << "nothing lost, no word broken";
+        if (c.shrinks)
+            EXPECT_LT(size, 18);
+        else
+            EXPECT_FLOAT_EQ(size, 18);
+        EXPECT_GT(size, 0);
     }
 }
 

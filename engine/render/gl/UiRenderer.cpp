@@ -632,25 +632,37 @@ void UiRenderer::drawSlider(const Slider& s, const Rect& px, bool hasImage, floa
     }
 }
 
-void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, Color color, TextAnchor align,
-                          bool bold, bool wrap) {
-    if (text.empty() || sizePx < 1 || color.a <= 0.002f) return;
+float UiRenderer::fitWords(std::string_view text, float widthPx, float sizePx, bool bold) const {
+    if (widthPx >= FLT_MAX || widthPx <= 1) return sizePx;
+    // A word is never broken: the text shrinks until its widest word fits on a line.
+    ImFont* f = font(sizePx, bold);
+    float widest = 0;
+    const char* s = text.data();
+    const char* end = s + text.size();
+    while (s < end) {
+        const char* e = s;
+        while (e < end && *e != ' ' && *e != '\n' && *e != '\r') ++e;
+        if (e > s) widest = std::max(widest, f->CalcTextSizeA(sizePx, FLT_MAX, 0, s, e).x);
+        s = e < end ? e + 1 : end;
+    }
+    // A little room to spare: the wrap below measures the same glyphs its own way.
+    const float room = widthPx * 0.97f;
+    return widest > room ? sizePx * room / widest : sizePx;
+}
+
+int UiRenderer::layoutText(std::string_view text, float wrapWidth, float& sizePx, bool bold, TextLine* lines,
+                           int maxLines) const {
+    sizePx = fitWords(text, wrapWidth, sizePx, bold);
     ImFont* f = font(sizePx, bold);
     const float scale = sizePx / f->FontSize;
-    const float wrapWidth = wrap && px.w > 1 ? px.w : FLT_MAX;
-    struct Line {
-        const char *b, *e;
-        float w;
-    };
-    Line lines[64];
     int n = 0;
     const char* s = text.data();
     const char* end = text.data() + text.size();
-    while (s < end && n < 64) {
+    while (s < end && n < maxLines) {
         const char* e = wrapWidth < FLT_MAX ? f->CalcWordWrapPositionA(scale, s, end, wrapWidth) : end;
         if (const void* nl = std::memchr(s, '\n', static_cast<size_t>(e - s)))
             e = static_cast<const char*>(nl);
-        if (e == s && *s != '\n') ++e; // one word wider than the box: still make progress
+        if (e == s && *s != '\n') ++e; // nothing fits at all: still make progress
         const char* trimmed = e;
         while (trimmed > s && (trimmed[-1] == ' ' || trimmed[-1] == '\r')) --trimmed;
         lines[n++] = {s, trimmed, f->CalcTextSizeA(sizePx, FLT_MAX, 0, s, trimmed).x};
@@ -660,6 +672,25 @@ void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, C
         else
             while (s < end && *s == ' ') ++s;
     }
+    return n;
+}
+
+std::vector<std::string> UiRenderer::wrappedLines(std::string_view text, float widthPx, float& sizePx,
+                                                  bool bold) const {
+    TextLine lines[64];
+    const int n = layoutText(text, widthPx > 1 ? widthPx : FLT_MAX, sizePx, bold, lines, 64);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(lines[i].b, lines[i].e);
+    return out;
+}
+
+void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, Color color, TextAnchor align,
+                          bool bold, bool wrap) {
+    if (text.empty() || sizePx < 1 || color.a <= 0.002f) return;
+    const float wrapWidth = wrap && px.w > 1 ? px.w : FLT_MAX;
+    TextLine lines[64];
+    const int n = layoutText(text, wrapWidth, sizePx, bold, lines, 64);
+    ImFont* f = font(sizePx, bold);
     const float lineH = sizePx * 1.12f;
     const float total = lineH * static_cast<float>(n) - (lineH - sizePx);
     const int ai = static_cast<int>(align);
@@ -671,7 +702,7 @@ void UiRenderer::drawText(std::string_view text, const Rect& px, float sizePx, C
     const float off = std::max(1.0f, sizePx * 0.06f);
     dl_->PushTextureID(f->ContainerAtlas->TexID);
     for (int i = 0; i < n; ++i) {
-        const Line& l = lines[i];
+        const TextLine& l = lines[i];
         float x = col == 0 ? px.x : (col == 1 ? px.x + (px.w - l.w) * 0.5f : px.x + px.w - l.w);
         const ImVec2 at(std::round(x), std::round(y));
         if (shadow) dl_->AddText(f, sizePx, ImVec2(at.x + off * 0.5f, at.y + off), bg, l.b, l.e);

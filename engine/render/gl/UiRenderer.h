@@ -75,6 +75,12 @@ public:
     /// Vertices submitted by the last draw, for measurements.
     int lastVertices() const { return lastVertices_; }
 
+    /// How a text wraps in a box `widthPx` wide (pixels) at `sizePx`: its lines, never a
+    /// word broken across two. A word wider than the box shrinks the whole text to fit it;
+    /// `sizePx` comes back as the size it is drawn at. Needs init().
+    std::vector<std::string> wrappedLines(std::string_view text, float widthPx, float& sizePx,
+                                          bool bold) const;
+
 private:
     struct Pointer {
         int id = -1;
@@ -92,6 +98,13 @@ private:
     void drawDefaultButton(const Rect& px, Color tint);
     void drawText(std::string_view text, const Rect& px, float sizePx, Color color, TextAnchor align,
                   bool bold, bool wrap);
+    struct TextLine {
+        const char *b, *e;
+        float w;
+    };
+    float fitWords(std::string_view text, float widthPx, float sizePx, bool bold) const;
+    int layoutText(std::string_view text, float wrapWidth, float& sizePx, bool bold, TextLine* lines,
+                   int maxLines) const;
     void panel(const Rect& px, Color color, float rounding, bool shadow);
     void fillStarShaped(ImVec2 center, const ImVec2* pts, int n, unsigned col, bool open);
     unsigned texture(std::string_view name);
