@@ -228,7 +228,7 @@ GameObject* World::findWithTag(std::string_view tag) const {
     for (TagLookup& l : tagLookups_)
         if (l.stamp != 0 && l.length == tag.size() && std::memcmp(l.tag, tag.data(), tag.size()) == 0) {
             if (l.stamp != now) {
-                l.found = scanForTag(tag);
+                l.found = firstCarrier(l, tag);
                 l.stamp = now;
             }
             return l.found;
@@ -237,9 +237,24 @@ GameObject* World::findWithTag(std::string_view tag) const {
     nextTagLookup_ = (nextTagLookup_ + 1) % std::size(tagLookups_);
     std::memcpy(l.tag, tag.data(), tag.size());
     l.length = tag.size();
-    l.found = scanForTag(tag);
+    l.carriersStamp = 0;
+    l.found = firstCarrier(l, tag);
     l.stamp = now;
     return l.found;
+}
+
+GameObject* World::firstCarrier(TagLookup& l, std::string_view tag) const {
+    // Something is switched on or off far more often than a tag is written or an object
+    // made: look again at the objects with the tag only.
+    if (l.carriersStamp != TagSetStamp::now()) {
+        l.carriers.clear();
+        for (auto& o : objects_)
+            if (o->tag == tag) l.carriers.push_back(o.get());
+        l.carriersStamp = TagSetStamp::now();
+    }
+    for (GameObject* o : l.carriers)
+        if (!o->destroyed_ && o->activeInHierarchy_) return o;
+    return nullptr;
 }
 
 GameObject* World::scanForTag(std::string_view tag) const {

@@ -188,7 +188,12 @@ private:
         size_t length = 0;
         GameObject* found = nullptr;
         uint64_t stamp = 0; ///< SceneStamp when found; 0: empty
+        /// Every object with the tag, in the world's order, whatever its state.
+        std::vector<GameObject*> carriers;
+        uint64_t carriersStamp = 0; ///< TagSetStamp when listed; 0: not listed
     };
+    /// The first live object among `l`'s carriers (listed again when the set of tags changed).
+    GameObject* firstCarrier(TagLookup& l, std::string_view tag) const;
     GameObject* scanForTag(std::string_view tag) const;
     struct TagListLookup {
         char tag[32];
@@ -206,7 +211,7 @@ private:
     uint64_t systemsChanges_ = 0;
     mutable TagLookup tagLookups_[8];
     mutable size_t nextTagLookup_ = 0;
-    mutable TagListLookup tagListLookups_[4];
+    mutable TagListLookup tagListLookups_[8];
     mutable size_t nextTagListLookup_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Behaviour*> behaviours_;

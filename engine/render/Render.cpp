@@ -68,8 +68,9 @@ Camera* Camera::main() {
     cachedWorld = w;
     cachedStamp = SceneStamp::now();
     cached = nullptr;
-    for (const auto& o : w->objects()) {
-        if (o->destroyed() || !o->activeInHierarchy() || o->tag != "MainCamera") continue;
+    static std::vector<GameObject*> tagged; // the world keeps the list; copied here, no allocation
+    w->findAllWithTag("MainCamera", tagged);
+    for (GameObject* o : tagged) {
         for (const auto& c : o->components())
             if (auto* cam = dynamic_cast<Camera*>(c.get());
                 cam && cam->isActiveAndEnabled() && !cam->destroyed())
