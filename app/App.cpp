@@ -209,6 +209,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
 
     // A scene load already costs a frame: the moment to fold the log in and keep a copy.
     scenes_->onLoaded = [](int) { engine::Prefs::sceneLoaded(); };
+    scenes_->onBetween = [](int) { engine::Prefs::betweenScenes(); };
 
     // Created once, before any scene, and kept across loads: it is shown in every scene.
     engine::SaveNotice::create(*world_);

@@ -27,6 +27,20 @@
 #include <utility>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Tabs of the page share one save folder, where a file lock means nothing: the page lets
+// one tab write (save.js, with a lock of the browser's); the others read. Without a page to
+// ask (the Node build), this one writes.
+// clang-format off
+EM_JS(int, vantorelStoreOwner, (), {
+    return typeof Module !== 'undefined' && Module.vantorelSave && Module.vantorelSave.owner
+        ? (Module.vantorelSave.owner() ? 1 : 0) : 1;
+});
+// clang-format on
+#endif
+
 namespace engine {
 
 namespace {
@@ -709,13 +723,32 @@ public:
     }
 
     PrefsProblem problem() const override { return problem_; }
-    bool pending() const override { return !dirtyInts_.empty() || !dirtyTexts_.empty(); }
-    bool writing() const { return file_.isOpen() && problem_ == PrefsProblem::None; }
+    bool otherCopyGone() override {
+#ifdef __EMSCRIPTEN__
+        return problem_ == PrefsProblem::OtherCopy && vantorelStoreOwner() != 0;
+#else
+        return false;
+#endif
+    }
+    bool pending() const override {
+        return !dirtyInts_.empty() || !dirtyTexts_.empty();
+    }
+    bool writing() const {
+        return file_.isOpen() && problem_ == PrefsProblem::None;
+    }
 
-    void each(const EachFn& fn) override { eachKept(ints_, texts_, fn); }
-    bool hasKey(std::string_view key) override { return ints_.count(key) != 0 || texts_.count(key) != 0; }
-    bool getInt(std::string_view key, int32_t& out) override { return readKept(ints_, key, out); }
-    bool getString(std::string_view key, std::string& out) override { return readKept(texts_, key, out); }
+    void each(const EachFn& fn) override {
+        eachKept(ints_, texts_, fn);
+    }
+    bool hasKey(std::string_view key) override {
+        return ints_.count(key) != 0 || texts_.count(key) != 0;
+    }
+    bool getInt(std::string_view key, int32_t& out) override {
+        return readKept(ints_, key, out);
+    }
+    bool getString(std::string_view key, std::string& out) override {
+        return readKept(texts_, key, out);
+    }
 
     void setInt(std::string_view key, int32_t v) override {
         if (!keep(ints_, key, v)) return; // written already, or pending
@@ -815,6 +848,9 @@ private:
     /// file cannot even be made (a read-only folder), nobody can write there anyway.
     bool takeLock() {
         if (lockFd_ >= 0) return true;
+#ifdef __EMSCRIPTEN__
+        if (!vantorelStoreOwner()) return false;
+#endif
         const std::string lockPath = path_ + ".lock";
         int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -1278,6 +1314,14 @@ void Prefs::sceneLoaded() {
     if (backend_->pending() || backend_->problem() != PrefsProblem::None) return;
     backend_->flush();
     backend_->backup();
+}
+
+void Prefs::betweenScenes() {
+    if (!backend_ || openedPath_.empty() || !backend_->otherCopyGone()) return;
+    const std::string path = openedPath_;
+    Log::info("Saved progress: the other copy of the game has closed; " + path +
+              " is read again and saved from now on");
+    open(path);
 }
 
 std::string Prefs::defaultPath() {

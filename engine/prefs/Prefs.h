@@ -51,6 +51,8 @@ public:
     }
     /// Keep a last good copy of the store (at moments no frame waits for).
     virtual void backup() {}
+    /// The other copy of the game that holds the store has let go of it.
+    virtual bool otherCopyGone() { return false; }
     virtual bool hasKey(std::string_view key) = 0;
     virtual bool getInt(std::string_view key, int32_t& out) = 0;
     virtual bool getString(std::string_view key, std::string& out) = 0;
@@ -97,6 +99,12 @@ public:
     /// the log is folded into the file and a last good copy is kept (beside the file, with
     /// ".backup"). A damaged file is restored from that copy when it is opened.
     static void sceneLoaded();
+    /// Between two scenes, where nothing holds a value read from the store: when the other
+    /// copy of the game that kept this one from writing has gone (in a browser, the other tab
+    /// of the game closed), the store is read again as it left it and written from then on.
+    /// What this copy changed meanwhile was never saved, as its notice said. A second copy on
+    /// the desktop stays a reader until it is started again.
+    static void betweenScenes();
     static constexpr double kRetrySeconds = 2.0;
     static void close();
     /// The default location: $XDG_DATA_HOME/vantorel/progress.db or ~/.local/share/vantorel/progress.db.

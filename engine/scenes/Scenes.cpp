@@ -119,6 +119,7 @@ void SceneManager::loadNow(int buildIndex) {
         return;
     }
     w->unloadScene();
+    if (onBetween) onBetween(buildIndex);
     // A scene that sets no lighting of its own gets the default, not the last scene's.
     Environment::reset();
     const SceneEntry& e = list_[static_cast<size_t>(buildIndex)];

@@ -57,6 +57,9 @@ public:
     void frame(float dt) override;
     void endOfFrame() override;
 
+    /// Called in each load between the old scene going and the new one being built, with
+    /// the new scene's index: nothing of a scene is there.
+    std::function<void(int)> onBetween;
     /// Called after each load with the new scene's index.
     std::function<void(int)> onLoaded;
     /// Asked before a load due at the end of a frame is carried out; true leaves the load

@@ -4,7 +4,8 @@
 // held by two fingers at once, checks that the aircraft answers (through the page's test
 // hook), puts three fingers on the stick, the throttle and a button and lifts them in
 // every order, loses the WebGL context mid-flight and gets it back, takes screenshots,
-// reloads and finds the saved progress, and plays a scenario
+// reloads and finds the saved progress, opens a second tab of the game (it reads the
+// store, never writes, and takes over when the first closes), and plays a scenario
 // script inside the page. Prints what it measured: the download as served, the time to
 // the first frame and the frame time.
 //
@@ -480,6 +481,66 @@ async function main() {
   await open(srv.url, 'the first frame in a new tab');
   check((await number('pref p_Cash')) === 4323, 'a change followed at once by closing the tab is kept');
 
+  // ---- two tabs of the game on one device ------------------------------------------------------
+  // The first tab writes the store; a second one reads it, says so as a second copy on the
+  // desktop does, and never writes, however it plays. When the first closes, the second
+  // reads the store as the first left it (a change made at the very moment of closing too)
+  // and saves from its next scene on.
+  step = 'two tabs: the second reads and never writes';
+  // The save file as IndexedDB holds it: a hash of its bytes.
+  const storedFile = () => page.eval(`new Promise((ok) => {
+    const r = indexedDB.open('/save');
+    r.onerror = () => ok('no database');
+    r.onsuccess = () => {
+      const db = r.result, q = db.transaction('FILE_DATA').objectStore('FILE_DATA').get('/save/progress.db');
+      q.onsuccess = () => {
+        const b = q.result && q.result.contents;
+        let h = 2166136261;
+        for (let i = 0; b && i < b.length; i++) h = Math.imul(h ^ b[i], 16777619) >>> 0;
+        db.close();
+        ok(b ? b.length + ':' + h : 'no file');
+      };
+      q.onerror = () => ok('unreadable');
+    };
+  })`);
+  const noticeText = 'Progress can\'t be saved: another copy of the game is running';
+  await run('pref set p_Cash 5000\n');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the first tab to save' });
+  const firstTab = page;
+  const secondTab = await phonePage();
+  page = secondTab;
+  await open(srv.url, 'the first frame in a second tab');
+  check((await page.eval('Module.vantorelSave.owner()')) === false, 'the second tab does not hold the store');
+  await waitValue('shown SaveNoticeStrip', 'true', 10000);
+  check((await value('text SaveNoticeText')) === JSON.stringify(noticeText), `the second tab says so: ${await value('text SaveNoticeText')}`);
+  check((await number('pref p_Cash')) === 5000, 'the second tab reads what the first saved');
+  await shot('second-tab.png');
+  const storedBefore = await storedFile();
+  await run('pref set p_Cash 1\npref set level_Unlocked 7\n');
+  await waitFrames(30, 'frames of the second tab playing');
+  check((await storedFile()) === storedBefore, 'nothing the second tab does reaches the store');
+  check((await number('pref p_Cash')) === 1, 'the second tab plays on from memory');
+  page = firstTab;
+  check((await number('pref p_Cash')) === 5000, 'the first tab keeps its own values');
+  // A change and the first tab closed at once, with no frame between.
+  await run('pref set p_Cash 5002\n');
+  await browser.send('Target.closeTarget', { targetId: firstTab.targetId });
+  page = secondTab;
+  step = 'two tabs: the second takes over when the first closes';
+  await page.waitFor('Module.vantorelSave.owner()', { timeoutMs: 15000, what: 'the second tab to take the store' });
+  check((await number('pref p_Cash')) === 1, 'the second tab goes on from memory until its next scene');
+  await run('scene Menu\n');
+  await waitFrames(5, 'frames of the menu in the tab that took over');
+  check((await number('pref p_Cash')) === 5002, 'at its next scene it reads what the first tab left, the change at closing too');
+  check((await number('pref level_Unlocked')) !== 7, 'what it did while reading was not saved, as it said');
+  check((await value('shown SaveNoticeStrip')) === 'false', 'and the notice is gone');
+  await run('pref set p_Cash 5003\n');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the tab that took over to save' });
+  check((await storedFile()) !== storedBefore, 'it writes the store now');
+  await open(srv.url, 'the first frame after reloading the tab that took over');
+  check((await number('pref p_Cash')) === 5003, 'what it saved is there after a reload');
+  check((await page.eval('Module.vantorelSave.owner()')) === true, 'the only tab holds the store');
+
   // ---- a scenario script inside the page -----------------------------------------------------
   step = `play ${opts.script} inside the page`;
   await open(`${srv.url}?script=/scenarios/${encodeURIComponent(opts.script)}`, 'the script and the first frame');
@@ -492,7 +553,7 @@ async function main() {
   step = 'measure the menu frame';
   await open(srv.url, 'the first frame');
   log(`consent ${await value('pref ads_consent_status')}, form ${await value('shown AdConsentForm')}`);
-  check((await number('pref p_Cash')) === 4323, 'the store is untouched by a script played in the page');
+  check((await number('pref p_Cash')) === 5003, 'the store is untouched by a script played in the page');
   await waitValue('scene', '"Menu"', 60000);
   await waitFrames(10, 'frames to measure');
   const menuReads = await readsOver(120, 'frames to measure');

@@ -6,6 +6,13 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var dir = '/save';
   var dirty = false, inFlight = false, failed = false;
+  // Two tabs of the game share the folder. The one holding the browser's lock on it writes;
+  // another reads it and never writes (the game says "another copy of the game is
+  // running"), until the first closes: then it takes the lock, reads the folder again as the
+  // first left it, and the game writes from its next scene on. Without Web Locks (an
+  // address that is neither https nor localhost) every tab writes, as before.
+  var lockName = 'vantorel-save';
+  var owner = true;
   var touched = new Set();
   FS.mkdir(dir);
   FS.mount(IDBFS, {}, dir);
@@ -98,13 +105,14 @@ Module.preRun.push(function () {
     dirty = true; // written to IndexedDB at the first frame; the copy goes after that
   }
   window.addEventListener('pagehide', function () {
+    if (!owner) return;
     persist();
     if (!dirty && !inFlight) return;
     mirror();
   });
 
   function persist() {
-    if (!dirty || inFlight) return;
+    if (!owner || !dirty || inFlight) return;
     dirty = false;
     inFlight = true;
     stamp();
@@ -124,12 +132,49 @@ Module.preRun.push(function () {
   Module.vantorelSave = {
     persist: persist,
     settled: function () { return !dirty && !inFlight; },
+    owner: function () { return owner; },
   };
 
+  function readFolder(restore, then) {
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('Saved progress: IndexedDB could not be read (' + err + '); starting fresh');
+      if (restore) restoreMirror();
+      then();
+    });
+  }
+  var forever = function () { return new Promise(function () {}); }; // held until the page goes
   addRunDependency('vantorel-save');
-  FS.syncfs(true, function (err) {
-    if (err) console.warn('Saved progress: IndexedDB could not be read (' + err + '); starting fresh');
-    restoreMirror();
+  var begun = false;
+  var started = function () {
+    if (begun) return;
+    begun = true;
     removeRunDependency('vantorel-save');
+  };
+  if (!(navigator.locks && navigator.locks.request)) {
+    readFolder(true, started);
+    return;
+  }
+  navigator.locks.request(lockName, { ifAvailable: true }, function (lock) {
+    if (lock) {
+      readFolder(true, started);
+      return forever();
+    }
+    owner = false;
+    console.log('Saved progress: another tab of the game is open; this one reads and does not save');
+    readFolder(false, started);
+    navigator.locks.request(lockName, function () {
+      // The other tab closed: what it wrote last (or kept at closing) is read, then saved here.
+      dirty = false;
+      readFolder(true, function () {
+        owner = true;
+        console.log('Saved progress: the other tab closed; this one saves from its next scene on');
+        persist();
+      });
+      return forever();
+    });
+  }).catch(function (e) {
+    console.warn('Saved progress: no lock on the save folder (' + e + '); saving anyway');
+    owner = true;
+    readFolder(true, started);
   });
 });
