@@ -13,6 +13,7 @@
 import { existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { Browser } from '../tests/web/cdp.mjs';
+import { COUNT_GL_READS, EMPTY_WEBGL2 } from '../tests/web/page-probes.mjs';
 import { serve } from '../tools/web-serve.mjs';
 
 const dirs = [];
@@ -25,32 +26,6 @@ if (!dirs.length || !dirs.every((d) => existsSync(join(d, 'vantorel.wasm')))) {
   console.error('usage: node bench/web-frame.mjs [--rounds N] PAGE_DIR [PAGE_DIR ...] (each with vantorel.wasm)');
   process.exit(2);
 }
-
-const COUNT_GL_READS = `(() => {
-  const reads = (window.glReads = { total: 0 });
-  for (const C of [self.WebGL2RenderingContext, self.WebGLRenderingContext]) {
-    if (!C) continue;
-    for (const name of Object.getOwnPropertyNames(C.prototype)) {
-      if (!/^(get|is[A-Z]|check|readPixels)/.test(name) || /^(getContextAttributes|getExtension|getSupportedExtensions|isContextLost)$/.test(name)) continue;
-      const d = Object.getOwnPropertyDescriptor(C.prototype, name);
-      if (!d || typeof d.value !== 'function') continue;
-      const f = d.value;
-      C.prototype[name] = function (...a) { reads.total++; return f.apply(this, a); };
-    }
-  }
-})();`;
-const EMPTY_WEBGL2 = `<!doctype html><meta name=viewport content="width=device-width">
-<style>html,body{margin:0;height:100%;overflow:hidden}canvas{width:100vw;height:100vh;display:block}</style>
-<canvas id=c></canvas><script>
-const c = document.getElementById('c');
-c.width = Math.round(innerWidth * devicePixelRatio); c.height = Math.round(innerHeight * devicePixelRatio);
-const gl = c.getContext('webgl2', { antialias: false });
-const gaps = []; let last = 0;
-function f(t) { if (last) gaps.push(t - last); last = t; gl.clearColor(0.5, 0.7, 0.9, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT); requestAnimationFrame(f); }
-requestAnimationFrame(f);
-window.frames_ = () => gaps.length;
-window.gapOver = (n) => { const g = gaps.slice(-n); return g.reduce((a, b) => a + b, 0) / g.length; };
-</script>`;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const browser = await Browser.launch({});
@@ -68,19 +43,19 @@ await page.send('Page.addScriptToEvaluateOnNewDocument', { source: COUNT_GL_READ
 
 async function emptyPage() {
   await page.send('Page.navigate', { url: 'data:text/html,' + encodeURIComponent(EMPTY_WEBGL2) });
-  await page.waitFor('window.frames_ && frames_() >= 200', { timeoutMs: 30000 });
-  return { frameGapMs: await page.eval('gapOver(180)') };
+  await page.waitFor('window.emptyStats && emptyStats().frames >= 200', { timeoutMs: 30000 });
+  return { frameGapMs: (await page.eval('emptyStats()')).frameGapMs };
 }
 
 // The mean over 120 frames the game reports, after the scene has settled.
 async function measure(settle) {
   await page.eval(`vantorelTest.run(${JSON.stringify(settle)})`);
   await sleep(2000);
-  const r0 = await page.eval('glReads.total');
+  const r0 = await page.eval('vantorelGlReads.total');
   const f0 = (await page.eval('vantorelTest.stats()')).frames;
   await page.waitFor(`vantorelTest.stats().frames >= ${f0 + 120}`, { timeoutMs: 60000 });
   const st = await page.eval('vantorelTest.stats()');
-  const reads = (await page.eval('glReads.total')) - r0;
+  const reads = (await page.eval('vantorelGlReads.total')) - r0;
   return { frameGapMs: st.frameGapMs, workMs: st.workMs, glReadsPerFrame: reads / (st.frames - f0) };
 }
 
