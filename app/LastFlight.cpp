@@ -329,8 +329,11 @@ void LiveSession::comeBack() {
     engine::Clock::freezeAtMachineTime();
     makeGame();
     std::string messages;
+    // Back where the replay was asked for: the main menu, not the level selection a
+    // finished mission opens the menu on.
     if (!runHeader(*game_,
-                   "seed " + std::to_string(freshSeed() >> 1) + "\n" + comeBackLines_ + "flight \"Menu\"\n",
+                   "seed " + std::to_string(freshSeed() >> 1) + "\n" + comeBackLines_ +
+                       "set Game_Manager.isLevel_Continue false\nflight \"Menu\"\n",
                    &messages)) {
         engine::Log::warning("Back to the menu: " + messages);
         if (engine::SceneManager::activeSceneName() != "Menu")

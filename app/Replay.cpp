@@ -250,6 +250,19 @@ bool Recorder::finish(const std::string& digest) {
     return ok_;
 }
 
+std::vector<ReplayViewer::Box> ReplayViewer::buttonRow(int width, int height, size_t count) {
+    (void)width; // anchored at the left, as the stick is, at every screen shape
+    // Canvas units: the stick's box ends 60 up from the bottom and the speed read-out
+    // begins 330 from the left.
+    constexpr float kW = 48, kH = 38, kGap = 4, kLeft = 12, kBottom = 10;
+    const float scale = static_cast<float>(height) / 720.0f;
+    std::vector<Box> row(count);
+    for (size_t i = 0; i < count; ++i)
+        row[i] = {(kLeft + static_cast<float>(i) * (kW + kGap)) * scale,
+                  static_cast<float>(height) - (kBottom + kH) * scale, kW * scale, kH * scale};
+    return row;
+}
+
 void ReplayViewer::command(char key) {
     switch (key) {
     case '1':

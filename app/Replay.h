@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -57,6 +58,14 @@ public:
     long long frames() const { return frames_; }
     /// Back (Escape, or the back button) was asked for: the viewer is left.
     bool back() const { return back_; }
+
+    struct Box {
+        float x = 0, y = 0, w = 0, h = 0; ///< pixels from the top left
+    };
+    /// Where the viewer's `count` buttons sit on a `width` x `height` window: a row at the
+    /// bottom left, under the flight screen's stick and left of its speed read-out, sized
+    /// with the screen as the flight screen is (it measures 720 canvas units high).
+    static std::vector<Box> buttonRow(int width, int height, size_t count);
 
 private:
     bool back_ = false;

@@ -81,24 +81,17 @@ private:
                     viewer_.command(kButtonKeys[i]);
             }
         if (withBack && viewer_.back()) runner.stopRequested = true;
-        const float h = 44, w = 76, gap = 8;
         const char* labels[] = {"1x", "2x", "4x", viewer_.paused() ? "play" : "pause", "step", "back"};
         const bool lit[] = {
             viewer_.speed() == 1, viewer_.speed() == 2, viewer_.speed() == 4, viewer_.paused(), false, false};
         const size_t n = withBack ? 6 : 5;
+        const auto row = ReplayViewer::buttonRow(window.width(), window.height(), n);
         overlay_.resize(n);
-        // Over the flight screen's bottom row, clear of it: just above the speed dial, in
-        // the middle, and right of the stick on a narrow screen. Pixels; the flight screen
-        // measures 720 canvas units high.
-        const float scale = static_cast<float>(window.height()) / 720.0f;
-        const float rowW = static_cast<float>(n) * w + static_cast<float>(n - 1) * gap;
-        const float x0 = std::max((static_cast<float>(window.width()) - rowW) * 0.5f, 330 * scale + gap);
-        const float y0 = static_cast<float>(window.height()) - 200 * scale - h;
         for (size_t i = 0; i < n; ++i) {
-            overlay_[i].x = x0 + static_cast<float>(i) * (w + gap);
-            overlay_[i].y = y0;
-            overlay_[i].w = w;
-            overlay_[i].h = h;
+            overlay_[i].x = row[i].x;
+            overlay_[i].y = row[i].y;
+            overlay_[i].w = row[i].w;
+            overlay_[i].h = row[i].h;
             overlay_[i].label = labels[i];
             overlay_[i].lit = lit[i];
         }

@@ -173,7 +173,8 @@ TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMen
     steps(live, 5);
     EXPECT_EQ(script(live.game(),
                      "expect Store_Manager.plane_number 2\nexpect pref plane_2 1\n"
-                     "expect active ReplayLastFlight true\n",
+                     "expect shown menu true\nexpect shown levelsDialogue false\n"
+                     "expect shown ReplayLastFlight true\n",
                      &out),
               0)
         << out;

@@ -1754,12 +1754,15 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
              backInMenu = true;
              EXPECT_TRUE(live.flightKept());
          }},
-        {inScene("Menu", 30), click("levelToMenu")},
-        {after(80), click("storeToMenu")},
-        {after(120), click("ReplayLastFlight")},
+        // The viewer comes back to the main menu, where its button is.
+        {inScene("Menu", 60), click("ReplayLastFlight")},
         // Left with Escape after a second; back at the menu again, the window is closed.
         {[&](app::LiveSession&) { return replays == 2 && SceneManager::activeSceneName() == "Menu"; },
-         [](Window& win, app::LiveSession&) { win.postWindowEvent(false); }},
+         [](Window& win, app::LiveSession& live) {
+             EXPECT_TRUE(shownNamed(live.game().world(), "ReplayLastFlight")) << "back at the main menu";
+             EXPECT_FALSE(shownNamed(live.game().world(), "levelsDialogue"));
+             win.postWindowEvent(false);
+         }},
     };
     size_t next = 0;
     long long replayFrames[3] = {};

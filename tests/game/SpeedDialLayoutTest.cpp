@@ -5,6 +5,7 @@
 #include "Level1Fixture.h"
 
 #include "aircraft/speedometer.h"
+#include "app/Replay.h"
 #include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/ui/Gui.h"
@@ -122,6 +123,51 @@ TEST_P(SpeedDialLayout, StaysOnScreenAndClearOfTheControls) {
         EXPECT_FALSE(all.overlaps(pixels(*rt))) << "over " << o.name;
     }
     EXPECT_GE(checked, 8) << "the stick, the throttle and the buttons were all looked at";
+}
+
+// The replay viewer's buttons (with BACK, as watched from the menu) sit over a recorded
+// flight: on screen, clear of the view ahead, of every control of the flight screen and of
+// its speed read-out, whose movements the replay shows.
+TEST_P(SpeedDialLayout, ReplayViewerButtonsStayClearOfTheFlightScreen) {
+    const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
+    load();
+    seconds(3);
+    for (const char* name : {"landingGear", "brakeObj"})
+        if (engine::GameObject* o = world().findAny(name)) o->setActive(true);
+    const auto row = app::ReplayViewer::buttonRow(GetParam().width, GetParam().height, 6);
+    ASSERT_EQ(row.size(), 6u);
+    engine::GameObject* screen = world().find("gamePlay");
+    ASSERT_TRUE(screen);
+    for (size_t i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE("button " + std::to_string(i));
+        const Box b{row[i].x, row[i].y, row[i].x + row[i].w, row[i].y + row[i].h};
+        EXPECT_GE(b.x0, 0);
+        EXPECT_GE(b.y0, 0);
+        EXPECT_LE(b.x1, W);
+        EXPECT_LE(b.y1, H);
+        EXPECT_GE(row[i].w, 0.06f * H) << "big enough to click";
+        // Nor over the view ahead, where the route line runs up to the aircraft.
+        EXPECT_FALSE(b.overlaps({W * 0.45f, H * 0.4f, W * 0.55f, H})) << "over the route line";
+        if (i > 0) {
+            EXPECT_GT(b.x0, row[i - 1].x + row[i - 1].w) << "apart from the one before";
+        }
+        int checked = 0;
+        for (const auto& op : world().objects()) {
+            engine::GameObject& o = *op;
+            if (!o.activeInHierarchy() || &o == screen) continue;
+            bool underScreen = false;
+            for (const engine::Transform* t = o.transform().parent(); t && !underScreen; t = t->parent())
+                underScreen = &t->gameObject() == screen;
+            const bool control = o.get<engine::Button>() || o.get<engine::Slider>() ||
+                                 o.get<engine::EventTrigger>() || o.get<engine::Joystick>() ||
+                                 o.name == "speedDial";
+            const auto* rt = o.get<engine::RectTransform>();
+            if (!control || !rt || (!underScreen && o.name != "speedDial")) continue;
+            ++checked;
+            EXPECT_FALSE(b.overlaps(pixels(*rt))) << "over " << o.name;
+        }
+        EXPECT_GE(checked, 9);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

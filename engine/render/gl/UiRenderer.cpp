@@ -373,7 +373,8 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
     for (const OverlayButton& b : overlay_) {
         const Rect px{b.x, b.y, b.w, b.h};
         panel(px, b.lit ? Color{0.95f, 0.6f, 0.1f, 0.9f} : Color{0.1f, 0.1f, 0.12f, 0.75f}, 6, false);
-        drawText(b.label, px, b.h * 0.55f, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter, true, false);
+        // Wrapped in its box: a label too wide for a small button shrinks to fit.
+        drawText(b.label, px, b.h * 0.55f, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter, true, true);
     }
 
     dl_->PopTextureID();
