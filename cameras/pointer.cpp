@@ -178,8 +178,9 @@ void pointer::onGUI() {
         if (engine::Time::timeScale != 0 && IndicatorTex) {
             // GUI rectangles count from the top of the screen.
             const float side = 2 * kMarkerHalf * H;
-            engine::Gui::drawTexture({p.x - kMarkerHalf * H, (H - p.y) - kMarkerHalf * H, side, side},
-                                     IndicatorTex->name);
+            const float top = (H - p.y) - kMarkerHalf * H;
+            if (top < keepClearAtTop * engine::Screen::canvasScale()) continue;
+            engine::Gui::drawTexture({p.x - kMarkerHalf * H, top, side, side}, IndicatorTex->name);
         }
     }
 }

@@ -47,6 +47,11 @@ public:
     /// Drawn over each target on screen, a tenth of the screen height square.
     engine::GuiTexturePtr IndicatorTex;
 
+    /// A band at the top of the screen, canvas units high, where no ring is drawn: the
+    /// flight screen's title and buttons are there, and the GUI pass draws over every
+    /// widget. A scene setting; 0 keeps none.
+    float keepClearAtTop = 0;
+
     // ---- hooks ----
     void lateUpdate() override;
     void onGUI() override;

@@ -725,7 +725,9 @@ void buildLevels(Scene& s) {
                      .parent = &lock,
                      .position = {0, -66}, // under the tiles, so their numbers stay readable
                      .size = {340, 30},
-                     .text = "LOCKED",
+                     // It names its three tiles: a bare word centred under them read as
+                     // mission 5's alone.
+                     .text = "MISSIONS 4-6 LOCKED",
                      .fontSize = 22,
                      .color = kit::kAccent,
                      .bold = true});

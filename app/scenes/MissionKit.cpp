@@ -778,10 +778,17 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         button(panel, "onMenuClick", "MENU", {dx, y}, &Game_Manager::onMenuClick);
     };
     {
-        kit::Dialogue d = kit::addDialogue(
-            w, {.name = "pauseDialogue", .parent = &canvas, .title = "PAUSED", .size = {520, 360}});
-        button(*d.panel, "onResumeClick", "RESUME", {0, 150}, &Game_Manager::onResumeClick);
-        restartAndMenu(*d.panel, 100, 50);
+        // A band across the top of the screen, its three buttons in a row: the aircraft,
+        // in the middle of the view, stays in sight while the game is paused.
+        kit::Dialogue d = kit::addDialogue(w, {.name = "pauseDialogue",
+                                               .parent = &canvas,
+                                               .title = "PAUSED",
+                                               .size = {640, 210},
+                                               .anchor = {0.5f, 1},
+                                               .position = {0, -145}});
+        button(*d.panel, "onResumeClick", "RESUME", {-200, 52}, &Game_Manager::onResumeClick);
+        button(*d.panel, "onRestartClick", "RESTART", {0, 52}, &Game_Manager::onRestartClick);
+        button(*d.panel, "onMenuClick", "MENU", {200, 52}, &Game_Manager::onMenuClick);
         s.pause = d.root;
     }
     {
@@ -1007,6 +1014,8 @@ void addTargetIndicator(World& w, const Screens& sc, const std::string& tag) {
     p.PlayerTag = "Player";
     p.EnemyTag = tag;
     p.IndicatorTex = std::make_shared<engine::GuiTexture>(engine::GuiTexture{"ring", 64, 64});
+    // Not over the mission's title and the buttons beside it.
+    p.keepClearAtTop = kit::kFlightTopBar;
 }
 
 /// The 2x speed button beside the pause button, with its purchase and not-enough-cash

@@ -177,8 +177,13 @@ Dialogue addDialogue(engine::World& w, const DialogueDef& d) {
                               .stretch = {1, 1},
                               .color = Color{0, 0, 0, 0.45f},
                               .raycastTarget = true});
-    GameObject& panel = addUi(
-        w, {.name = d.name + " panel", .parent = &o, .size = d.size, .color = kDialog, .sprite = "rounded"});
+    GameObject& panel = addUi(w, {.name = d.name + " panel",
+                                  .parent = &o,
+                                  .anchor = d.anchor,
+                                  .position = d.position,
+                                  .size = d.size,
+                                  .color = kDialog,
+                                  .sprite = "rounded"});
     addText(w, {.name = d.name + " title",
                 .parent = &panel,
                 .anchor = {0.5f, 1},

@@ -205,6 +205,9 @@ struct DialogueDef {
     GameObject* parent = nullptr;
     std::string title{};
     Vec2 size{620, 440};
+    /// Where the panel sits on the screen: its centre at `position` from `anchor`.
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 position{};
     Color titleColor = Color::white();
     /// Plain text under the title, as "<name> text"; none when empty.
     std::string message{};

@@ -378,6 +378,25 @@ TEST_F(IndicatorTest, LogsTheCountAndEachScreenPointEveryFrame) {
     EXPECT_EQ(engine::Log::lines(), std::vector<std::string>{"objects length2"});
 }
 
+// The flight screen's top bar (the mission title, the buttons) is kept clear of rings: a
+// target seen up there keeps its place but gets no ring; one below it gets its ring.
+TEST_F(IndicatorTest, NoRingOverTheBandKeptClearAtTheTop) {
+    marks->keepClearAtTop = 104;
+    struct Case {
+        float y; ///< pixels from the bottom, H 720
+        bool ring;
+    } cases[] = {{700, false}, {640, false}, {560, true}, {360, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        for (engine::GameObject* t : targets) t->setActive(false);
+        target(seenAt(640, c.y, 100));
+        frame();
+        EXPECT_EQ(markers().size(), c.ring ? 1u : 0u);
+        EXPECT_NEAR(marks->indicatrPos.y, c.y, 0.5f) << "seen there all the same";
+        for (const engine::Rect& r : markers()) EXPECT_GE(r.y, 104);
+    }
+}
+
 TEST(IndicatorPlacement, PointsOnTheExactEdgeAreOffScreen) {
     const int w = Screen::width, h = Screen::height;
     Screen::width = 1280;

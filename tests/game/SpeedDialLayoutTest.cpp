@@ -9,6 +9,7 @@
 #include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "engine/ui/Gui.h"
+#include "missions/Game_Manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,32 @@ TEST_P(SpeedDialLayout, ReplayViewerButtonsStayClearOfTheFlightScreen) {
             EXPECT_FALSE(b.overlaps(pixels(*rt))) << "over " << o.name;
         }
         EXPECT_GE(checked, 9);
+    }
+}
+
+// Paused, the mission's panel leaves the aircraft in sight: the middle of the view, where
+// the camera holds the aircraft, stays clear of it.
+TEST_P(SpeedDialLayout, ThePausePanelLeavesTheAircraftInSight) {
+    load();
+    seconds(3);
+    Game_Manager* gm = Game_Manager::instance.get();
+    ASSERT_TRUE(gm);
+    gm->onPauseClick();
+    frames(1);
+    engine::GameObject* panel = world().find("pauseDialogue panel");
+    ASSERT_TRUE(panel);
+    const Box covered = pixels(*panel->get<engine::RectTransform>());
+    const engine::Camera* cam = engine::Camera::main();
+    ASSERT_TRUE(cam);
+    engine::GameObject* plane = world().findWithTag("Player");
+    ASSERT_TRUE(plane);
+    const float H = static_cast<float>(GetParam().height);
+    for (engine::Vec3 offset : {engine::Vec3{0, 0, 0}, engine::Vec3{0, 0, 3}, engine::Vec3{0, 0, -3}}) {
+        const engine::Vec3 p = cam->worldToScreenPoint(plane->transform().position() + offset);
+        ASSERT_GT(p.z, 0) << "in front of the camera";
+        const Box point{p.x - 1, H - p.y - 1, p.x + 1, H - p.y + 1};
+        EXPECT_FALSE(covered.overlaps(point))
+            << "the aircraft at " << p.x << ", " << H - p.y << " is under it";
     }
 }
 
