@@ -64,6 +64,8 @@ double reduce(double x, int& quadrant) {
 }
 
 double sinD(double x) {
+    // sin x is x to double precision there, and a zero keeps its sign.
+    if (std::fabs(x) < 7.450580596923828125e-9) return x;
     int q = 0;
     const double r = reduce(x, q);
     switch (q) {

@@ -87,30 +87,37 @@ TEST(PortableMath, EachFunctionIsCorrectlyRoundedAlmostEverywhereAndNeverAnUlpOf
 }
 
 TEST(PortableMath, SpecialValuesAnswerAsTheLibraryDoes) {
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    // Read through volatiles: the compiler works out calls on constants itself.
+    volatile float vInf = std::numeric_limits<float>::infinity(),
+                   vNan = std::numeric_limits<float>::quiet_NaN();
+    volatile float vZero = 0.0f, vOne = 1.0f;
+    const float inf = vInf, nan = vNan, zero = vZero, one = vOne;
     const float pi = static_cast<float>(M_PI), halfPi = static_cast<float>(M_PI / 2);
-    EXPECT_EQ(std::sin(0.0f), 0.0f);
-    EXPECT_TRUE(std::signbit(std::sin(-0.0f)));
-    EXPECT_EQ(std::cos(0.0f), 1.0f);
-    EXPECT_EQ(std::atan2(0.0f, -1.0f), pi);
-    EXPECT_EQ(std::atan2(-0.0f, -1.0f), -pi);
-    EXPECT_EQ(std::atan2(1.0f, 0.0f), halfPi);
-    EXPECT_EQ(std::atan2(-1.0f, 0.0f), -halfPi);
+    EXPECT_EQ(std::sin(zero), 0.0f);
+    EXPECT_TRUE(std::signbit(std::sin(-zero)));
+    EXPECT_TRUE(std::signbit(std::tan(-zero)));
+    EXPECT_TRUE(std::signbit(std::asin(-zero)));
+    EXPECT_TRUE(std::signbit(std::atan2(-zero, one)));
+    EXPECT_EQ(std::cos(zero), 1.0f);
+    EXPECT_EQ(std::atan2(zero, -one), pi);
+    EXPECT_EQ(std::atan2(-zero, -one), -pi);
+    EXPECT_EQ(std::atan2(one, zero), halfPi);
+    EXPECT_EQ(std::atan2(-one, zero), -halfPi);
     EXPECT_EQ(std::atan2(inf, inf), static_cast<float>(M_PI / 4));
-    EXPECT_EQ(std::atan2(1.0f, -inf), pi);
-    EXPECT_EQ(std::asin(1.0f), halfPi);
-    EXPECT_EQ(std::acos(-1.0f), pi);
-    EXPECT_EQ(std::acos(1.0f), 0.0f);
+    EXPECT_EQ(std::atan2(one, -inf), pi);
+    EXPECT_EQ(std::asin(one), halfPi);
+    EXPECT_EQ(std::acos(-one), pi);
+    EXPECT_EQ(std::acos(one), 0.0f);
     for (float bad : {inf, -inf, nan}) {
         EXPECT_TRUE(std::isnan(std::sin(bad))) << bad;
         EXPECT_TRUE(std::isnan(std::cos(bad))) << bad;
         EXPECT_TRUE(std::isnan(std::tan(bad))) << bad;
     }
-    EXPECT_TRUE(std::isnan(std::asin(1.5f)));
-    EXPECT_TRUE(std::isnan(std::acos(-1.5f)));
-    EXPECT_TRUE(std::isnan(std::atan2(nan, 1.0f)));
+    EXPECT_TRUE(std::isnan(std::asin(1.5f * one)));
+    EXPECT_TRUE(std::isnan(std::acos(-1.5f * one)));
+    EXPECT_TRUE(std::isnan(std::atan2(nan, one)));
     // Far-off arguments stay in range, whatever their precision.
-    for (float big : {1e7f, -3e9f, 1e30f}) {
+    for (float big : {1e7f * one, -3e9f * one, 1e30f * one}) {
         EXPECT_LE(std::fabs(std::sin(big)), 1.0f);
         EXPECT_LE(std::fabs(std::cos(big)), 1.0f);
     }
