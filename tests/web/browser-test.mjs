@@ -447,6 +447,18 @@ async function main() {
   page = await phonePage();
   await open(srv.url, 'the first frame in a new tab');
   check((await number('pref p_Cash')) === 4323, 'a change followed at once by closing the tab is kept');
+  // The copy a closing tab keeps in localStorage, left from a write that landed after all,
+  // never wins over what IndexedDB holds since.
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save folder to reach IndexedDB' });
+  await page.eval('Module.vantorelSave.mirror()');
+  const oldCopy = await page.eval("localStorage.getItem('vantorel-save-mirror')");
+  check(!!oldCopy, 'a copy is kept as at closing');
+  await run('pref set p_Cash 4324\n');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save folder to reach IndexedDB' });
+  await page.eval(`localStorage.setItem('vantorel-save-mirror', ${JSON.stringify(oldCopy)})`);
+  await open(srv.url, 'the first frame with an older copy in localStorage');
+  check((await number('pref p_Cash')) === 4324, 'an older copy from closing does not undo the saved progress');
+  check(await page.eval("localStorage.getItem('vantorel-save-mirror') === null"), 'the older copy is dropped');
 
   // ---- two tabs of the game on one device ------------------------------------------------------
   // The first tab writes the store; a second one reads it, says so as a second copy on the

@@ -68,15 +68,31 @@ Module.preRun.push(function () {
     for (var i = 0; i < s.length; i++) bytes[i] = s.charCodeAt(i);
     return bytes;
   }
+  // The copy carries the time stamp of its newest file, the same stamp IndexedDB keeps
+  // with that file once its write lands: a copy no newer than what IndexedDB holds is old
+  // (that write landed after all, or another tab saved since) and must never win.
+  function newestStamp(names) {
+    var newest = 0;
+    names.forEach(function (name) {
+      if (name === '.' || name === '..' || /\.lock$|-shm$/.test(name)) return;
+      try {
+        var st = FS.stat(dir + '/' + name);
+        if (FS.isFile(st.mode)) newest = Math.max(newest, st.mtime.getTime());
+      } catch (e) { /* gone */ }
+    });
+    return newest;
+  }
   function mirror() {
     try {
+      stamp();
       var files = {};
-      FS.readdir(dir).forEach(function (name) {
+      var names = FS.readdir(dir);
+      names.forEach(function (name) {
         var path = dir + '/' + name;
         if (name === '.' || name === '..' || /\.lock$|-shm$/.test(name) || !FS.isFile(FS.stat(path).mode)) return;
         files[name] = toBase64(FS.readFile(path));
       });
-      localStorage.setItem(mirrorKey, JSON.stringify({ files: files }));
+      localStorage.setItem(mirrorKey, JSON.stringify({ files: files, stamp: newestStamp(names) }));
     } catch (e) {
       console.warn('Saved progress: no quick copy at closing (' + e + ')');
     }
@@ -92,6 +108,13 @@ Module.preRun.push(function () {
       kept = JSON.parse(localStorage.getItem(mirrorKey) || 'null');
     } catch (e) { kept = null; }
     if (!kept || !kept.files) return;
+    // A copy of an earlier build has no stamp: it may only fill an empty folder.
+    var held = newestStamp(FS.readdir(dir));
+    if (held > 0 && !(typeof kept.stamp === 'number' && kept.stamp > held)) {
+      console.log('Saved progress: the copy kept at closing is not newer than the saved progress; dropped');
+      dropMirror();
+      return;
+    }
     Object.keys(kept.files).forEach(function (name) {
       if (name.indexOf('/') !== -1) return;
       var path = dir + '/' + name;
@@ -133,6 +156,7 @@ Module.preRun.push(function () {
     persist: persist,
     settled: function () { return !dirty && !inFlight; },
     owner: function () { return owner; },
+    mirror: mirror, // what closing the tab keeps in localStorage (tests)
   };
 
   function readFolder(restore, then) {
