@@ -1,6 +1,7 @@
 #include "ads/GoogleAdMobController.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 #include <cstdio>
@@ -236,6 +237,9 @@ void GoogleAdMobController::ShowInterstitialAd() {
 }
 
 engine::Routine GoogleAdMobController::IntertitialWait() {
+    // The game behind the break does not run: no flight goes on, no clock counts, no
+    // mission starts under it. The interstitial holds it on its own from its show.
+    const engine::TimeHold hold;
     engine::show(adBreakCanvs, true);
     co_await engine::waitForSecondsRealtime(3.0f);
     if (interstitialAd) interstitialAd->Show();

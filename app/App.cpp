@@ -8,6 +8,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
@@ -242,6 +243,9 @@ void Game::frame(float realDt) {
     // Pending saves are retried between frames, at a gentle rate and never for long.
     engine::Prefs::poll();
     engine::ads::MobileAds::tick(realDt);
+    // Behind a screen that holds the game (an ad, the break before one) the game does not
+    // run: the back key is not its either.
+    if (engine::Time::held()) engine::InputFeed::swallow(engine::Key::Escape);
     world_->frame(realDt);
 }
 

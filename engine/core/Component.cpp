@@ -78,6 +78,7 @@ void Time::reset() {
     frameCount = 0;
     targetFrameRate = -1;
     inFixedStep = false;
+    holds = 0;
 }
 
 } // namespace engine

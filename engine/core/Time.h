@@ -21,8 +21,31 @@ struct Time {
     static inline int targetFrameRate = -1; ///< requested frames per second; -1 platform default
     static inline bool inFixedStep = false;
 
+    /// While held, the game's time stands still whatever timeScale says: deltaTime is 0, so
+    /// physics, scheduled calls, scaled waits and everything moved by deltaTime wait, and a
+    /// clock that counts real time through deltaTime / timeScale stops too. Real time and
+    /// real-time waits go on. A screen over the game holds it (a full-screen ad, the break
+    /// before one); holds nest, and each hold is ended by one release. timeScale keeps the
+    /// game's own value, which applies again once the last hold ends.
+    static inline int holds = 0;
+    static bool held() { return holds > 0; }
+    static void hold() { ++holds; }
+    static void release() {
+        if (holds > 0) --holds;
+    }
+
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
     static void reset();
+};
+
+/// Holds the game's time for as long as it lives (in a waiting routine: until it ends or is
+/// stopped).
+class TimeHold {
+public:
+    TimeHold() { Time::hold(); }
+    ~TimeHold() { Time::release(); }
+    TimeHold(const TimeHold&) = delete;
+    TimeHold& operator=(const TimeHold&) = delete;
 };
 
 } // namespace engine

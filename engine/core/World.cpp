@@ -531,7 +531,7 @@ void World::frame(float realDt) {
     ++Time::frameCount;
     Time::unscaledDeltaTime = realDt;
     Time::unscaledTime += realDt;
-    const float dt = realDt * std::max(0.0f, Time::timeScale);
+    const float dt = Time::held() ? 0.0f : realDt * std::max(0.0f, Time::timeScale);
     Time::deltaTime = dt;
     Time::time += dt;
     Time::smoothDeltaTime =

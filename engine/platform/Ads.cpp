@@ -148,6 +148,7 @@ struct Sdk {
     std::mt19937_64 rng{0};
     double now = 0;
     bool pauseOnBackground = false;
+    bool holding = false; ///< the game is held for the full-screen ad on screen
     bool initialized = false;
     RequestConfiguration config;
     std::vector<Pending> pending;
@@ -412,6 +413,18 @@ struct Sdk {
     void endFullScreen() {
         if (fullScreens > 0 && --fullScreens == 0) AudioListener::volume = savedVolume;
     }
+    // With the pause option set, the game is held while a full-screen ad is up: it does not
+    // run behind the ad.
+    void holdForAd() {
+        if (holding || !pauseOnBackground) return;
+        holding = true;
+        Time::hold();
+    }
+    void releaseForAd() {
+        if (!holding) return;
+        holding = false;
+        Time::release();
+    }
 };
 
 // ---- Ad ----
@@ -469,6 +482,7 @@ void FullScreenAd::Show(std::function<void(const Reward&)> onReward) {
     s.rewardGranted = false;
     s.rewardCallback = std::move(onReward);
     s.beginFullScreen();
+    s.holdForAd();
     s.openOverlay(*this);
     if (OnAdOpening) OnAdOpening();
     if (OnAdImpressionRecorded) OnAdImpressionRecorded();
@@ -665,6 +679,7 @@ bool MobileAds::closeShowing() {
     s.rewardCallback = nullptr;
     s.closeOverlay();
     s.endFullScreen();
+    s.releaseForAd();
     ad->state_ = AdState::Shown;
     if (ad->OnAdClosed) ad->OnAdClosed();
     return true;
@@ -684,6 +699,7 @@ void MobileAds::reset() {
         s.endFullScreen();
     }
     s.showing = nullptr;
+    s.releaseForAd();
     s.consentOverlay = {};
     s.inspector = false;
     s.consentFormShowing = false;

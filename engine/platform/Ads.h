@@ -170,6 +170,9 @@ private:
 /// The SDK's entry points.
 class MobileAds {
 public:
+    /// Pause the app while a full-screen ad is on screen. A phone's SDK applies it on iOS
+    /// only; this network on every platform: the game's time is held (engine::Time::hold)
+    /// from the show until the close.
     static void SetiOSAppPauseOnBackground(bool pause);
     static bool iOSAppPauseOnBackground();
     static void SetRequestConfiguration(const RequestConfiguration& c);

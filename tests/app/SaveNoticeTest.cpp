@@ -56,7 +56,9 @@ protected:
 };
 
 TEST_F(SaveNoticeRun, SavingWorksAndNoNoticeShows) {
-    std::ofstream(script) << "scene 0\n"
+    // No app-open ad holds the splash: the network fills nothing.
+    std::ofstream(script) << "ads fill 0\n"
+                             "scene 0\n"
                              "expect shown SaveNoticeStrip false\n"
                              "wait 3.2\n"
                              "expect scene \"Menu\"\n"

@@ -2,6 +2,7 @@
 // outlives its scene, its percentage label, and the counting label of the overlays.
 #include "Level1Fixture.h"
 
+#include "engine/platform/Ads.h"
 #include "frontend/LoadingCircle.h"
 #include "frontend/SplashLoadScene.h"
 #include "frontend/SplashManager.h"
@@ -133,6 +134,8 @@ TEST_F(LoaderTest, TheCountingLabelReachesTheExactCountOnTheLastFrame) {
 }
 
 TEST_F(MissionTest, TheSplashLoadsTheMenuAfterItsTimerOrATap) {
+    // No app-open ad holds the splash: the network fills nothing.
+    engine::ads::MobileAds::settings().fill = 0;
     game->loadFirstScene(0);
     frames(1);
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Splash");
