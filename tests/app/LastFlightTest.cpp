@@ -273,6 +273,7 @@ TEST_F(LastFlight, TheInterstitialBeforeAMissionStaysUntilItIsClosedAndTheFlight
         steps(live, 60);
     }
     ASSERT_FALSE(engine::ads::MobileAds::fullScreenShowing());
+    steps(live, 60 * 3); // the splash stood still behind the app-open ad
     ASSERT_EQ(engine::SceneManager::activeSceneName(), "Menu");
     ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
     // The ad break, then the interstitial; the mission's load comes while it is up.
@@ -282,9 +283,12 @@ TEST_F(LastFlight, TheInterstitialBeforeAMissionStaysUntilItIsClosedAndTheFlight
     steps(live, 60 * 5);
     EXPECT_TRUE(engine::ads::MobileAds::fullScreenShowing());
     EXPECT_FALSE(live.flying());
-    // Closed by its button: the mission starts.
+    // Closed by its button: the menu's four seconds before the load, which stood still
+    // behind the ad, run now, and the mission starts after them.
     ASSERT_TRUE(engine::ads::MobileAds::closeShowing());
     steps(live, 2);
+    EXPECT_FALSE(live.flying());
+    steps(live, 60 * 4 + 6);
     EXPECT_TRUE(live.flying());
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level1");
     EXPECT_EQ(live.finish(), 0);
