@@ -19,9 +19,10 @@ void addAdController(engine::World& w, bool withConsent) {
     auto& ads = o.add<GoogleAdMobController>();
     // The network's test units stand in for ours: the offline SDK fills every unit the same way.
     ads.isTesting = true;
-    // A medium rectangle, when a control asks for one, sits bottom left, clear of the top
-    // bar's cash and energy and of the flight controls on the right.
-    ads.bottomLeftbigbanner = true;
+    // A medium rectangle, when a control asks for one, sits bottom right, where the main
+    // menu and the settings have nothing. Over a screen with controls in that corner (the
+    // store's buttons, Start, a flight's throttle) the network leaves it out.
+    ads.bottomRightbigbanner = true;
     // The ad break sits just under the interstitial itself, over every scene.
     engine::GameObject& canvas = addCanvas(w, "adBreakCanvs", 950);
     canvas.transform().setParent(&o.transform());

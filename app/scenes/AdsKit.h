@@ -6,8 +6,9 @@
 namespace app::kit {
 
 /// How far down from the top edge (canvas units) each screen's own top bar reaches: the
-/// menu's energy and cash, a flight's VIEW, camera and pause buttons.
-inline constexpr float kMenuTopBar = 68;
+/// menu's energy and cash with their "+" buttons (down to 75), a flight's VIEW, camera and
+/// pause buttons.
+inline constexpr float kMenuTopBar = 80;
 inline constexpr float kFlightTopBar = 104;
 
 /// Banners at the top of the screen sit below `topBar`, also those already showing.

@@ -281,6 +281,16 @@ struct Sdk {
         return pos;
     }
 
+    /// A banner is drawn only where it covers none of the game's controls: a screen whose
+    /// buttons lie under its corner goes without it (it comes back on the next screen).
+    static bool overControls(GameObject& root) {
+        const Transform* view =
+            root.transform().children().empty() ? nullptr : root.transform().children()[0];
+        const RectTransform* rt = view ? view->gameObject().get<RectTransform>() : nullptr;
+        return rt && UiInput::controlUnder(rt->canvasRect(), kBannerOrder);
+    }
+    static constexpr int kBannerOrder = 900;
+
     void syncBanner(BannerView& b) {
         World* w = World::current();
         if (!w) return;
@@ -291,7 +301,8 @@ struct Sdk {
             return;
         }
         if (!view) {
-            GameObject& root = canvas(*w, b.kind_ == AdKind::Banner ? "AdBanner" : "AdBigBanner", 900);
+            GameObject& root =
+                canvas(*w, b.kind_ == AdKind::Banner ? "AdBanner" : "AdBigBanner", kBannerOrder);
             const Vec2 anchor = bannerAnchor(b.position_);
             const Vec2 size{static_cast<float>(b.size_.width), static_cast<float>(b.size_.height)};
             const Vec2 pos = bannerPosition(b);
@@ -310,8 +321,22 @@ struct Sdk {
             b.view_ = Handle<GameObject>(&root);
             view = &root;
         }
-        view->setActive(true);
+        view->setActive(!overControls(*view));
     }
+
+    /// The game's screens change under the banners: a few times a second each banner on
+    /// screen looks again at what lies under it.
+    void recheckBanners() {
+        if (++bannerCheck < kBannerCheckFrames) return;
+        bannerCheck = 0;
+        for (const auto& weak : ads) {
+            auto a = weak.lock();
+            auto* b = dynamic_cast<BannerView*>(a.get());
+            if (b && b->view_.get()) syncBanner(*b);
+        }
+    }
+    static constexpr int kBannerCheckFrames = 6;
+    int bannerCheck = 0;
 
     /// Moves the banners on screen to the current top inset (a scene with another top bar).
     void placeBanners() {
@@ -643,6 +668,7 @@ void MobileAds::tick(float realDt) {
         if (ad->OnUserEarnedReward) ad->OnUserEarnedReward(r);
     }
     s.updateOverlay();
+    s.recheckBanners();
 
     std::vector<std::function<void()>> due;
     size_t n = 0;
@@ -716,6 +742,7 @@ void MobileAds::reset() {
     s.appStateHandlers.clear();
     s.rewardCallback = nullptr;
     s.nextCreative = 0;
+    s.bannerCheck = 0;
     s.consentAvailable = false;
     MainThreadDispatcher::run(); // drop nothing silently: run what was queued against the old state
 }

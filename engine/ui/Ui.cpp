@@ -472,6 +472,38 @@ GameObject* UiInput::hit(Vec2 p) {
     return top;
 }
 
+namespace {
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+bool controlIn(const GameObject& o, const Rect& r) {
+    if (o.destroyed() || !o.activeInHierarchy()) return false;
+    if (Canvas* c = o.get<Canvas>(); c && !c->enabled()) return false;
+    if (const RectTransform* rt = o.get<RectTransform>();
+        rt && handlesPress(o) && overlaps(rt->canvasRect(), r))
+        return true;
+    const auto& kids = o.transform().children();
+    for (size_t i = 0; i < kids.size(); ++i)
+        if (controlIn(kids[i]->gameObject(), r)) return true;
+    return false;
+}
+} // namespace
+
+bool UiInput::controlUnder(const Rect& r, int belowSortOrder) {
+    World* w = World::current();
+    if (!w) return false;
+    for (const auto& o : w->objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        Canvas* c = o->get<Canvas>();
+        if (!c || !c->isActiveAndEnabled() || c->sortOrder >= belowSortOrder) continue;
+        bool nested = false;
+        for (const Transform* t = o->transform().parent(); t && !nested; t = t->parent())
+            nested = t->gameObject().get<Canvas>() != nullptr;
+        if (!nested && controlIn(*o, r)) return true;
+    }
+    return false;
+}
+
 void UiInput::pointerDown(int id, Vec2 p) {
     Pointer& ptr = claimPointer(id);
     ptr = Pointer{};

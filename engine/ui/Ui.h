@@ -288,6 +288,10 @@ public:
     static void reset();
     /// The topmost object under a canvas point that takes pointer events, or nullptr.
     static GameObject* hit(Vec2 canvasPoint);
+    /// Does a live control (a button, slider, event trigger or the stick) on a canvas drawn
+    /// below `belowSortOrder` overlap this canvas rectangle? Something drawn over the game
+    /// (a banner) asks, to keep off the game's controls.
+    static bool controlUnder(const Rect& r, int belowSortOrder);
     static constexpr float kDragThreshold = 8; ///< canvas units
 
 private:
