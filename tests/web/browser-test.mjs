@@ -140,6 +140,19 @@ async function main() {
       }
     }
   };
+  // Nothing runs behind an ad (the splash waits under the app-open ad, a mission's load
+  // under the interstitial before it): the ads are answered until the scene comes.
+  const untilScene = async (name, timeoutMs = 90000) => {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const out = await run('print scene\nprint shown AdConsentForm\nprint shown AdFullScreen\n');
+      if (out.includes(`scene = "${name}"`)) return;
+      if (Date.now() > end) throw new Error(`timed out waiting for scene to be "${name}"`);
+      if (out.includes('shown AdConsentForm = true')) await tap('AdConsentYes');
+      else if (out.includes('shown AdFullScreen = true')) await tap('AdClose');
+      else await waitFrames(5);
+    }
+  };
   // Driver state reads per frame over `n` frames, with the names of what was read.
   const readsOver = async (n, what) => {
     const r0 = await page.eval('JSON.stringify(vantorelGlReads)').then(JSON.parse);
@@ -182,7 +195,7 @@ async function main() {
 
   // ---- the menu, by touch ----------------------------------------------------------------
   step = 'reach the menu';
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await clearAds();
   await shot('menu.png');
   const energyAtMenu = await number('pref health_Index');
@@ -197,7 +210,7 @@ async function main() {
   // Mission 1 is chosen already on a fresh store (its tile lit); otherwise choose it.
   if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
   await tap('start');
-  await waitValue('scene', '"Level1"', 60000);
+  await untilScene('Level1');
   await clearAds();
   await waitValue('shown gamePlay', 'true', 30000);
   // A mission takes an energy bar, written to the save folder.
@@ -533,7 +546,7 @@ async function main() {
   await open(srv.url, 'the first frame');
   log(`consent ${await value('pref ads_consent_status')}, form ${await value('shown AdConsentForm')}`);
   check((await number('pref p_Cash')) === 5003, 'the store is untouched by a script played in the page');
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await waitFrames(10, 'frames to measure');
   const menuReads = await readsOver(120, 'frames to measure');
   check(menuReads.perFrame === 0, `no GL state read back in the menu (${menuReads.perFrame} a frame: ${menuReads.names.join(', ')})`);
