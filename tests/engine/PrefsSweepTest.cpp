@@ -40,6 +40,18 @@ void writeBytes(const std::string& p, const std::string& b) {
     f.write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 using Values = std::map<std::string, std::string>;
 Values allValues() {
     Values v;
@@ -265,14 +277,22 @@ TEST_F(PrefsSweep, NoFlippedBitLosesCommittedValuesWithoutTheNotice) {
         for (int bit = 0; bit < 8; ++bit) header.push_back({false, at, bit});
     for (size_t at = 0; at < 32; ++at)
         for (int bit = 0; bit < 8; ++bit) header.push_back({true, at, bit});
-    for (size_t at = 32; at < im.wal.size(); ++at) log.push_back({true, at, static_cast<int>(at % 8)});
+    // Under the sanitizers a store opens several times slower: there the pages' bytes are
+    // taken one in eight (every frame header still whole), the plain build takes them all.
+    const size_t step = kSanitized ? 8 : 1;
+    for (size_t at = 32; at < im.wal.size(); ++at)
+        if ((at - 32) % im.frameSize < 24 || (at - 32) % im.frameSize % step == 0)
+            log.push_back({true, at, static_cast<int>(at % 8)});
 
     const Tally h = sweep(im, root, header);
     report("the file's and the log's headers, every bit", h);
     const Tally l = sweep(im, root, log);
     report("the log's frames, one bit a byte", l);
     EXPECT_EQ(h.cases, 1056);
-    EXPECT_EQ(l.cases, static_cast<long>(im.wal.size() - 32));
+    EXPECT_EQ(l.cases, static_cast<long>(log.size()));
+    if (!kSanitized) {
+        EXPECT_EQ(l.cases, static_cast<long>(im.wal.size() - 32));
+    }
     EXPECT_EQ(h.silent + l.silent, 0);
     EXPECT_EQ(h.stuck + l.stuck, 0);
 }
