@@ -1296,7 +1296,8 @@ void Prefs::retryNow() {
 }
 
 PrefsProblem Prefs::problem() {
-    return backend_ ? backend_->problem() : PrefsProblem::None;
+    const PrefsProblem own = backend_ ? backend_->problem() : PrefsProblem::None;
+    return own == PrefsProblem::None && !inMemory() ? keeper_ : own;
 }
 
 bool Prefs::pending() {
@@ -1305,6 +1306,13 @@ bool Prefs::pending() {
 
 const std::string& Prefs::notice() {
     static const std::string none;
+    if (backend_ && backend_->problem() == PrefsProblem::None && keeper_ != PrefsProblem::None &&
+        !inMemory()) {
+        static std::pair<PrefsProblem, std::string> kept{PrefsProblem::None, ""};
+        if (kept.first != keeper_)
+            kept = {keeper_, std::string("Progress can't be saved: ") + problemText(keeper_)};
+        return kept.second;
+    }
     return backend_ ? backend_->notice() : none;
 }
 

@@ -90,6 +90,10 @@ public:
     /// Retry pending writes at once (tests; the scene loads).
     static void retryNow();
     static PrefsProblem problem();
+    /// Where the file itself is kept by someone else (the browser's IndexedDB behind the
+    /// save folder): that keeper refusing what the file holds is the same problem for the
+    /// player, with its notice, until it takes it (None).
+    static void setKeeperProblem(PrefsProblem p) { keeper_ = p; }
     /// "" while saving works, else "Progress can't be saved: <why>"; for a few seconds
     /// after a damaged file was found, what was done about it.
     static const std::string& notice();
@@ -116,6 +120,7 @@ private:
     static inline std::unique_ptr<PrefsBackend> backend_;
     static inline std::string path_;
     static inline std::string openedPath_;
+    static inline PrefsProblem keeper_ = PrefsProblem::None;
 };
 
 } // namespace engine

@@ -34,6 +34,10 @@ EM_JS(int, vantorelSettled, (), {
     return Module.vantorelSave && Module.vantorelSave.settled() ? 1 : 0;
 });
 
+EM_JS(int, vantorelRefused, (), {
+    return Module.vantorelSave && Module.vantorelSave.refused() ? 1 : 0;
+});
+
 EM_JS(void, vantorelFirstFrame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
@@ -73,6 +77,10 @@ void persistSave() {
 
 bool saveSettled() {
     return vantorelSettled() != 0;
+}
+
+bool saveRefused() {
+    return vantorelRefused() != 0;
 }
 
 void firstFrameDrawn() {

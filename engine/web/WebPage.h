@@ -23,6 +23,9 @@ bool copyText(const std::string& text);
 void persistSave();
 /// True once the save folder's last change has reached IndexedDB.
 bool saveSettled();
+/// True while IndexedDB refuses the folder's writes (its quota is used up, say); they are
+/// retried every two seconds meanwhile.
+bool saveRefused();
 /// Tell the page the game drew its first frame (it takes its loading screen away).
 void firstFrameDrawn();
 

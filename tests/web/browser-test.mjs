@@ -473,6 +473,24 @@ async function main() {
   check((await number('pref p_Cash')) === 4324, 'an older copy from closing does not undo the saved progress');
   check(await page.eval("localStorage.getItem('vantorel-save-mirror') === null"), 'the older copy is dropped');
 
+  // IndexedDB refusing the writes (its quota used up): the player is told, as of a full
+  // disk; play goes on, and the change lands once IndexedDB takes writes again.
+  step = 'IndexedDB refuses the writes';
+  await page.eval(`(() => {
+    window.__put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () { throw new DOMException('the quota is used up', 'QuotaExceededError'); };
+  })()`);
+  await run('pref set p_Cash 4400\n');
+  await waitValue('shown SaveNoticeStrip', 'true', 10000);
+  const fullText = JSON.stringify("Progress can't be saved: the disk is full");
+  check((await value('text SaveNoticeText')) === fullText, `the refusal is told: ${await value('text SaveNoticeText')}`);
+  check((await number('pref p_Cash')) === 4400, 'play goes on with the change');
+  await page.eval('IDBObjectStore.prototype.put = window.__put');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the refused write to land' });
+  await waitValue('shown SaveNoticeStrip', 'false', 10000);
+  await open(srv.url, 'the first frame after IndexedDB took the write');
+  check((await number('pref p_Cash')) === 4400, 'the change refused at first is saved once IndexedDB takes it');
+
   // ---- two tabs of the game on one device ------------------------------------------------------
   // The first tab writes the store; a second one reads it, says so as a second copy on the
   // desktop does, and never writes, however it plays. When the first closes, the second

@@ -157,6 +157,7 @@ Module.preRun.push(function () {
     settled: function () { return !dirty && !inFlight; },
     owner: function () { return owner; },
     mirror: mirror, // what closing the tab keeps in localStorage (tests)
+    refused: function () { return failed; },
   };
 
   function readFolder(restore, then) {
