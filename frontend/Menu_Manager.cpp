@@ -5,6 +5,7 @@
 #include "audio/PlaySound.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
@@ -356,6 +357,26 @@ void Menu_Manager::setting() {
 void Menu_Manager::showPrivacy() {
     show(privacyPanel, true);
     show(settingDialogue, false);
+    showConsentAnswer();
+}
+
+void Menu_Manager::showConsentAnswer() {
+    using engine::ads::ConsentInformation;
+    using engine::ads::ConsentStatus;
+    if (!consentAnswer) return;
+    const char* answer = ConsentInformation::status() != ConsentStatus::Obtained ? "not asked yet"
+                         : ConsentInformation::consentGiven()                    ? "YES"
+                                                                                 : "NO";
+    const std::string text = std::string("Ads chosen with what this device remembers: ") + answer;
+    if (consentAnswer->text != text) consentAnswer->text = text;
+}
+
+void Menu_Manager::changeConsent() {
+    menuButtonsClickSound();
+    engine::Handle<Menu_Manager> self(this);
+    engine::ads::ConsentForm::ShowPrivacyOptionsForm([self](std::optional<engine::ads::FormError>) {
+        if (Menu_Manager* m = self.get()) m->showConsentAnswer();
+    });
 }
 
 void Menu_Manager::hidePrivacy() {
@@ -565,6 +586,7 @@ void Menu_Manager::fields(engine::Fields& f) {
     f("plane_images", plane_images);
     f("settingDialogue", settingDialogue);
     f("privacyPanel", privacyPanel);
+    f("consentAnswer", consentAnswer);
     f("soundOn", soundOn);
     f("soundOff", soundOff);
     f("musicOn", musicOn);
@@ -612,6 +634,7 @@ void Menu_Manager::operations(engine::Operations& o) {
     o("setting", [this] { setting(); });
     o("backToMenu", [this] { backToMenu(); });
     o("showPrivacy", [this] { showPrivacy(); });
+    o("changeConsent", [this] { changeConsent(); });
     o("hidePrivacy", [this] { hidePrivacy(); });
     o("noButton", [this] { noButton(); });
     o("yesButton", [this] { yesButton(); });

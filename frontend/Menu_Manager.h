@@ -52,6 +52,8 @@ public:
     std::vector<engine::ObjectRef> plane_images;
     engine::ObjectRef settingDialogue; ///< clip "setting_anim 1"
     engine::ObjectRef privacyPanel;
+    /// The privacy panel's line with the player's answer to the ads' consent question.
+    engine::Handle<engine::Text> consentAnswer;
     engine::ObjectRef soundOn, soundOff;
     /// The two looks of the music toggle; the one shown is the player's saved choice.
     engine::ObjectRef musicOn, musicOff;
@@ -105,6 +107,10 @@ public:
     void backToMenu();
     void showPrivacy();
     void hidePrivacy();
+    /// The consent question again, from the privacy panel: the answer can be changed.
+    void changeConsent();
+    /// Writes the current answer into `consentAnswer`.
+    void showConsentAnswer();
     void noButton();
     void yesButton();
     void MenuSound_click(bool status);

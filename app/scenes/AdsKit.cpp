@@ -44,7 +44,9 @@ void addAdController(engine::World& w, bool withConsent) {
                 .fontSize = 28});
     canvas.setActive(false);
     ads.adBreakCanvs = &canvas;
-    if (withConsent) w.create("GDPRScript").add<GDPRScript>();
+    // The consent question is asked from the controller's object, which outlives the
+    // splash: a form still loading when the menu comes is shown there.
+    if (withConsent) w.create("GDPRScript", &o).add<GDPRScript>();
 }
 
 } // namespace app::kit

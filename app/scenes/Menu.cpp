@@ -897,16 +897,32 @@ void buildSettings(Scene& s) {
     s.menu.privacyPanel = p.root;
     kit::addText(w, {.name = "privacy text",
                      .parent = p.panel,
-                     .position = {0, 40},
-                     .size = {560, 160},
-                     .text = "Vantorel keeps your progress on this device only.\nNothing you do in the game "
-                             "is collected or sent anywhere.",
-                     .fontSize = 24});
+                     .position = {0, 80},
+                     .size = {560, 130},
+                     .text = "Vantorel keeps your progress on this device and sends nothing anywhere. "
+                             "Its ads are its own: with your consent it remembers here which ones you "
+                             "have seen, to show you the others first.",
+                     .fontSize = 21});
+    s.menu.consentAnswer = &kit::addText(w, {.name = "consentAnswer",
+                                             .parent = p.panel,
+                                             .position = {0, -5},
+                                             .size = {560, 36},
+                                             .text = "",
+                                             .fontSize = 20,
+                                             .color = kit::kAccent,
+                                             .bold = true});
+    menuButton(s,
+               {.name = "changeConsent",
+                .parent = p.panel,
+                .position = {-140, -70},
+                .size = {260, 60},
+                .label = "CHANGE ANSWER"},
+               &Menu_Manager::changeConsent);
     menuButton(s,
                {.name = "PrivacyPolicy",
                 .parent = p.panel,
-                .position = {0, -70},
-                .size = {320, 60},
+                .position = {140, -70},
+                .size = {260, 60},
                 .label = "FULL POLICY"},
                &Menu_Manager::PrivacyPolicy);
     menuButton(s,

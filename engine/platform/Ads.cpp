@@ -9,6 +9,7 @@
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -165,6 +166,11 @@ struct Sdk {
     bool inspector = false;
     int nextCreative = 0;
     bool consentFormShowing = false;
+    bool consentPending = false; ///< a consent check runs or waits for its answer
+    /// A full-screen show asked for while the consent question is open: it comes after.
+    std::shared_ptr<FullScreenAd> waiting;
+    std::function<void(const Reward&)> waitingReward;
+    bool adsWait() const { return consentPending || consentFormShowing; }
     std::function<void(std::optional<FormError>)> consentDismissed;
     bool consentAvailable = false;
     Worker worker;
@@ -198,9 +204,45 @@ struct Sdk {
         ads.push_back(a);
     }
 
+    /// How often each house ad was shown on this device (kept with consent only).
+    static std::array<int32_t, kCreativeCount> seenCounts() {
+        std::array<int32_t, kCreativeCount> n{};
+        const std::string text = Prefs::getString(ConsentInformation::kSeenKey);
+        size_t at = 0;
+        for (int i = 0; i < kCreativeCount && at < text.size(); ++i) {
+            n[static_cast<size_t>(i)] = std::max(0, std::atoi(text.c_str() + at));
+            const size_t comma = text.find(',', at);
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+        return n;
+    }
+    static void noteSeen(int creative) {
+        if (!ConsentInformation::consentGiven()) return;
+        auto n = seenCounts();
+        n[static_cast<size_t>(creative)] += 1;
+        std::string text;
+        for (int i = 0; i < kCreativeCount; ++i)
+            text += (i ? "," : "") + std::to_string(n[static_cast<size_t>(i)]);
+        Prefs::setString(ConsentInformation::kSeenKey, text);
+    }
+    /// Without consent the fixed rotation; with it the house ad shown least on this device,
+    /// looked at from the rotation's next one on.
+    int pickCreative() {
+        const int next = nextCreative++ % kCreativeCount;
+        if (!ConsentInformation::consentGiven()) return next;
+        const auto n = seenCounts();
+        int best = next;
+        for (int k = 1; k < kCreativeCount; ++k) {
+            const int i = (next + k) % kCreativeCount;
+            if (n[static_cast<size_t>(i)] < n[static_cast<size_t>(best)]) best = i;
+        }
+        return best;
+    }
+
     void requestLoad(const std::shared_ptr<Ad>& ad) {
         ad->state_ = AdState::Loading;
-        ad->creative_ = nextCreative++ % kCreativeCount;
+        ad->creative_ = pickCreative();
         std::optional<AdError> result = answer();
         std::weak_ptr<Ad> weak = ad;
         // An ad loaded through a callback has no other owner until the callback hands it over.
@@ -294,7 +336,7 @@ struct Sdk {
     void syncBanner(BannerView& b) {
         World* w = World::current();
         if (!w) return;
-        const bool want = b.state_ == AdState::Loaded && b.visible_;
+        const bool want = b.state_ == AdState::Loaded && b.visible_ && !adsWait();
         GameObject* view = b.view_.get();
         if (!want) {
             if (view) view->setActive(false);
@@ -320,6 +362,7 @@ struct Sdk {
                 if (auto* img = t->gameObject().get<Image>()) img->raycastTarget = false;
             b.view_ = Handle<GameObject>(&root);
             view = &root;
+            noteSeen(b.creative_);
         }
         view->setActive(!overControls(*view));
     }
@@ -332,7 +375,7 @@ struct Sdk {
         for (const auto& weak : ads) {
             auto a = weak.lock();
             auto* b = dynamic_cast<BannerView*>(a.get());
-            if (b && b->view_.get()) syncBanner(*b);
+            if (b && (b->view_.get() || b->state_ == AdState::Loaded)) syncBanner(*b);
         }
     }
     static constexpr int kBannerCheckFrames = 6;
@@ -370,6 +413,7 @@ struct Sdk {
         close.add<Button>().onClick = [] { MobileAds::closeShowing(); };
         text(*w, "AdClose label", &close, {0.5f, 0.5f}, {0, 0}, {70, 70}, "X", 34, true);
         close.setActive(false);
+        noteSeen(ad.creative_);
         // A rewarded video can be closed before its end: the player is told, beside the
         // button, from the moment it appears, what closing then costs. It sits under the
         // button, clear of the countdown on a narrow screen too.
@@ -496,7 +540,13 @@ void FullScreenAd::Show() {
 
 void FullScreenAd::Show(std::function<void(const Reward&)> onReward) {
     Sdk& s = Sdk::get();
-    if (state_ != AdState::Loaded || s.showing || s.inspector) {
+    if (state_ == AdState::Loaded && s.adsWait() && !s.waiting) {
+        // The consent question comes first: the ad shows once it is answered.
+        s.waiting = std::static_pointer_cast<FullScreenAd>(shared_from_this());
+        s.waitingReward = std::move(onReward);
+        return;
+    }
+    if (state_ != AdState::Loaded || s.showing || s.inspector || s.adsWait()) {
         AdError e{1, state_ == AdState::Loaded ? "Another ad is on screen." : "The ad is not ready."};
         if (OnAdFailedToShow) OnAdFailedToShow(e);
         return;
@@ -669,6 +719,12 @@ void MobileAds::tick(float realDt) {
     }
     s.updateOverlay();
     s.recheckBanners();
+    if (s.waiting && !s.adsWait() && !s.showing && !s.inspector) {
+        std::shared_ptr<FullScreenAd> ad = std::move(s.waiting);
+        s.waiting = nullptr;
+        ad->Show(std::move(s.waitingReward));
+        s.waitingReward = nullptr;
+    }
 
     std::vector<std::function<void()>> due;
     size_t n = 0;
@@ -729,6 +785,9 @@ void MobileAds::reset() {
     s.consentOverlay = {};
     s.inspector = false;
     s.consentFormShowing = false;
+    s.consentPending = false;
+    s.waiting = nullptr;
+    s.waitingReward = nullptr;
     s.consentDismissed = nullptr;
     s.overlay = {};
     s.settings = AdSettings{};
@@ -806,17 +865,21 @@ void ConsentInformation::Update(const ConsentRequestParameters& p,
     const bool eea = p.consentDebugSettings.debugGeography == DebugGeography::EEA;
     std::optional<AdError> net = s.answer();
     const bool failed = net && net->code == 2;
+    s.consentPending = true;
     s.later(s.latency(), [eea, failed, cb = std::move(callback)] {
+        Sdk& sdk = Sdk::get();
         if (failed) {
+            // No answer will be asked for in this run: the ads go on, in their rotation.
+            sdk.consentPending = false;
             if (cb) cb(FormError{2, "Consent information could not be updated: network error."});
             return;
         }
-        Sdk& sdk = Sdk::get();
         sdk.consentAvailable = eea;
         const ConsentStatus now = status();
         if (now != ConsentStatus::Obtained)
             Prefs::setInt(kStatusKey,
                           static_cast<int32_t>(eea ? ConsentStatus::Required : ConsentStatus::NotRequired));
+        if (status() != ConsentStatus::Required) sdk.consentPending = false;
         if (cb) cb(std::nullopt);
     });
 }
@@ -835,14 +898,21 @@ void ConsentInformation::answer(bool consent) {
     if (!s.consentFormShowing) return;
     Prefs::setInt(kStatusKey, static_cast<int32_t>(ConsentStatus::Obtained));
     Prefs::setInt(kConsentKey, consent ? 1 : 0);
+    // Without consent nothing about the player is kept, not even on the device.
+    if (!consent) Prefs::setString(kSeenKey, "");
     Prefs::flush();
     s.consentFormShowing = false;
+    s.consentPending = false;
     if (GameObject* root = s.consentOverlay.get()) World::current()->destroy(*root);
     s.consentOverlay = {};
     s.endFullScreen();
     auto cb = std::move(s.consentDismissed);
     s.consentDismissed = nullptr;
     if (cb) cb(std::nullopt);
+}
+
+bool ConsentInformation::pending() {
+    return Sdk::get().adsWait();
 }
 
 bool ConsentInformation::consentGiven() {
@@ -858,15 +928,21 @@ void ConsentForm::Load(LoadCallback callback) {
     Sdk& s = Sdk::get();
     const bool available = s.consentAvailable;
     s.later(s.latency(), [available, cb = std::move(callback)] {
-        if (!cb) return;
-        if (!available)
-            cb(nullptr, FormError{1, "No consent form is available."});
-        else
-            cb(std::make_shared<ConsentForm>(), std::nullopt);
+        if (!available) {
+            // No form to ask with: nothing waits for an answer.
+            if (!Sdk::get().consentFormShowing) Sdk::get().consentPending = false;
+            if (cb) cb(nullptr, FormError{1, "No consent form is available."});
+            return;
+        }
+        if (cb) cb(std::make_shared<ConsentForm>(), std::nullopt);
     });
 }
 
 void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed) {
+    ShowPrivacyOptionsForm(std::move(onDismissed));
+}
+
+void ConsentForm::ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> onDismissed) {
     Sdk& s = Sdk::get();
     World* w = World::current();
     if (!w || s.consentFormShowing) {
@@ -886,20 +962,30 @@ void ConsentForm::Show(std::function<void(std::optional<FormError>)> onDismissed
     Text& title = Sdk::text(*w, "AdConsentForm title", &panel, {0.5f, 1}, {0, -50}, {700, 50},
                             "Vantorel asks for your consent", 32, true);
     title.color = Color{0.1f, 0.1f, 0.15f, 1};
-    Text& body = Sdk::text(*w, "AdConsentForm text", &panel, {0.5f, 0.5f}, {0, 40}, {680, 160},
-                           "We show ads to keep the game free. With your consent the ads may be\n"
-                           "chosen for you; without it you still get ads, just not personal ones.\n"
-                           "Your answer is kept on this device.",
+    Text& body = Sdk::text(*w, "AdConsentForm text", &panel, {0.5f, 0.5f}, {0, 40}, {700, 180},
+                           "The ads in this game are its own, and nothing about you leaves\n"
+                           "this device. With your consent the game remembers here which of\n"
+                           "its ads you have seen, and shows you the others first. Without\n"
+                           "it they come in a fixed order and nothing is remembered.\n"
+                           "Change your answer any time in SETTINGS, PRIVACY.",
                            20);
     body.color = Color{0.2f, 0.2f, 0.25f, 1};
-    GameObject& yes = Sdk::ui(*w, "AdConsentYes", &panel, {0.5f, 0}, {-170, 70}, {300, 64},
-                              Color{0.15f, 0.5f, 0.9f, 1}, "rounded");
-    yes.add<Button>().onClick = [] { ConsentInformation::answer(true); };
-    Sdk::text(*w, "AdConsentYes label", &yes, {0.5f, 0.5f}, {0, 0}, {300, 64}, "CONSENT", 24, true);
-    GameObject& no = Sdk::ui(*w, "AdConsentNo", &panel, {0.5f, 0}, {170, 70}, {300, 64},
-                             Color{0.55f, 0.57f, 0.62f, 1}, "rounded");
-    no.add<Button>().onClick = [] { ConsentInformation::answer(false); };
-    Sdk::text(*w, "AdConsentNo label", &no, {0.5f, 0.5f}, {0, 0}, {300, 64}, "DO NOT CONSENT", 24, true);
+    // The two answers look alike: the same size, the same colour, side by side.
+    const Vec2 buttonSize{300, 64};
+    const Color buttonColor{0.15f, 0.42f, 0.78f, 1};
+    struct Answer {
+        const char* name;
+        const char* label;
+        float x;
+        bool consent;
+    } answers[] = {{"AdConsentYes", "CONSENT", -170, true}, {"AdConsentNo", "DO NOT CONSENT", 170, false}};
+    for (const Answer& a : answers) {
+        GameObject& b = Sdk::ui(*w, a.name, &panel, {0.5f, 0}, {a.x, 70}, buttonSize, buttonColor, "rounded");
+        const bool consent = a.consent;
+        b.add<Button>().onClick = [consent] { ConsentInformation::answer(consent); };
+        Sdk::text(*w, (std::string(a.name) + " label").c_str(), &b, {0.5f, 0.5f}, {0, 0}, buttonSize, a.label,
+                  24, true);
+    }
     s.consentOverlay = Handle<GameObject>(&root);
 }
 

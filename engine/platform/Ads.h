@@ -252,9 +252,18 @@ public:
     static void Load(LoadCallback callback);
     /// Shows the form; the callback runs on the main thread once the player answered.
     void Show(std::function<void(std::optional<FormError>)> onDismissed);
+    /// The same form, whatever the status, for the player to see and change the answer
+    /// (the game's privacy settings).
+    static void ShowPrivacyOptionsForm(std::function<void(std::optional<FormError>)> onDismissed);
 };
 
-/// The player's answer is kept in the saved-progress store.
+/// The player's answer is kept in the saved-progress store, and it is all the answer
+/// changes: which house ad fills a unit. With consent the network keeps, on this device
+/// only, how often each house ad was shown, and fills each unit with the one shown least
+/// (the rotation breaks ties); without it the ads come in their fixed rotation and that
+/// record is not kept (an answer of no deletes it). Nothing leaves the device either way.
+/// From a consent check's start until it settles (not required, answered, or failed) no
+/// ad is drawn: banners wait hidden and a full-screen show waits for the answer.
 class ConsentInformation {
 public:
     static void Update(const ConsentRequestParameters& p,
@@ -265,8 +274,12 @@ public:
     static void answer(bool consent);
     static bool consentGiven();
     static void Reset();
+    /// A check is under way or the form waits for its answer: no ad is drawn meanwhile.
+    static bool pending();
     static constexpr const char* kStatusKey = "ads_consent_status";
     static constexpr const char* kConsentKey = "ads_consent_given";
+    /// With consent only: how often each house ad was shown here, "n0,n1,...".
+    static constexpr const char* kSeenKey = "ads_house_seen";
 };
 
 } // namespace engine::ads
