@@ -36,6 +36,19 @@ inline constexpr const char* SFX = "SFX";
 /// int: music switch, 1 on.
 inline constexpr const char* BackgroundSound = "BackgroundSound";
 
+/// int, per mission N from 1 ("best_Time_1" ..): the mission's bests. The fastest
+/// completion in tenths of a second (0 none), the best landing score 0..100 (-1 or
+/// missing: none) and the most reward stars 1..3 (0 none).
+inline std::string bestTime(int mission) {
+    return "best_Time_" + std::to_string(mission);
+}
+inline std::string bestLanding(int mission) {
+    return "best_Landing_" + std::to_string(mission);
+}
+inline std::string bestStars(int mission) {
+    return "best_Stars_" + std::to_string(mission);
+}
+
 /// "plane_N" for an aircraft number 1..6 (the store walks the roster by number).
 inline std::string plane(int number) {
     return "plane_" + std::to_string(number);

@@ -9,13 +9,18 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
 #include "frontend/SavedKeys.h"
 #include "frontend/Store_Manager.h"
+#include "missions/LandingQuality.h"
+#include "missions/MissionBests.h"
 #include "missions/getPosition.h"
 #include "missions/level5handler.h"
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -94,6 +99,7 @@ void Game_Manager::start() {
     show(loading, false);
     sprite_obj_count = 0;
     current_Level_unlocked = 1;
+    startedAt_ = Time::time;
 
     if (Prefs::hasKey(keys::p_Cash)) score = Prefs::getInt(keys::p_Cash);
     if (!Prefs::hasKey(keys::health_Index)) Prefs::setInt(keys::health_Index, index);
@@ -251,6 +257,7 @@ void Game_Manager::handleCompletion() {
     if (sprite_obj_count >= 0 && sprite_obj_count < static_cast<int32_t>(std::size(kRewards))) {
         const Reward& r = kRewards[sprite_obj_count];
         current_score += r.cash;
+        stars_ = r.stars;
         for (int i = 0; i < r.stars; ++i)
             if (static_cast<size_t>(i) < stars_on_Complete.size())
                 show(stars_on_Complete[static_cast<size_t>(i)], true);
@@ -294,8 +301,52 @@ void Game_Manager::showCompletion() {
     show(joyStick, false);
     invoke(&Game_Manager::mission_complete_Welldone, 0.96f);
     if (cashEarned) cashEarned->text = std::to_string(current_score);
+    keepBests(stars_);
     Time::timeScale = 1;
     showInterstitial();
+}
+
+void Game_Manager::keepBests(int stars) {
+    MissionBests flight;
+    flight.time = static_cast<int32_t>(std::clamp(std::lround((Time::time - startedAt_) * 10), 1L,
+                                                  static_cast<long>(MissionBests::kMaxTime)));
+    flight.stars = stars;
+    // The landing: how the wheels met the runway, and where in the zone the aircraft stopped.
+    const LandingQuality* q = engine::world().findObjectOfType<LandingQuality>();
+    if (q && q->touchdowns > 0) {
+        float along = 0, length = 0;
+        if (engine::GameObject* zone = engine::findWithTag("landstay"))
+            if (const auto* box = zone->get<engine::BoxCollider>()) {
+                const engine::Vec3 d = q->gameObject().transform().position() - zone->transform().position();
+                const bool alongZ = box->size.z >= box->size.x;
+                along = alongZ ? d.z : d.x;
+                length = alongZ ? box->size.z : box->size.x;
+            }
+        flight.landing = MissionBests::landingScore(q->touchdownSink, q->centreOffset, along, length);
+    }
+    const MissionBests kept = MissionBests::load(current_Level);
+    const MissionBests::Improved news = MissionBests::record(current_Level, flight);
+
+    char now[24], best[24], line[96];
+    if (engine::Text* t = bestTimeText.get()) {
+        MissionBests::formatTime(flight.time, now, sizeof now);
+        if (news.time || kept.time == 0) {
+            std::snprintf(line, sizeof line, "TIME %s%s", now, news.time ? "   NEW BEST" : "");
+        } else {
+            MissionBests::formatTime(kept.time, best, sizeof best);
+            std::snprintf(line, sizeof line, "TIME %s   BEST %s", now, best);
+        }
+        t->text = line;
+    }
+    if (engine::Text* t = bestLandingText.get()) {
+        if (flight.landing == MissionBests::kNoLanding)
+            t->text.clear();
+        else if (news.landing || kept.landing == MissionBests::kNoLanding)
+            t->text = "LANDING " + std::to_string(flight.landing) + (news.landing ? "   NEW BEST" : "");
+        else
+            t->text = "LANDING " + std::to_string(flight.landing) + "   BEST " + std::to_string(kept.landing);
+    }
+    if (engine::Text* t = bestStarsText.get()) t->text = news.stars ? "NEW BEST" : "";
 }
 
 // The end of the race of "Level5". Its timed first flight ended in the completion
@@ -501,6 +552,9 @@ void Game_Manager::fields(engine::Fields& f) {
     f("Alert", Alert);
     f("stars_on_Complete", stars_on_Complete);
     f("cashEarned", cashEarned);
+    f("bestTimeText", bestTimeText);
+    f("bestLandingText", bestLandingText);
+    f("bestStarsText", bestStarsText);
     f("throtle_Slider", throtle_Slider);
     f("th_Slider", th_Slider);
     f("handle_anim", handle_anim);

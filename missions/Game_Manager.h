@@ -77,6 +77,9 @@ public:
     /// Reward stars, 3.
     std::vector<engine::ObjectRef> stars_on_Complete;
     engine::Handle<engine::Text> cashEarned;
+    /// The complete dialogue's bests: the time and the landing against the kept ones, and
+    /// "NEW BEST" under the stars when there are more than ever.
+    engine::Handle<engine::Text> bestTimeText, bestLandingText, bestStarsText;
     engine::ObjectRef throtle_Slider;
 
 private:
@@ -140,6 +143,8 @@ private:
     void handleCompletion();
     void showCompletion();
     void handleFailure();
+    /// Keep this flight's bests and say on the complete dialogue what improved.
+    void keepBests(int stars);
     /// The revive offer, put away under the pause dialogue, comes back with the resume.
     void bringBackRevive();
 
@@ -149,4 +154,8 @@ private:
     bool completionShown_ = false;
     /// The pause put the revive offer away; its ring holds with the scaled time.
     bool reviveUnderPause_ = false;
+    /// The scaled clock at the mission's start: a completion's time counts from it.
+    double startedAt_ = 0;
+    /// Reward stars of this mission's completion.
+    int stars_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
 #include "frontend/Store_Manager.h"
+#include "missions/MissionBests.h"
 
 #include <array>
 #include <iterator>
@@ -713,6 +714,38 @@ void buildLevels(Scene& s) {
                        .color = kit::kAccent,
                        .sprite = "icon:lock"});
         s.menu.levels_locks.emplace_back(&lock);
+    }
+    // Under each mission flown: its bests, the fastest time, the best landing and the
+    // stars out of three.
+    for (int i = 0; i < Menu_Manager::kMissions; ++i) {
+        const MissionBests b = MissionBests::load(i + 1);
+        if (b.time == 0 && b.stars == 0 && b.landing == MissionBests::kNoLanding) continue;
+        GameObject& bests = kit::addUi(w, {.name = numbered("levels_bests", i),
+                                           .parent = &row,
+                                           .position = {-300 + i * 120.0f, -84},
+                                           .size = {116, 72},
+                                           .image = false});
+        char time[24] = "";
+        if (b.time > 0) MissionBests::formatTime(b.time, time, sizeof time);
+        const auto line = [&](const char* what, const std::string& text, float y) {
+            kit::addText(w, {.name = numbered("levels_bests", i) + " " + what,
+                             .parent = &bests,
+                             .position = {0, y},
+                             .size = {116, 22},
+                             .text = text,
+                             .fontSize = 17,
+                             .bold = true});
+        };
+        line("time", time, 24);
+        line("landing", b.landing == MissionBests::kNoLanding ? "" : "LANDING " + std::to_string(b.landing),
+             2);
+        for (int k = 0; k < 3; ++k)
+            kit::addUi(w, {.name = numbered("levels_bests", i) + " star",
+                           .parent = &bests,
+                           .position = {-22 + k * 22.0f, -22},
+                           .size = {20, 20},
+                           .color = k < b.stars ? kit::kAccent : Color{1, 1, 1, 0.18f},
+                           .sprite = "star"});
     }
     // Missions 4 to 6 sit under a lock until mission 3 has been flown.
     GameObject& lock = kit::addUi(w, {.name = "locked_levels",

@@ -587,6 +587,7 @@ struct Screens {
     engine::Image* arrowTemplate = nullptr;
     std::vector<engine::ObjectRef> stars;
     engine::Text* cashEarned = nullptr;
+    engine::Text *bestTime = nullptr, *bestLanding = nullptr, *bestStars = nullptr;
     engine::Button* pauseButton = nullptr;
     std::vector<std::pair<engine::Button*, void (Game_Manager::*)()>> gmButtons;
 };
@@ -844,6 +845,22 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                              .size = {580, 30},
                                              .text = "",
                                              .fontSize = 20});
+        // The bests under it, "NEW BEST" where this flight improved on them; the level flow
+        // fills them in.
+        const auto bestLine = [&](const char* name, Vec2 at, Vec2 size, engine::Vec2 anchor) {
+            return &kit::addText(w, {.name = name,
+                                     .parent = d.panel,
+                                     .anchor = anchor,
+                                     .position = at,
+                                     .size = size,
+                                     .text = "",
+                                     .fontSize = 20,
+                                     .color = kit::kAccent,
+                                     .bold = true});
+        };
+        s.bestTime = bestLine("bestTime", {0, -72}, {580, 26}, {0.5f, 0.5f});
+        s.bestLanding = bestLine("bestLanding", {0, -98}, {580, 26}, {0.5f, 0.5f});
+        s.bestStars = bestLine("bestStars", {0, -188}, {300, 26}, {0.5f, 1});
     }
     {
         kit::Dialogue d = kit::addDialogue(w, {.name = "failedDialogue",
@@ -2021,6 +2038,9 @@ Built buildMission(World& w, const Layout& l) {
     gm.Alert = sc.alert;
     gm.stars_on_Complete = sc.stars;
     gm.cashEarned = sc.cashEarned;
+    gm.bestTimeText = sc.bestTime;
+    gm.bestLandingText = sc.bestLanding;
+    gm.bestStarsText = sc.bestStars;
     gm.throtle_Slider = sc.throttleObj;
     gm.handle_anim = sc.handleAnim;
     gm.hand = sc.hand;

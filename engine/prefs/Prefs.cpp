@@ -1256,6 +1256,13 @@ void Prefs::each(const std::function<void(const std::string&, const int32_t*, co
     backend().each(fn);
 }
 
+namespace {
+// What Prefs::inform() was told, for a store: a new one starts with nothing to say.
+std::string informed;
+std::chrono::steady_clock::time_point informedUntil;
+constexpr int kInformedSeconds = 10; // as long as what was restored is shown
+} // namespace
+
 void Prefs::openMemory() {
     close();
     backend_ = std::make_unique<MemoryBackend>();
@@ -1267,6 +1274,7 @@ void Prefs::close() {
     backend_.reset();
     path_.clear();
     openedPath_.clear();
+    informed.clear();
 }
 
 bool Prefs::open(const std::string& path) {
@@ -1313,7 +1321,14 @@ const std::string& Prefs::notice() {
             kept = {keeper_, std::string("Progress can't be saved: ") + problemText(keeper_)};
         return kept.second;
     }
-    return backend_ ? backend_->notice() : none;
+    if (backend_ && !backend_->notice().empty()) return backend_->notice();
+    if (!informed.empty() && std::chrono::steady_clock::now() < informedUntil) return informed;
+    return none;
+}
+
+void Prefs::inform(std::string_view text) {
+    informed = text;
+    informedUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kInformedSeconds);
 }
 
 void Prefs::sceneLoaded() {

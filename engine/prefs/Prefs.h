@@ -97,6 +97,9 @@ public:
     /// "" while saving works, else "Progress can't be saved: <why>"; for a few seconds
     /// after a damaged file was found, what was done about it.
     static const std::string& notice();
+    /// Tell the player about the saved progress for a few seconds (a damaged value the
+    /// game dropped); what the store itself has to say comes first.
+    static void inform(std::string_view text);
     /// Are there changes that did not reach the file yet?
     static bool pending();
     /// A scene was loaded: a moment no frame waits for, so pending writes are retried,
