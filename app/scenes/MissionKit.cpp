@@ -796,6 +796,7 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         kit::Dialogue d = kit::addDialogue(w, {.name = "completeDialogue",
                                                .parent = &canvas,
                                                .title = "MISSION COMPLETE",
+                                               .size = {620, 520},
                                                .titleColor = kit::kGood});
         // Three slots across the middle, each an empty star that a won star covers, so one
         // or two stars read as a score out of three.
@@ -835,8 +836,8 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                          .color = kit::kAccent,
                                          .bold = true});
         // The last mission has no next one to load: its dialogue ends on RESTART and MENU.
-        if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 120}, &Game_Manager::onNextClick);
-        restartAndMenu(*d.panel, 190, 40);
+        if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 110}, &Game_Manager::onNextClick);
+        restartAndMenu(*d.panel, 190, 34);
         s.complete = d.root;
         // How the landing went, between the reward and the buttons; LandingQuality fills it in.
         s.landingQuality = &kit::addText(w, {.name = "landingQuality",
@@ -858,8 +859,8 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
                                      .color = kit::kAccent,
                                      .bold = true});
         };
-        s.bestTime = bestLine("bestTime", {0, -72}, {580, 26}, {0.5f, 0.5f});
-        s.bestLanding = bestLine("bestLanding", {0, -98}, {580, 26}, {0.5f, 0.5f});
+        s.bestTime = bestLine("bestTime", {0, -70}, {580, 26}, {0.5f, 0.5f});
+        s.bestLanding = bestLine("bestLanding", {0, -96}, {580, 26}, {0.5f, 0.5f});
         s.bestStars = bestLine("bestStars", {0, -188}, {300, 26}, {0.5f, 1});
     }
     {
