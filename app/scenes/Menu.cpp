@@ -389,12 +389,13 @@ void buildStore(Scene& s) {
         }
     }
 
-    // The panel on the right: ratings, price, buy or select, the boost.
+    // The panel on the right: ratings, price, buy or select, the boost. Its top clears a
+    // banner at the top right, under the top bar.
     GameObject& info = kit::addUi(w, {.name = "info",
                                       .parent = &store,
                                       .anchor = {1, 0.5f},
-                                      .position = {kInfoX, 0},
-                                      .size = {kInfoWidth, 500},
+                                      .position = {kInfoX, -8},
+                                      .size = {kInfoWidth, 484},
                                       .color = kit::kPanel,
                                       .sprite = "rounded",
                                       .raycastTarget = true});

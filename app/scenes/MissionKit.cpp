@@ -1811,6 +1811,11 @@ void addApproachAids(World& w, const Layout& l, GameObject& root, GameObject* ai
     }
 }
 
+/// The prompts under the direction arrow span the view ahead between the speed dial on
+/// the left and its mirror on the right (270 canvas units each side), whatever the
+/// screen's width: at 4:3 they are narrower and their text takes two lines.
+constexpr Vec2 kPromptSize{-540, 64};
+
 /// The first-flight prompt under the direction arrow, over the view ahead, and its coach.
 void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameObject& aircraft,
                          HeliController* heli) {
@@ -1818,7 +1823,8 @@ void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameO
                                      .parent = sc.gamePlay,
                                      .anchor = {0.5f, 1},
                                      .position = {0, -165},
-                                     .size = {600, 56},
+                                     .size = kPromptSize,
+                                     .stretch = {1, 0},
                                      .color = Color::rgb(20, 60, 110, 0.85f),
                                      .sprite = "rounded",
                                      .active = false});
@@ -1827,9 +1833,13 @@ void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameO
     coach.readouts = aircraft.get<FlightReadouts>();
     coach.lights = scenery.get<ApproachLights>();
     coach.prompt = &box;
-    coach.promptText = &kit::addText(
-        w,
-        {.name = "coachText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
+    coach.promptText = &kit::addText(w, {.name = "coachText",
+                                         .parent = &box,
+                                         .size = {-24, -8},
+                                         .stretch = {1, 1},
+                                         .text = "",
+                                         .fontSize = 26,
+                                         .bold = true});
 }
 
 /// The prompt for a stop on the destination runway outside the landing zone, under the
@@ -1838,8 +1848,9 @@ void addTaxiPrompt(World& w, const Screens& sc, const Layout& l, HeliController*
     GameObject& box = kit::addUi(w, {.name = "taxiPrompt",
                                      .parent = sc.gamePlay,
                                      .anchor = {0.5f, 1},
-                                     .position = {0, -230},
-                                     .size = {600, 56},
+                                     .position = {0, -238},
+                                     .size = kPromptSize,
+                                     .stretch = {1, 0},
                                      .color = Color::rgb(20, 60, 110, 0.85f),
                                      .sprite = "rounded",
                                      .active = false});
@@ -1848,8 +1859,13 @@ void addTaxiPrompt(World& w, const Screens& sc, const Layout& l, HeliController*
     taxi.zoneCentre = l.zoneCentre;
     taxi.zoneSize = l.zoneSize;
     taxi.prompt = &box;
-    taxi.promptText = &kit::addText(
-        w, {.name = "taxiText", .parent = &box, .size = {740, 44}, .text = "", .fontSize = 26, .bold = true});
+    taxi.promptText = &kit::addText(w, {.name = "taxiText",
+                                        .parent = &box,
+                                        .size = {-24, -8},
+                                        .stretch = {1, 1},
+                                        .text = "",
+                                        .fontSize = 26,
+                                        .bold = true});
 }
 
 } // namespace

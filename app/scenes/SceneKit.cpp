@@ -120,6 +120,7 @@ GameObject& addUi(engine::World& w, const UiDef& d) {
 engine::Text& addText(engine::World& w, const TextDef& d) {
     UiDef rect = rectOf(d);
     rect.image = false;
+    rect.stretch = d.stretch;
     GameObject& o = addUi(w, rect);
     auto& t = o.add<engine::Text>(d.text, d.fontSize);
     t.color = d.color;

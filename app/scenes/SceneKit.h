@@ -162,6 +162,8 @@ struct TextDef {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 position{};
     Vec2 size{300, 50};
+    /// Fractions of the parent's size added to `size`, as for UiDef.
+    Vec2 stretch{0, 0};
     std::string text{};
     int fontSize = 28;
     Color color = Color::white();

@@ -2,7 +2,9 @@
 // the screens' closing animations, mission starts, the settings and the outside links.
 #include "Level1Fixture.h"
 
+#include "app/scenes/AdsKit.h"
 #include "engine/anim/Animation.h"
+#include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
@@ -548,6 +550,23 @@ TEST_F(MenuLayout, AResizedWindowKeepsEveryControlOnScreen) {
             EXPECT_LE(r.x + r.w, engine::Screen::canvasWidth()) << name << " at " << size.w << "x" << size.h;
         }
         EXPECT_EQ(offCanvas("levelsDialogue"), "") << size.w << "x" << size.h;
+    }
+}
+
+// The menu's banner hangs at the top right under the top bar; the store's panel on the
+// right starts below it at every width, so its aircraft name is never under the banner.
+TEST_F(MenuLayout, TheStoresInfoPanelStartsBelowTheBanner) {
+    ScreenGuard guard;
+    const float bannerBottom =
+        app::kit::kMenuTopBar + static_cast<float>(engine::ads::AdSize::Banner().height);
+    for (WindowSize size : {WindowSize{960, 720}, WindowSize{1280, 720}, WindowSize{1680, 720}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        openMenu();
+        showOnly("store_obj");
+        const engine::Rect r = object("info").get<engine::RectTransform>()->canvasRect();
+        const float top = engine::Screen::kCanvasHeight - (r.y + r.h); // from the top edge
+        EXPECT_GE(top, bannerBottom + 4) << size.w << "x" << size.h;
     }
 }
 

@@ -171,6 +171,39 @@ TEST_P(SpeedDialLayout, ReplayViewerButtonsStayClearOfTheFlightScreen) {
     }
 }
 
+// The prompts under the direction arrow (the first flight's coaching, the taxi prompt)
+// stay clear of the speed dial's face and of the controls at every screen shape.
+TEST_P(SpeedDialLayout, PromptsStayClearOfTheDialAndTheControls) {
+    const float W = static_cast<float>(GetParam().width);
+    load();
+    seconds(3);
+    speedometer* dial = world().findObjectOfType<speedometer>();
+    ASSERT_TRUE(dial && dial->dialTex);
+    // The markers' rings draw with the same texture: only the dial is wanted here.
+    for (const auto& op : world().objects())
+        if (auto* p = op->get<pointer>()) p->setEnabled(false);
+    std::vector<Box> prompts;
+    for (const char* name : {"coachPrompt", "taxiPrompt"}) {
+        engine::GameObject* o = world().findAny(name);
+        ASSERT_TRUE(o) << name;
+        o->setActive(true);
+        prompts.push_back(pixels(*o->get<engine::RectTransform>()));
+    }
+    frames(1);
+    const engine::Gui::Command* face = nullptr;
+    for (const auto& c : engine::Gui::commands())
+        if (c.texture == dial->dialTex->name) face = &c;
+    ASSERT_TRUE(face);
+    const Box faceBox = covered(*face);
+    for (const Box& p : prompts) {
+        EXPECT_FALSE(p.overlaps(faceBox)) << "over the speed dial: prompt from " << p.x0 << " to " << p.x1;
+        EXPECT_GE(p.x0, 0);
+        EXPECT_LE(p.x1, W);
+        EXPECT_GE(p.x1 - p.x0, 0.3f * W) << "wide enough to read";
+    }
+    EXPECT_FALSE(prompts[0].overlaps(prompts[1]));
+}
+
 // Paused, the mission's panel leaves the aircraft in sight: the middle of the view, where
 // the camera holds the aircraft, stays clear of it.
 TEST_P(SpeedDialLayout, ThePausePanelLeavesTheAircraftInSight) {
