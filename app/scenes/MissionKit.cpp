@@ -1237,8 +1237,10 @@ void buildAircraftCanvas(World& w, const Screens& sc, HeliController& h, int slo
                                          .image = false,
                                          .active = false});
     auto& gearBtnAnim = gearBtn.add<engine::Animation>();
-    gearBtnAnim.addClip(
-        kit::makeClip("landing_gear_btn", 1, {{"", AnimProperty::PositionY, {{0, -160}, {1, 90}}}}));
+    // It grows out in its place, as the brake does: slid up from below the screen it showed
+    // cut by the bottom edge for most of its second (a mission starting in the air, the
+    // fifth's, opens on that).
+    gearBtnAnim.addClip(kit::makeClip("landing_gear_btn", 1, {{"", AnimProperty::Scale, {{0, 0}, {1, 1}}}}));
     gearBtnAnim.addClip(
         kit::makeClip("landing_gear_btn_blink", 1,
                       {{"landingDownGear", AnimProperty::ColorAlpha, {{0, 1}, {0.5f, 0.35f}, {1, 1}}}},
