@@ -806,6 +806,9 @@ void buildLevels(Scene& s) {
                                              .size = {420, 230},
                                              .fontSize = 22,
                                              .alignment = engine::TextAnchor::UpperLeft});
+    // The descriptions run the weather and the passengers together on one line, with a gap
+    // between them: each is shown on a line of its own.
+    s.menu.missions_Text->breakAtGaps = true;
 
     // The chosen aircraft's ratings, two by two under the picture, clear of the
     // description and of START at any width.

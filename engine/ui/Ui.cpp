@@ -100,6 +100,29 @@ Rect RectTransform::canvasRect() const {
 
 // ---- widgets -------------------------------------------------------------------------
 
+std::string_view gapsAsBreaks(std::string_view text, std::string& scratch) {
+    auto gapAt = [&](size_t i) {
+        if (i == 0 || text[i] != ' ' || text[i - 1] == ' ' || text[i - 1] == '\n') return size_t{0};
+        size_t e = i;
+        while (e < text.size() && text[e] == ' ') ++e;
+        const bool between = e - i >= 2 && e < text.size() && text[e] != '\n' && text[e] != '\r';
+        return between ? e - i : size_t{0};
+    };
+    bool any = false;
+    for (size_t i = 0; i < text.size() && !any; ++i) any = gapAt(i) > 0;
+    if (!any) return text;
+    scratch.clear();
+    for (size_t i = 0; i < text.size();) {
+        if (const size_t n = gapAt(i)) {
+            scratch.push_back('\n');
+            i += n;
+        } else {
+            scratch.push_back(text[i++]);
+        }
+    }
+    return scratch;
+}
+
 void Text::fields(Fields& f) {
     f("text", text);
     f("fontSize", fontSize);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -111,8 +112,15 @@ public:
     Color color = Color::white();
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool bold = false;
+    /// Drawn with each run of two or more spaces between words as a line break: for texts
+    /// written as lines run together with a gap between them.
+    bool breakAtGaps = false;
     void fields(Fields& f) override;
 };
+
+/// `text` with each run of two or more spaces between two words made a line feed, into
+/// `scratch` (reused, so a steady text costs no allocation); `text` itself when it has none.
+std::string_view gapsAsBreaks(std::string_view text, std::string& scratch);
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 

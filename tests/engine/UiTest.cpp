@@ -550,3 +550,23 @@ TEST_F(UiFixture, EventTriggerHiddenOrDisabledUnderAHeldPointerGetsItsRelease) {
         run(kFrame);
     }
 }
+
+// A text drawn with its gaps as line breaks: a run of two or more spaces between two
+// words becomes a line feed; single spaces, spaces at a line's end or start, and the text
+// without any gap are left as they are.
+TEST(TextGaps, RunsOfSpacesBetweenWordsBecomeLineBreaks) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Weather: Cloudy / Night  Passenger: 3   \nParking lot: 2  ",
+         "Weather: Cloudy / Night\nPassenger: 3   \nParking lot: 2  "},
+        {"Mission 1 \nRunway Landing: Land Safely..!", "Mission 1 \nRunway Landing: Land Safely..!"},
+        {"a   b c  d", "a\nb c\nd"},
+        {"  lead", "  lead"},
+        {"tail   ", "tail   "},
+        {"", ""},
+    };
+    std::string scratch;
+    for (const Case& c : cases) EXPECT_EQ(engine::gapsAsBreaks(c.in, scratch), c.out) << c.in;
+}

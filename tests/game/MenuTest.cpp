@@ -570,6 +570,35 @@ TEST_F(MenuLayout, TheStoresInfoPanelStartsBelowTheBanner) {
     }
 }
 
+// The level selection's descriptions keep their texts as they are, and show the weather
+// and the passengers, which they run together with a gap, on lines of their own.
+TEST_F(MenuLayout, ADescriptionShowsEachOfItsItemsOnALine) {
+    openMenu();
+    std::string scratch;
+    for (int n = 2; n <= 5; ++n) {
+        switch (n) {
+        case 2:
+            menu().level2_Button();
+            break;
+        case 3:
+            menu().level3_Button();
+            break;
+        case 4:
+            menu().level4_Button();
+            break;
+        default:
+            menu().level5_Button();
+            break;
+        }
+        engine::Text* t = menu().missions_Text.get();
+        ASSERT_TRUE(t);
+        EXPECT_TRUE(t->breakAtGaps);
+        const std::string shown(engine::gapsAsBreaks(t->text, scratch));
+        EXPECT_NE(shown.find("\nPassenger: "), std::string::npos) << "mission " << n << ": " << shown;
+        EXPECT_EQ(shown.find("  Passenger"), std::string::npos) << "mission " << n;
+    }
+}
+
 // From 4:3 to 21:9 every screen of the menu fits on the canvas.
 TEST_F(MenuLayout, EveryScreenFitsFromFourThreeToTwentyOneNine) {
     ScreenGuard guard;

@@ -424,8 +424,9 @@ void UiRenderer::drawTree(GameObject& obj) {
             drawDefaultButton(px, tint);
         if (live(sl)) drawSlider(*sl, px, live(img), sl->interactable || !sl->showHandle ? 1.0f : 0.5f);
         if (live(txt))
-            drawText(txt->text, px, static_cast<float>(txt->fontSize) * scale_, txt->color, txt->alignment,
-                     txt->bold, true);
+            drawText(txt->breakAtGaps ? gapsAsBreaks(txt->text, gapScratch_) : std::string_view(txt->text),
+                     px, static_cast<float>(txt->fontSize) * scale_, txt->color, txt->alignment, txt->bold,
+                     true);
     }
 
     const bool clip = rt && live(sr);

@@ -126,6 +126,7 @@ private:
     float scale_ = 1; ///< pixels per canvas unit
     int lastVertices_ = 0;
     int shadowLayers_ = 4;
+    std::string gapScratch_; ///< a text drawn with its gaps as line breaks
 };
 
 } // namespace engine::gl
