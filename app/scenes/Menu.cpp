@@ -394,8 +394,8 @@ void buildStore(Scene& s) {
     GameObject& info = kit::addUi(w, {.name = "info",
                                       .parent = &store,
                                       .anchor = {1, 0.5f},
-                                      .position = {kInfoX, -8},
-                                      .size = {kInfoWidth, 484},
+                                      .position = {kInfoX, -14},
+                                      .size = {kInfoWidth, 472},
                                       .color = kit::kPanel,
                                       .sprite = "rounded",
                                       .raycastTarget = true});
