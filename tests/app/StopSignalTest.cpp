@@ -54,13 +54,15 @@ protected:
     /// Starts the game (in a shell line that records its pid; `window` under a display of its
     /// own), lets it run for `runFor` seconds, sends `sig` and waits for it to end.
     Ended stop(const std::vector<std::string>& args, int sig, bool window, double runFor = 1.5) {
-        const fs::path pidFile = dir / "game.pid", outFile = dir / "game.out";
+        const fs::path pidFile = dir / "game.pid", outFile = dir / "game.out", rcFile = dir / "game.rc";
         fs::remove(pidFile);
-        std::string inner = "echo $$ > ";
-        inner.append(apptest::quoteArg(pidFile.string()))
-            .append("; exec ")
-            .append(apptest::quoteArg(VANTOREL_BINARY));
+        fs::remove(rcFile);
+        // The shell line records the game's pid and, once it ends, its status (128 + the
+        // signal when killed by one): xvfb-run's own status also tells of its clean-up.
+        std::string inner = apptest::quoteArg(VANTOREL_BINARY);
         for (const auto& a : args) inner.append(" ").append(apptest::quoteArg(a));
+        inner.append(" & echo $! > ").append(apptest::quoteArg(pidFile.string()));
+        inner.append("; wait $!; echo $? > ").append(apptest::quoteArg(rcFile.string()));
         std::string cmd;
         if (window) cmd.append("xvfb-run -a -s '-screen 0 1280x720x24' ");
         cmd.append("sh -c ")
@@ -92,31 +94,19 @@ protected:
         using clock = std::chrono::steady_clock;
         const auto sent = clock::now();
         kill(pid, sig);
-        // The game is the shell's own process (exec), or xvfb-run's child: wait for it to go.
-        int status = -1;
+        // The game has ended once the shell line wrote its status.
         bool gone = false;
         while (!gone && clock::now() - sent < std::chrono::seconds(20)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (window) {
-                gone = kill(pid, 0) != 0;
-            } else if (waitpid(shell, &status, WNOHANG) == shell) {
-                gone = true;
-            }
+            gone = !readAll(rcFile).empty();
         }
         e.seconds = std::chrono::duration<double>(clock::now() - sent).count();
         if (!gone) {
             kill(pid, SIGKILL);
             e.seconds = 1e9;
         }
-        if (window) {
-            waitpid(shell, &status, 0);
-            // xvfb-run gives the game's exit code; 128 + the signal for a signal.
-            status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        } else {
-            status = WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                     : WIFEXITED(status) ? WEXITSTATUS(status)
-                                         : -1;
-        }
+        waitpid(shell, nullptr, 0);
+        const int status = gone ? std::atoi(readAll(rcFile).c_str()) : -1;
         e.status = status;
         e.out = readAll(outFile);
         return e;
