@@ -12,6 +12,7 @@
 #include "engine/scenes/Scenes.h"
 #include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
+#include "frontend/SavedKeys.h"
 
 #include <chrono>
 #include <cmath>
@@ -109,6 +110,12 @@ std::string lastFlightPath(const std::string& prefsPath) {
     if (prefsPath == ":memory:") return {};
     const fs::path p(prefsPath.empty() ? engine::Prefs::defaultPath() : prefsPath);
     return (p.parent_path() / "last-flight.vrec").string();
+}
+
+std::string bestFlightPath(const std::string& lastFlight, const char* what, int mission) {
+    return (fs::path(lastFlight).parent_path() /
+            ("best-" + std::string(what) + "-" + std::to_string(mission) + ".vrec"))
+        .string();
 }
 
 bool isFlightScene(int buildIndex) {
@@ -266,6 +273,29 @@ bool LiveSession::step(const std::function<bool()>& events) {
     return !over_;
 }
 
+namespace {
+
+/// Written whole, then put in place: a kill leaves the old flight or the new one.
+void keepAs(const std::string& path, const std::string& text, const char* what) {
+    const std::string part = path + ".part";
+    {
+        std::ofstream f(part, std::ios::trunc);
+        f << text;
+        f.flush();
+        if (!f) {
+            engine::Log::warning(std::string("The ") + what + " could not be kept in " + path);
+            return;
+        }
+    }
+    std::error_code ec;
+    fs::rename(part, path, ec);
+    if (ec)
+        engine::Log::warning(std::string("The ") + what + " could not be kept in " + path + ": " +
+                             ec.message());
+}
+
+} // namespace
+
 void LiveSession::beginFlight(int index) {
     const std::string& name = sceneList()[static_cast<size_t>(index)].name;
     engine::Prefs::flush();
@@ -281,6 +311,9 @@ void LiveSession::beginFlight(int index) {
     }
     flight_ = std::make_unique<Recorder>(kMaxFlightBytes);
     flight_->beginWith(header);
+    flightMission_ = name.size() > 5 ? std::atoi(name.c_str() + 5) : 0;
+    bestTimeBefore_ = engine::Prefs::getInt(keys::bestTime(flightMission_));
+    bestLandingBefore_ = engine::Prefs::getInt(keys::bestLanding(flightMission_), -1);
     flightFrames_ = 0;
 }
 
@@ -296,20 +329,16 @@ void LiveSession::endFlight() {
     keptDigest_ = digest;
     flight_.reset();
     if (keepPath_.empty()) return;
-    // Written whole, then put in place: a kill leaves the old flight or the new one.
-    const std::string part = keepPath_ + ".part";
-    {
-        std::ofstream f(part, std::ios::trunc);
-        f << kept_;
-        f.flush();
-        if (!f) {
-            engine::Log::warning("The last flight could not be kept in " + keepPath_);
-            return;
-        }
+    keepAs(keepPath_, kept_, "last flight");
+    // The flight that set a best is kept with it, until a flight beats that best.
+    if (flightMission_ > 0) {
+        const int32_t time = engine::Prefs::getInt(keys::bestTime(flightMission_));
+        const int32_t landing = engine::Prefs::getInt(keys::bestLanding(flightMission_), -1);
+        if (time > 0 && time != bestTimeBefore_)
+            keepAs(bestFlightPath(keepPath_, "time", flightMission_), kept_, "best time's flight");
+        if (landing >= 0 && landing != bestLandingBefore_)
+            keepAs(bestFlightPath(keepPath_, "landing", flightMission_), kept_, "best landing's flight");
     }
-    std::error_code ec;
-    fs::rename(part, keepPath_, ec);
-    if (ec) engine::Log::warning("The last flight could not be kept in " + keepPath_ + ": " + ec.message());
 }
 
 bool LiveSession::takeReplayRequest() {

@@ -23,6 +23,10 @@ namespace app {
 /// kept in memory (the flight is then kept in memory only).
 std::string lastFlightPath(const std::string& prefsPath);
 
+/// Where the flight that set a mission's best is kept, beside the last flight:
+/// "best-time-N.vrec" or "best-landing-N.vrec" (`what` "time" or "landing", N from 1).
+std::string bestFlightPath(const std::string& lastFlight, const char* what, int mission);
+
 /// True for the scenes a flight is kept of (the missions).
 bool isFlightScene(int buildIndex);
 
@@ -102,6 +106,10 @@ private:
     std::string kept_, keptDigest_;
     std::string comeBackLines_;
     int pendingFlight_ = -1;
+    /// The mission under way (from 1; 0 none) and its bests as the flight began: a flight
+    /// that changes one is kept as that best's flight too.
+    int flightMission_ = 0;
+    int32_t bestTimeBefore_ = 0, bestLandingBefore_ = 0;
     long long flightFrames_ = 0;
     bool endAfterStep_ = false;
     int screenW_ = 0, screenH_ = 0;

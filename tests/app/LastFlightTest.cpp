@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
 #include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
@@ -205,6 +206,63 @@ std::string repeated(const std::string& line, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += line;
     return out;
+}
+
+/// The text of a file, "" when there is none.
+std::string fileText(const fs::path& p) {
+    std::ifstream f(p);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A flight that sets a best is kept as that best's flight, beside the last flight; a later
+// flight that beats nothing leaves it. (The completion is raised from outside the flight
+// here: the kept text is what is checked, not its replay.)
+TEST_F(LastFlight, TheFlightThatSetABestIsKeptWithIt) {
+    const std::string keep = app::lastFlightPath(o.prefs);
+    const fs::path bestTime = app::bestFlightPath(keep, "time", 1);
+    EXPECT_EQ(bestTime, dir / "best-time-1.vrec");
+    app::LiveSession live(o, nullptr, keep, true);
+    ASSERT_TRUE(live.start());
+    steps(live, 200);
+    std::string out;
+    const auto fly = [&](bool complete) {
+        // The first time from the main menu; after a flight the menu opens on the missions.
+        const char* toMission = complete ? "tap play\nwait 0.2\ntap select_to_level\ntap start\n"
+                                         : "expect shown levelsDialogue true\ntap level1_Button\ntap start\n";
+        ASSERT_EQ(script(live.game(), toMission, &out), 0) << out;
+        for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
+        ASSERT_TRUE(live.flying());
+        steps(live, 120, [&](int i) {
+            if (i == 0) engine::DeviceInput::key(engine::Key::Shift, true);
+            if (i == 40) engine::DeviceInput::key(engine::Key::Shift, false);
+            if (!complete && i == 118) engine::DeviceInput::key(engine::Key::Escape, true);
+            if (!complete && i == 119) engine::DeviceInput::key(engine::Key::Escape, false);
+        });
+        if (complete) {
+            ASSERT_EQ(script(live.game(), "set Game_Manager.isComplete true\n", &out), 0) << out;
+            steps(live, 2);
+            ASSERT_EQ(script(live.game(), "expect shown completeDialogue true\n", &out), 0) << out;
+        }
+        ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
+        for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
+        ASSERT_FALSE(live.flying());
+        steps(live, 30);
+    };
+    ASSERT_NO_FATAL_FAILURE(fly(true));
+    EXPECT_GT(engine::Prefs::getInt("best_Time_1"), 0);
+    const std::string first = fileText(keep);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(fileText(bestTime), first) << "the flight that set the time";
+    EXPECT_FALSE(fs::exists(app::bestFlightPath(keep, "landing", 1))) << "no touchdown, no landing best";
+
+    ASSERT_NO_FATAL_FAILURE(fly(false));
+    ASSERT_NE(fileText(keep).find("\nflight \"Level1\"\n"), std::string::npos) << "mission 1 again";
+    const std::string second = fileText(keep);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fileText(bestTime), first) << "a flight that beat nothing leaves the best's flight";
+    EXPECT_EQ(live.finish(), 0);
 }
 
 TEST_F(LastFlight, AKeptFileOfAnotherBuildOrCutShortOrTooLongIsNotOffered) {
