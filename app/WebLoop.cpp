@@ -12,6 +12,7 @@
 #include "app/Runner.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Joystick.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -200,6 +201,57 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
                   (hi.y - lo.y) / toCss, o->activeInHierarchy() ? "true" : "false");
     reply() = buf;
     return reply().c_str();
+}
+
+/// Every control a finger can work now (a shown, interactable button, slider, press
+/// area or stick), with the box it takes touches in (UiInput::touchBox) in CSS pixels
+/// from the canvas's top left, the canvas it is on, and whether a touch at its middle
+/// reaches it (no screen over it), as JSON [{"name","x","y","w","h","canvas","top"}].
+EMSCRIPTEN_KEEPALIVE const char* vantorel_controls() {
+    std::string& r = reply();
+    r = "[";
+    if (!app::session || !app::session->game) return (r += "]").c_str();
+    const float toCss = static_cast<float>(emscripten_get_device_pixel_ratio());
+    for (const auto& o : app::session->game->world().objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        const engine::RectTransform* rt = o->get<engine::RectTransform>();
+        if (!rt) continue;
+        const auto* b = o->get<engine::Button>();
+        const auto* sl = o->get<engine::Slider>();
+        const auto* t = o->get<engine::EventTrigger>();
+        const auto* j = o->get<engine::Joystick>();
+        const bool control = (b && b->isActiveAndEnabled() && b->interactable) ||
+                             (sl && sl->isActiveAndEnabled() && sl->interactable) ||
+                             (t && t->isActiveAndEnabled()) || (j && j->isActiveAndEnabled());
+        if (!control) continue;
+        bool canvasOn = true;
+        const engine::GameObject* root = o.get();
+        for (const engine::Transform* p = &o->transform(); p && canvasOn; p = p->parent())
+            if (const auto* c = p->gameObject().get<engine::Canvas>()) {
+                canvasOn = c->enabled();
+                root = &p->gameObject();
+            }
+        if (!canvasOn) continue;
+        const engine::Rect c = engine::UiInput::touchBox(*o);
+        // On top where it is: a touch at its middle reaches it, not a screen over it.
+        const engine::GameObject* top = engine::UiInput::hit(rt->canvasRect().center());
+        while (top && top != o.get())
+            top = top->transform().parent() ? &top->transform().parent()->gameObject() : nullptr;
+        const engine::Vec2 lo = engine::Screen::toPixels({c.x, c.y});
+        const engine::Vec2 hi = engine::Screen::toPixels({c.x + c.w, c.y + c.h});
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "%s{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"name\":", r.size() > 1 ? "," : "",
+                      lo.x / toCss, (static_cast<float>(engine::Screen::height) - hi.y) / toCss,
+                      (hi.x - lo.x) / toCss, (hi.y - lo.y) / toCss);
+        r += buf;
+        jsonText(r, o->name);
+        r += ",\"canvas\":";
+        jsonText(r, root->name);
+        r += top ? ",\"top\":true}" : ",\"top\":false}";
+    }
+    r += "]";
+    return r.c_str();
 }
 
 /// 1 while a finger (or the mouse) that went down on the UI object `name` is still down

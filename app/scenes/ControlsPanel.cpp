@@ -19,10 +19,10 @@ void addControlsPanel(engine::World& w, engine::GameObject& settingsPanel, engin
         b.bind(settings, fn);
         return b;
     };
-    settings.sensitivityText = button("cycleSensitivity", 60, &ControlSettings::cycleSensitivity)
+    settings.sensitivityText = button("cycleSensitivity", 64, &ControlSettings::cycleSensitivity)
                                    .gameObject()
                                    .getInChildren<engine::Text>();
-    settings.invertText = button("toggleInvertPitch", -20, &ControlSettings::toggleInvertPitch)
+    settings.invertText = button("toggleInvertPitch", -28, &ControlSettings::toggleInvertPitch)
                               .gameObject()
                               .getInChildren<engine::Text>();
     kit::addButton(w, {.name = "hideControls",

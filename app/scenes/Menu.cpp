@@ -271,8 +271,8 @@ void buildMain(Scene& s) {
     GameObject& buttons = kit::addUi(w, {.name = "buttons",
                                          .parent = &menu,
                                          .anchor = {0, 0.5f},
-                                         .position = {210, -40},
-                                         .size = {320, 460},
+                                         .position = {210, 0},
+                                         .size = {320, 540},
                                          .image = false});
     struct Entry {
         const char* name;
@@ -290,12 +290,12 @@ void buildMain(Scene& s) {
                    {.name = e.name,
                     .parent = &buttons,
                     .position = {0, y},
-                    .size = {280, e.fn == &Menu_Manager::play ? 84.0f : 66.0f},
+                    .size = {280, e.fn == &Menu_Manager::play ? 96.0f : 88.0f},
                     .color = e.fn == &Menu_Manager::play ? kit::kGood : kit::kButton,
                     .label = e.label,
                     .labelSize = e.fn == &Menu_Manager::play ? 40 : 28},
                    e.fn);
-        y -= e.fn == &Menu_Manager::play ? 100 : 82;
+        y -= e.fn == &Menu_Manager::play ? 106 : 96;
     }
     // Under the list, shown once a mission has been flown in the window build.
     auto& lastFlight = s.canvas->add<LastFlightControl>();
@@ -368,22 +368,22 @@ void buildStore(Scene& s) {
             float x;
             void (rotate_cam::*fn)();
         } views[] = {
-            {"call_left", "icon:left", -96, &rotate_cam::call_left},
-            {"call_up", "icon:up", -32, &rotate_cam::call_up},
-            {"call_down", "icon:down", 32, &rotate_cam::call_down},
-            {"call_right", "icon:right", 96, &rotate_cam::call_right},
+            {"call_left", "icon:left", -141, &rotate_cam::call_left},
+            {"call_up", "icon:up", -47, &rotate_cam::call_up},
+            {"call_down", "icon:down", 47, &rotate_cam::call_down},
+            {"call_right", "icon:right", 141, &rotate_cam::call_right},
         };
         for (const auto& v : views) {
             engine::Button& b = bound(kit::addButton(w, {.name = v.name,
                                                          .parent = &store,
                                                          .anchor = {0.5f, 1},
                                                          .position = {kStandScreenX + v.x, -120},
-                                                         .size = {52, 52},
+                                                         .size = {64, 64},
                                                          .sprite = "circle"}),
                                       *s.views, v.fn);
             kit::addUi(w, {.name = std::string(v.name) + " icon",
                            .parent = &b.gameObject(),
-                           .size = {30, 30},
+                           .size = {36, 36},
                            .color = Color::white(),
                            .sprite = v.icon});
         }
@@ -475,7 +475,7 @@ void buildStore(Scene& s) {
     storeButton(s,
                 {.name = "buy_plane",
                  .parent = &price,
-                 .position = {0, -30},
+                 .position = {0, -22},
                  .size = {220, 64},
                  .color = kit::kGood,
                  .label = "BUY"},
@@ -483,7 +483,7 @@ void buildStore(Scene& s) {
     GameObject& select = storeButton(s,
                                      {.name = "select_to_level",
                                       .parent = &info,
-                                      .position = {0, -110},
+                                      .position = {0, -102},
                                       .size = {240, 70},
                                       .color = kit::kGood,
                                       .label = "SELECT",
@@ -495,7 +495,7 @@ void buildStore(Scene& s) {
                 {.name = "purchase2Xftn",
                  .parent = &info,
                  .anchor = {0.5f, 0},
-                 .position = {0, 44},
+                 .position = {0, 60},
                  .size = {260, 56},
                  .color = kit::kAccent,
                  .label = "2X BOOST",
@@ -884,7 +884,7 @@ void buildSettings(Scene& s) {
         engine::Button& b = kit::addButton(w, {.name = name,
                                                .parent = d.panel,
                                                .position = {0, 0},
-                                               .size = {300, 66},
+                                               .size = {270, 66},
                                                .label = label,
                                                .active = active});
         b.onClick = std::move(click);
@@ -897,8 +897,8 @@ void buildSettings(Scene& s) {
     GameObject* off = toggle("soundOff", "SOUND: OFF", false, [mm] {
         if (Menu_Manager* m = mm.get()) m->MenuSound_click(true);
     });
-    on->transform().localPosition = {0, 90, 0};
-    off->transform().localPosition = {0, 90, 0};
+    on->transform().localPosition = {0, 100, 0};
+    off->transform().localPosition = {0, 100, 0};
     s.menu.soundOn = on;
     s.menu.soundOff = off;
 
@@ -909,15 +909,15 @@ void buildSettings(Scene& s) {
     GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", false, [mm] {
         if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
     });
-    musicOn->transform().localPosition = {0, 10, 0};
-    musicOff->transform().localPosition = {0, 10, 0};
+    musicOn->transform().localPosition = {0, 8, 0};
+    musicOff->transform().localPosition = {0, 8, 0};
     s.menu.musicOn = musicOn;
     s.menu.musicOff = musicOff;
 
     menuButton(s,
                {.name = "showPrivacy",
                 .parent = d.panel,
-                .position = {0, -70},
+                .position = {0, -80},
                 .size = {300, 60},
                 .label = "PRIVACY"},
                &Menu_Manager::showPrivacy);

@@ -971,7 +971,7 @@ void ConsentForm::ShowPrivacyOptionsForm(std::function<void(std::optional<FormEr
                            20);
     body.color = Color{0.2f, 0.2f, 0.25f, 1};
     // The two answers look alike: the same size, the same colour, side by side.
-    const Vec2 buttonSize{300, 64};
+    const Vec2 buttonSize{300, 88}; // a thumb's height on a small phone
     const Color buttonColor{0.15f, 0.42f, 0.78f, 1};
     struct Answer {
         const char* name;

@@ -429,8 +429,7 @@ template <class Pred> GameObject* nearest(GameObject* o, Pred pred) {
 void visit(GameObject& o, Vec2 p, GameObject*& top) {
     if (o.destroyed() || !o.activeInHierarchy()) return;
     if (Canvas* c = o.get<Canvas>(); c && !c->enabled()) return;
-    if (takesPointer(o))
-        if (const RectTransform* rt = o.get<RectTransform>(); rt && rt->contains(p)) top = &o;
+    if (takesPointer(o) && o.get<RectTransform>() && UiInput::touchBox(o).contains(p)) top = &o;
     const auto& kids = o.transform().children();
     for (size_t i = 0; i < kids.size(); ++i) visit(kids[i]->gameObject(), p, top);
 }
@@ -471,6 +470,16 @@ GameObject* alive(const Handle<GameObject>& h) {
 }
 
 } // namespace
+
+Rect UiInput::touchBox(const GameObject& o) {
+    const RectTransform* rt = o.get<RectTransform>();
+    if (!rt) return {};
+    Rect r = rt->canvasRect();
+    if (!handlesPress(o)) return r;
+    if (r.w < kMinTouchSize) r = {r.x - (kMinTouchSize - r.w) / 2, r.y, kMinTouchSize, r.h};
+    if (r.h < kMinTouchSize) r = {r.x, r.y - (kMinTouchSize - r.h) / 2, r.w, kMinTouchSize};
+    return r;
+}
 
 GameObject* UiInput::hit(Vec2 p) {
     World* w = World::current();

@@ -300,6 +300,11 @@ public:
     /// below `belowSortOrder` overlap this canvas rectangle? Something drawn over the game
     /// (a banner) asks, to keep off the game's controls.
     static bool controlUnder(const Rect& r, int belowSortOrder);
+    /// Where a control takes touches: its rectangle, grown about its centre to at least
+    /// kMinTouchSize on each side (a thumb's width: 44 CSS pixels on a phone 360 CSS pixels
+    /// high), so a small button still takes a thumb. Other objects: their rectangle.
+    static Rect touchBox(const GameObject& o);
+    static constexpr float kMinTouchSize = 88; ///< canvas units
     static constexpr float kDragThreshold = 8; ///< canvas units
 
 private:

@@ -5,7 +5,8 @@
 // hook), puts three fingers on the stick, the throttle and a button and lifts them in
 // every order, loses the WebGL context mid-flight and gets it back, takes screenshots,
 // reloads and finds the saved progress, opens a second tab of the game (it reads the
-// store, never writes, and takes over when the first closes), and plays a scenario
+// store, never writes, and takes over when the first closes), measures every control's
+// touch box on a 640x360 phone (44 CSS pixels at least), and plays a scenario
 // script inside the page. Prints what it measured: the download as served, the time to
 // the first frame and the frame time.
 //
@@ -582,6 +583,92 @@ async function main() {
   st = await hook('stats()');
   check(st.height === Math.round(safeH * VIEW.scale), `the drawable fills the safe area (${st.width}x${st.height})`);
   await shot('safe-area.png');
+
+  // ---- thumb-sized controls on a small phone ----------------------------------------------------
+  // On a 640x360 landscape screen every control a player touches, in the menu and in
+  // flight, takes touches in a box of at least 44 CSS pixels each way (the UI's own touch
+  // boxes), no two controls on top share any of it, and the stick and the throttle leave
+  // the middle of the screen free. A fresh store, so the consent form comes too.
+  step = 'thumb-sized controls at 640x360';
+  await page.send('Emulation.setSafeAreaInsetsOverride', { insets: { left: 0, right: 0, top: 0, bottom: 0 } });
+  const SMALL = { width: 640, height: 360 };
+  await page.send('Emulation.setDeviceMetricsOverride', {
+    width: SMALL.width, height: SMALL.height, deviceScaleFactor: 2, mobile: true,
+    screenOrientation: { type: 'landscapePrimary', angle: 90 },
+  });
+  await page.send('Storage.clearDataForOrigin', { origin: new URL(srv.url).origin, storageTypes: 'all' });
+  await open(srv.url, 'the first frame on a small phone');
+  figures.smallestControlCss = {};
+  const measure = async (screen) => {
+    await waitFrames(20, `${screen} to settle`);
+    const all = await hook('controls()');
+    const c = await hook('canvasRect()');
+    const seen = all.filter((b) => b.x + b.w > 1 && b.y + b.h > 1 && b.x < c.w - 1 && b.y < c.h - 1);
+    check(seen.length > 0, `${screen}: controls to measure`);
+    const small = seen.filter((b) => Math.min(b.w, b.h) < 44);
+    figures.smallestControlCss[screen] = +Math.min(...seen.map((b) => Math.min(b.w, b.h))).toFixed(1);
+    check(small.length === 0, `${screen}: every control is at least 44 CSS px (${small.map((b) => `${b.name} ${b.w.toFixed(1)}x${b.h.toFixed(1)}`).join(', ')})`);
+    const top = seen.filter((b) => b.top), shared = [];
+    for (let i = 0; i < top.length; i++)
+      for (let k = i + 1; k < top.length; k++) {
+        const a = top[i], b = top[k];
+        if (a.canvas !== b.canvas) continue;
+        const ox = Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x), oy = Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y);
+        if (ox > 0.5 && oy > 0.5) shared.push(`${a.name}/${b.name} ${ox.toFixed(1)}x${oy.toFixed(1)}`);
+      }
+    check(shared.length === 0, `${screen}: no two controls share a touch box (${shared.join(', ')})`);
+    return seen;
+  };
+  await waitValue('shown AdConsentForm', 'true', 60000);
+  await measure('consent form');
+  await shot('small-consent.png');
+  await tap('AdConsentYes');
+  await waitValue('scene', '"Menu"', 60000);
+  await clearAds();
+  await measure('menu');
+  await shot('small-menu.png');
+  for (const [button, screen] of [
+    ['inapp_cash', 'cash offers'],
+    ['Show_ad_life_dialogue', 'energy offers'],
+    ['store_View', 'store'],
+    ['setting', 'settings'],
+  ]) {
+    await clearAds(10);
+    await tap(button);
+    await measure(screen);
+    await shot(`small-${screen.replace(/ /g, '-')}.png`);
+    if (screen === 'settings') {
+      await tap('showControls');
+      await measure('controls');
+      await tap('hideControls');
+    }
+    await run('scene Menu\n');
+    await waitFrames(10);
+  }
+  await clearAds(10);
+  await tap('play');
+  await tap('select_to_level');
+  await measure('missions');
+  await shot('small-missions.png');
+  if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
+  await tap('start');
+  await waitValue('scene', '"Level1"', 60000);
+  await clearAds();
+  await waitValue('shown gamePlay', 'true', 30000);
+  const flying = await measure('flight');
+  await shot('small-flight.png');
+  // The middle of the screen, a third of it each way, is the picture's: no stick or throttle.
+  const mid = { x: SMALL.width / 3, y: SMALL.height / 3, w: SMALL.width / 3, h: SMALL.height / 3 };
+  for (const name of ['joyStick', 'Throttle']) {
+    const b = flying.find((k) => k.name === name);
+    check(!!b, `${name} is a control in flight`);
+    const clear = b.x + b.w <= mid.x || b.x >= mid.x + mid.w || b.y + b.h <= mid.y || b.y >= mid.y + mid.h;
+    check(clear, `${name} leaves the middle of the screen free (${JSON.stringify(b)})`);
+  }
+  await page.eval('history.back()');
+  await waitValue('shown pauseDialogue', 'true', 10000);
+  await measure('pause');
+  await shot('small-pause.png');
 
   // ---- the floor: an empty WebGL 2 page of the same size, in the same chromium -------------
   step = 'measure an empty WebGL 2 page';
