@@ -623,7 +623,7 @@ async function main() {
   await measure('consent form');
   await shot('small-consent.png');
   await tap('AdConsentYes');
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await clearAds();
   await measure('menu');
   await shot('small-menu.png');
@@ -652,7 +652,7 @@ async function main() {
   await shot('small-missions.png');
   if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
   await tap('start');
-  await waitValue('scene', '"Level1"', 60000);
+  await untilScene('Level1');
   await clearAds();
   await waitValue('shown gamePlay', 'true', 30000);
   const flying = await measure('flight');
