@@ -34,11 +34,24 @@ target_link_options(vantorel PRIVATE ${WEB_OPT}
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets/audio@/assets/audio"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts@/assets/fonts"
   "SHELL:--exclude-file *LICENSE*")
-# The page itself and the licences of what it ships.
-add_custom_command(TARGET vantorel POST_BUILD
+# The page itself, its manifest and icons, the licences of what it ships, and last the
+# service worker that keeps them all for offline play (its version hashes every file).
+file(GLOB WEB_ICONS CONFIGURE_DEPENDS ${WEB_PAGE_SOURCE}/icons/*.png)
+add_custom_command(OUTPUT ${WEB_PAGE_DIR}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_SOURCE}/index.html ${WEB_PAGE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_SOURCE}/manifest.webmanifest
+          ${WEB_PAGE_DIR}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_PAGE_DIR}/icons
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_ICONS} ${WEB_PAGE_DIR}/icons
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/LICENSE.DejaVu
-          ${WEB_PAGE_DIR}/LICENSE.DejaVu.txt)
+          ${WEB_PAGE_DIR}/LICENSE.DejaVu.txt
+  COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${WEB_PAGE_DIR} -DTEMPLATE=${WEB_PAGE_SOURCE}/sw.js
+          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/WebOffline.cmake
+  DEPENDS vantorel ${WEB_PAGE_SOURCE}/index.html ${WEB_PAGE_SOURCE}/manifest.webmanifest ${WEB_ICONS}
+          ${WEB_PAGE_SOURCE}/sw.js ${CMAKE_CURRENT_SOURCE_DIR}/cmake/WebOffline.cmake
+  COMMENT "The page, its manifest and its service worker"
+  VERBATIM)
+add_custom_target(vantorel_page ALL DEPENDS ${WEB_PAGE_DIR}/sw.js)
 
 # Node 18 and later have fetch(), which this Emscripten would use on a file path: the
 # module is compiled at once instead.

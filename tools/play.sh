@@ -9,7 +9,7 @@ if [[ "${1:-}" == "--web" ]]; then
   tools/install-deps.sh web
   export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
   cmake --preset web >/dev/null
-  cmake --build --preset web --target vantorel
+  cmake --build --preset web --target vantorel_page
   exec node tools/web-serve.mjs --dir build/web/page "$@"
 fi
 tools/install-deps.sh

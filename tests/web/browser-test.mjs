@@ -13,7 +13,7 @@
 //   node tests/web/browser-test.mjs [--build build/web] [--shots DIR] [--script NAME.vtest]
 //
 // Exits 0 when every check held, 1 with the failed step named, 2 when it could not run.
-import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Browser } from './cdp.mjs';
@@ -680,6 +680,86 @@ async function main() {
     flight: +(figures.flightFrame.frameGapMs / empty.frameGapMs).toFixed(3),
     menu: +(figures.menuFrame.frameGapMs / empty.frameGapMs).toFixed(3),
   };
+
+  // ---- installable, and offline after one visit --------------------------------------------
+  // The page's service worker keeps this version; with the server stopped a fresh tab still
+  // opens the game and flies mission 1. Then a new build (another sw.js) is fetched in the
+  // background, a notice says so, and the next start takes it.
+  step = 'the manifest';
+  await open(srv.url, 'the first frame');
+  const manifest = await page.eval(`fetch(document.querySelector('link[rel=manifest]').href).then((r) => r.json())`);
+  check(manifest.display === 'fullscreen' && manifest.orientation === 'landscape' && !!manifest.theme_color,
+    `the manifest asks for full screen in landscape (${manifest.display}, ${manifest.orientation})`);
+  const iconSizes = await page.eval(`Promise.all(${JSON.stringify(manifest.icons)}.map((i) => new Promise((ok) => {
+    const im = new Image(); im.onload = () => ok(i.sizes + ':' + im.naturalWidth + 'x' + im.naturalHeight); im.onerror = () => ok(i.sizes + ':none');
+    im.src = i.src; })))`);
+  check(iconSizes.every((t) => { const [want, got] = t.split(':'); return want === got; }) && iconSizes.some((t) => t.startsWith('512x512')),
+    `the manifest's icons load at their sizes (${iconSizes.join(', ')})`);
+
+  step = 'the service worker keeps the game';
+  await page.waitFor('navigator.serviceWorker.controller && vantorelTest.offline.ready && vantorelTest.offline.version', {
+    timeoutMs: 60000, what: 'the service worker to keep this version',
+  });
+  const version = await page.eval('vantorelTest.offline.version');
+  const kept = await page.eval(`caches.open('vantorel-' + vantorelTest.offline.version).then((c) => c.keys()).then((k) => k.map((r) => new URL(r.url).pathname))`);
+  check(['/index.html', '/vantorel.js', '/vantorel.wasm', '/vantorel.data', '/manifest.webmanifest'].every((f) => kept.includes(f)),
+    `the worker keeps the page, the code and the data (${kept.join(' ')})`);
+  log(`service worker version ${version}, ${kept.length} files kept`);
+
+  step = 'offline: the page opens and flies mission 1 with the server stopped';
+  const port = srv.port;
+  await browser.send('Target.closeTarget', { targetId: page.targetId });
+  await new Promise((ok) => { server.close(ok); server.closeAllConnections(); });
+  server = null;
+  page = await phonePage();
+  const offlineStart = Date.now();
+  await page.send('Page.navigate', { url: srv.url });
+  await page.waitFor('window.vantorelTest && (vantorelTest.ready || vantorelTest.errors.length)', { timeoutMs: 90000, what: 'the first frame offline' });
+  check((await page.eval('vantorelTest.errors')).length === 0, 'the page opens with no server');
+  figures.offlineOpenToFirstFrameMs = Date.now() - offlineStart;
+  await waitValue('scene', '"Menu"', 60000);
+  await clearAds();
+  await shot('offline-menu.png');
+  await tap('play');
+  await tap('select_to_level');
+  if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
+  await tap('start');
+  await waitValue('scene', '"Level1"', 60000);
+  await clearAds();
+  await waitValue('shown gamePlay', 'true', 30000);
+  const offSpeed0 = await number('HeliController.speed');
+  const offThrTop = await centre('Throttle', 0.5, 0.1);
+  const offThrBottom = await centre('Throttle', 0.5, 0.98);
+  await page.touch('touchStart', [{ ...offThrTop, id: 21 }]);
+  await waitFrames(2);
+  await page.touch('touchMove', [{ ...offThrBottom, id: 21 }]);
+  await waitFrames(90, 'frames flown offline');
+  await page.touch('touchEnd', []);
+  const offSpeed1 = await number('HeliController.speed');
+  check(offSpeed1 < offSpeed0 - 0.03, `offline, mission 1 flies and answers the throttle (speed ${offSpeed0} -> ${offSpeed1})`);
+  check((await value('collisionDetect.planeCrash')) === 'false', 'offline, the aircraft is flying');
+  await shot('offline-flight.png');
+
+  step = 'a new version is fetched in the background and taken at the next start';
+  const srv2 = await serve({ dir: pageDir, port, mounts: { '/scenarios': join(root, 'tests/scenarios') }, quiet: true });
+  server = srv2.server;
+  const sw = readFileSync(join(pageDir, 'sw.js'), 'utf8');
+  const newVersion = `${version}-next`;
+  check(sw.includes(`'${version}'`), 'sw.js carries the version the page reports');
+  srv2.overrides.set('/sw.js', Buffer.from(sw.replace(`'${version}'`, `'${newVersion}'`)));
+  await page.eval('vantorelTest.offline.update()');
+  await page.waitFor('vantorelTest.offline.waiting', { timeoutMs: 60000, what: 'the new version to be fetched' });
+  const notices = await page.eval('vantorelTest.notices');
+  check(notices.some((n) => /new version/i.test(n)), `a notice tells of the new version (${notices.join(' | ')})`);
+  await shot('update-ready.png');
+  check((await page.eval('vantorelTest.offline.version')) === version, 'the running game keeps its version');
+  await open(srv.url, 'the first frame of the next start');
+  await page.waitFor(`vantorelTest.offline.version === ${JSON.stringify(newVersion)}`, { timeoutMs: 30000, what: 'the new version to take over' });
+  check(await page.eval('!!vantorelTest.offline.updated'), 'the next start runs the new version and says so');
+  const caches = await page.eval('caches.keys()');
+  check(caches.length === 1 && caches[0] === `vantorel-${newVersion}`, `the old version's files are gone (${caches.join(' ')})`);
+  await waitFrames(10);
+  await shot('updated.png');
 }
 
 const deadline = setTimeout(() => {
