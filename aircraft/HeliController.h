@@ -223,6 +223,8 @@ private:
     void gearRise_Anim(bool gearUp, bool land);
     void play_Gear_anim();
     void stopAnim();
+    /// The gear is down and locked: the player feels it.
+    void gearDownLocked();
     void landing_Gear_btn_down();
     void landingGear_false();
     void play_blink();

@@ -8,6 +8,7 @@
 #include "audio/PlaySound.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Haptics.h"
 #include "engine/scenes/Scenes.h"
 #include "frontend/Store_Manager.h"
 #include "missions/Game_Manager.h"
@@ -44,6 +45,8 @@ constexpr float kGearButtonHigh = 40;
 constexpr float kOnGround = 2.1f;
 // A gear change locks the button for this long.
 constexpr float kGearLockOut = 6.5f;
+// The gear's way down (its clip's length): it locks at the end.
+constexpr float kGearTravel = 2.0f;
 constexpr float kStopped = 0.1f;
 constexpr float kTooFastToStop = 0.75f;
 constexpr float kRouteCountdown = 10;
@@ -158,6 +161,7 @@ void HeliController::gearRise_Anim(bool gearUp, bool land) {
         else if (others)
             playClip(gearAnim2.get(), "aircraft_landing_Gear", true, engine::PlayMode::StopAll);
         invoke(&HeliController::stopAnim, kGearLockOut);
+        invoke(&HeliController::gearDownLocked, kGearTravel);
     }
 }
 
@@ -174,6 +178,11 @@ void HeliController::play_Gear_anim() {
         fast(gearAnim.get(), "GearRaise");
     else if (player_numb >= 1 && player_numb <= 5)
         fast(gearAnim2.get(), "aircraft_landing_Gear");
+}
+
+void HeliController::gearDownLocked() {
+    // Lowered by the player and locked: felt as well as heard.
+    if (isLandingGear) engine::Haptics::pulse(engine::Haptics::Pulse::GearLocked);
 }
 
 void HeliController::stopAnim() {

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Tilt.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformNotice.h"
@@ -194,6 +195,7 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
     engine::InputFeed::reset();
     engine::TouchInput::resetAll();
     engine::DeviceInput::reset();
+    engine::TiltInput::reset();
     engine::UiInput::reset();
     engine::Clock::resetOffset();
     engine::Environment::reset();

@@ -17,6 +17,7 @@
 #include "cameras/rotate_cam.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/platform/Haptics.h"
 #include "frontend/ControlSettings.h"
 #include "frontend/LastFlightControl.h"
 #include "frontend/Menu_Manager.h"
@@ -103,6 +104,7 @@ void registerGameClasses() {
     ClassRegistry::add("MyAudioSettings", &MyAudioSettings::staticFields);
     ClassRegistry::add("GoogleAdMobController", &GoogleAdMobController::staticFields);
     ClassRegistry::add("GDPRScript", &GDPRScript::staticFields);
+    ClassRegistry::add("Haptics", &engine::Haptics::staticFields);
 }
 
 void resetClassState() {
@@ -135,6 +137,7 @@ void resetClassState() {
     Follow_Checkpoints::Chk_instance.reset();
     SmoothMouseLook::instance.reset();
     engine::AudioListener::volume = 1;
+    engine::Haptics::reset();
 }
 
 } // namespace app

@@ -8,6 +8,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Tilt.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
@@ -158,7 +159,8 @@ enum class TargetKind {
     Enabled,
     Position,
     Text,
-    Log
+    Log,
+    Axis
 };
 
 struct Target {
@@ -192,6 +194,12 @@ std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t&
     if (w == "shown") return obj(TargetKind::Shown);
     if (w == "position") return obj(TargetKind::Position);
     if (w == "text") return obj(TargetKind::Text);
+    if (w == "axis") {
+        if (i + 1 >= a.size()) return "'axis' needs an axis name (\"Horizontal\", \"Vertical\")";
+        t = {TargetKind::Axis, a[i + 1], {}, c.quoted[i + 1]};
+        i += 2;
+        return std::nullopt;
+    }
     if (w == "log") {
         if (i + 1 >= a.size() || !c.quoted[i + 1]) return "'log' needs a \"quoted text\"";
         t = {TargetKind::Log, a[i + 1], {}, true};
@@ -208,7 +216,7 @@ std::optional<std::string> parseTarget(const ScenarioRunner::Command& c, size_t&
     if (dot == std::string::npos || dot == 0 || dot + 1 >= w.size())
         return "unknown target '" + w +
                "' (expected Class.field, pref, scene, sceneindex, timescale, active, shown, "
-               "enabled, position, text or log)";
+               "enabled, position, text, axis or log)";
     t = {TargetKind::Field, w.substr(0, dot), w.substr(dot + 1)};
     ++i;
     return std::nullopt;
@@ -353,6 +361,8 @@ std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bo
         return Value::ofFloat(engine::Time::timeScale);
     case TargetKind::Log:
         return Value::ofBool(engine::Log::contains(t.a));
+    case TargetKind::Axis:
+        return Value::ofFloat(engine::TouchInput::getAxis(t.a));
     default:
         break;
     }
@@ -428,6 +438,8 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
     case TargetKind::SceneIndex:
     case TargetKind::Log:
         return "cannot be set (use the 'scene' or 'log clear' commands)";
+    case TargetKind::Axis:
+        return "cannot be set (use the 'axis' command)";
     default:
         break;
     }
@@ -762,12 +774,18 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             if (a.size() == 3 && a[1] == "throttle") return bounded(2, -1, 1, "the throttle");
             return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
         }
+        if (what == "tilt") {
+            if (a.size() != 4) return "'input tilt' takes beta, gamma and the screen's angle (degrees)";
+            if (auto e = bounded(1, -180, 180, "beta")) return e;
+            if (auto e = bounded(2, -90, 90, "gamma")) return e;
+            return bounded(3, -360, 360, "the screen's angle");
+        }
         if (what == "focus") {
             if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
                 return "'input focus' takes lost or gained";
             return std::nullopt;
         }
-        return "'input' takes key, pointer, mouse, pad or focus";
+        return "'input' takes key, pointer, mouse, pad, tilt or focus";
     }
     return "unknown command '" + v + "'";
 }
@@ -935,7 +953,11 @@ void ScenarioRunner::runFrames(int n) {
         if (pendingBackUp_) engine::InputFeed::keyUp(engine::Key::Escape);
         pendingBackDown_ = pendingBackUp_ = false;
         if (k == 0) applyQueued();
-        if (replay_) engine::DeviceInput::frame(kFrameTime);
+        // A script's own axes and sliders stand for the keys; tilt it reads all the same.
+        if (replay_)
+            engine::DeviceInput::frame(kFrameTime);
+        else
+            engine::TiltInput::frame();
         game_.frame(kFrameTime);
         engine::Clock::tick(kFrameTime);
         if (recorder) recorder->frameDone();
@@ -973,6 +995,8 @@ void ScenarioRunner::applyQueued(bool touchesOnly) {
                 engine::DeviceInput::padStick({num(2), num(3)});
             else
                 engine::DeviceInput::padThrottle(num(2));
+        } else if (a[0] == "tilt") {
+            engine::DeviceInput::tilt(num(1), num(2), num(3));
         } else if (a[0] == "focus" && a[1] == "lost") {
             // As the window loop does: the mission pauses, the ads hear of the background.
             pauseOnFocusLoss(game_.world());

@@ -13,12 +13,16 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
+#include "engine/input/Tilt.h"
 #include "engine/platform/Ads.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/gl/Window.h"
+#include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 #include "engine/web/WebPage.h"
+#include "frontend/FlightKeys.h"
 
 #include <emscripten.h>
 
@@ -53,6 +57,14 @@ struct WebSession {
 };
 
 WebSession* session = nullptr;
+
+// What the page found out about tilting before the game loaded (index.html's tilt
+// section): 0 no sensor, 1 readable, 2 the browser asks first.
+// clang-format off
+EM_JS(int, vantorelPageTiltAccess, (), {
+    return Module.tiltAccess | 0;
+});
+// clang-format on
 
 void frame(void*) {
     WebSession& s = *session;
@@ -127,6 +139,11 @@ int runWindowLoop(const Options& in, const WindowDriver*) {
         return 1;
     }
     s.game = std::make_unique<Game>(s.options, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
+    const int tilt = vantorelPageTiltAccess();
+    engine::TiltInput::setAccess(tilt == 1   ? engine::TiltAccess::Open
+                                 : tilt == 2 ? engine::TiltAccess::Ask
+                                             : engine::TiltAccess::None);
+    if (engine::web::canVibrate()) engine::Haptics::hook = [](int ms) { engine::web::vibrate(ms); };
     installLinkHooks(*s.window);
     if (!s.options.script.empty())
         runPageScript(s);
@@ -260,6 +277,41 @@ EMSCRIPTEN_KEEPALIVE int vantorel_holds(const char* name) {
     if (!app::session || !app::session->game || !name) return 0;
     engine::GameObject* o = app::session->game->world().find(name);
     return o && engine::UiInput::holds(*o) ? 1 : 0;
+}
+
+// ---- tilt steering -----------------------------------------------------------------------
+
+/// A deviceorientation reading (degrees; the screen's angle 0, 90, 180 or 270).
+EMSCRIPTEN_KEEPALIVE void vantorel_tilt(double beta, double gamma, double screenAngle) {
+    engine::DeviceInput::tilt(static_cast<float>(beta), static_cast<float>(gamma),
+                              static_cast<float>(screenAngle));
+}
+
+/// The page's news about motion access: 0 no sensor, 1 readable (allowed), 2 must be
+/// asked, 3 being asked, 4 refused.
+EMSCRIPTEN_KEEPALIVE void vantorel_tilt_access(int access) {
+    using engine::TiltAccess;
+    constexpr TiltAccess kAccess[] = {TiltAccess::None, TiltAccess::Open, TiltAccess::Ask, TiltAccess::Asking,
+                                      TiltAccess::Refused};
+    if (access >= 0 && access < 5) engine::TiltInput::setAccess(kAccess[access]);
+}
+
+/// Whether a tap ending at (x, y), CSS pixels from the canvas's top left, should ask the
+/// player for motion access (the browser allows the question only inside a tap): the
+/// player steers by tilt, or the tap is on the steering button that is about to pick it.
+EMSCRIPTEN_KEEPALIVE int vantorel_tilt_wanted(double x, double y) {
+    if (!app::session || !app::session->game || engine::TiltInput::access() != engine::TiltAccess::Ask)
+        return 0;
+    if (engine::Prefs::getInt(keys::steering) == 1) return 1;
+    engine::GameObject* o = app::session->game->world().find("toggleSteering");
+    const engine::RectTransform* r = o ? o->get<engine::RectTransform>() : nullptr;
+    if (!r || !o->activeInHierarchy()) return 0;
+    const float dpr = static_cast<float>(emscripten_get_device_pixel_ratio());
+    const engine::Vec2 canvas =
+        engine::Screen::toCanvas({static_cast<float>(x) * dpr,
+                                  static_cast<float>(engine::Screen::height) - static_cast<float>(y) * dpr});
+    const engine::Rect c = r->canvasRect();
+    return canvas.x >= c.x && canvas.x <= c.x + c.w && canvas.y >= c.y && canvas.y <= c.y + c.h ? 1 : 0;
 }
 
 /// Frame figures as JSON: frames drawn, main() to the first drawn frame, and over the

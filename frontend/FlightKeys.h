@@ -10,5 +10,9 @@ inline constexpr const char* firstFlightDone = "firstFlightDone";
 inline constexpr const char* stickSensitivity = "stickSensitivity";
 /// int: 1 when pulling the stick back lowers the nose.
 inline constexpr const char* invertPitch = "invertPitch";
+/// int: how the player steers, 0 the on-screen stick, 1 tilting the device.
+inline constexpr const char* steering = "steering";
+/// int: 0 when the player switched the vibrations off (a crash, the gear, ...); on otherwise.
+inline constexpr const char* vibration = "vibration";
 
 } // namespace keys

@@ -1,6 +1,8 @@
 #include "missions/LandingQuality.h"
 
 #include "aircraft/FlightReadouts.h"
+#include "aircraft/HeliController.h"
+#include "engine/platform/Haptics.h"
 #include "missions/Game_Manager.h"
 
 #include <algorithm>
@@ -61,6 +63,9 @@ void LandingQuality::lateUpdate() {
         airborne_ = false;
         touchdownSink = std::max(touchdownSink, -r->verticalSpeed);
         if (touchdowns++ == 0) {
+            // Felt on the wheels: a belly on the ground with the gear up is a crash.
+            const HeliController* h = HeliController::instance.get();
+            if (h && h->isLandingGear) engine::Haptics::pulse(engine::Haptics::Pulse::Touchdown);
             const engine::Vec3 d = r->aircraft->transform().position() - centreLine;
             const engine::Vec3 axis = centreAxis.normalized();
             const engine::Vec3 across = d - axis * engine::dot(d, axis);

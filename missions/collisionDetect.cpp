@@ -5,6 +5,7 @@
 #include "cameras/SmoothFollow.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "frontend/SavedKeys.h"
 #include "missions/Game_Manager.h"
@@ -122,10 +123,12 @@ void collisionDetect::planeCrashFtn() {
     if (sF) sF->setEnabled(false);
     applyForce(kGroundPush);
     if (PlaySound* s = sound()) s->PlayCrashSound();
+    engine::Haptics::pulse(engine::Haptics::Pulse::Crash);
     show(plane_Shadow, false);
 }
 
 void collisionDetect::waterCrash() {
+    if (!planeCrash) engine::Haptics::pulse(engine::Haptics::Pulse::Crash);
     planeCrash = true;
     Game_Manager::isFailed = true;
     Prefs::setInt(keys::Failed, 1);

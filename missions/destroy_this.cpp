@@ -3,6 +3,7 @@
 #include "audio/PlaySound.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Render.h"
 #include "missions/Follow_Checkpoints.h"
 #include "missions/Game_Manager.h"
@@ -22,6 +23,7 @@ void destroy_this::onTriggerEnter(engine::Collider& other) {
     if (Follow_Checkpoints* chain = Follow_Checkpoints::Chk_instance.get())
         chain->activate_checkpoint(this_number);
     Game_Manager::sprite_obj_count += 1;
+    engine::Haptics::pulse(engine::Haptics::Pulse::Marker);
     if (auto* box = gameObject().get<engine::BoxCollider>()) box->setEnabled(false);
     if (auto* look = gameObject().getInChildren<engine::MeshRenderer>()) look->color = kCollected;
     if (PlaySound* s = PlaySound::instance.get()) s->PlayCollectSound();

@@ -10,7 +10,7 @@ void addControlsPanel(engine::World& w, engine::GameObject& settingsPanel, engin
     kit::Dialogue d = kit::addDialogue(w, {.name = "controlsPanel",
                                            .parent = &canvas,
                                            .title = "CONTROLS",
-                                           .size = {620, 400},
+                                           .size = {640, 600},
                                            .active = false});
     settings.controlsPanel = d.root;
     const auto button = [&](const char* name, float y, void (ControlSettings::*fn)()) -> engine::Button& {
@@ -19,12 +19,29 @@ void addControlsPanel(engine::World& w, engine::GameObject& settingsPanel, engin
         b.bind(settings, fn);
         return b;
     };
-    settings.sensitivityText = button("cycleSensitivity", 64, &ControlSettings::cycleSensitivity)
+    settings.sensitivityText = button("cycleSensitivity", 200, &ControlSettings::cycleSensitivity)
                                    .gameObject()
                                    .getInChildren<engine::Text>();
-    settings.invertText = button("toggleInvertPitch", -28, &ControlSettings::toggleInvertPitch)
+    settings.invertText = button("toggleInvertPitch", 108, &ControlSettings::toggleInvertPitch)
                               .gameObject()
                               .getInChildren<engine::Text>();
+    // Stick or tilt: shown where the device can tilt; the line under it says how tilt
+    // works, or why it cannot.
+    engine::GameObject& steering =
+        button("toggleSteering", 16, &ControlSettings::toggleSteering).gameObject();
+    settings.steeringButton = &steering;
+    settings.steeringText = steering.getInChildren<engine::Text>();
+    settings.tiltNote = &kit::addText(w, {.name = "tiltNote",
+                                          .parent = d.panel,
+                                          .position = {0, -57},
+                                          .size = {580, 56},
+                                          .text = "",
+                                          .fontSize = 18});
+    // Vibrations: shown where the device can vibrate.
+    engine::GameObject& vibration =
+        button("toggleVibration", -130, &ControlSettings::toggleVibration).gameObject();
+    settings.vibrationButton = &vibration;
+    settings.vibrationText = vibration.getInChildren<engine::Text>();
     kit::addButton(w, {.name = "hideControls",
                        .parent = d.panel,
                        .anchor = {0.5f, 0},

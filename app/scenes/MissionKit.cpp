@@ -592,6 +592,21 @@ struct Screens {
     std::vector<std::pair<engine::Button*, void (Game_Manager::*)()>> gmButtons;
 };
 
+/// With tilt steering: RECENTRE, bottom middle, makes the way the device is held now level.
+GameObject& addRecentreButton(World& w, GameObject& gamePlay, ControlSettings& settings) {
+    engine::Button& b = kit::addButton(w, {.name = "recentreTilt",
+                                           .parent = &gamePlay,
+                                           .anchor = {0.5f, 0},
+                                           .position = {0, 56},
+                                           .size = {190, 88},
+                                           .color = kit::kPanel,
+                                           .label = "RECENTRE",
+                                           .labelSize = 24,
+                                           .active = false});
+    b.bind(settings, &ControlSettings::recentreTilt);
+    return b.gameObject();
+}
+
 /// A round dark button with a white icon on it: an icon alone is lost against a bright sky.
 engine::Button& iconButton(World& w, const kit::ButtonDef& d, const std::string& icon) {
     kit::ButtonDef round = d;
@@ -1941,7 +1956,11 @@ Built buildMission(World& w, const Layout& l) {
         quality.qualityText = sc.landingQuality;
     }
     // The player's stick settings, applied once the chosen aircraft is flying.
-    w.create("ControlSettings").add<ControlSettings>().applyInFlight = true;
+    {
+        auto& controls = w.create("ControlSettings").add<ControlSettings>();
+        controls.applyInFlight = true;
+        controls.recentreButton = &addRecentreButton(w, *sc.gamePlay, controls);
+    }
     if (l.firstFlightCoaching) addFirstFlightCoach(w, sc, *scenery.root, *chosen.root, chosen.heli);
     addTaxiPrompt(w, sc, l, chosen.heli);
 

@@ -11,6 +11,10 @@ Joystick::Joystick(const Joystick& o)
     : Component(o), PointerHandler(o), knob(o.knob), radius(o.radius), deadZone(o.deadZone),
       horizontalAxis(o.horizontalAxis), verticalAxis(o.verticalAxis) {}
 
+Joystick::~Joystick() {
+    if (held()) --heldCount_;
+}
+
 RectTransform* Joystick::knobTransform() const {
     if (RectTransform* k = knob.get()) return k;
     for (Transform* c : transform().children())
@@ -21,6 +25,7 @@ RectTransform* Joystick::knobTransform() const {
 void Joystick::handlePointerDown(int id, Vec2 p) {
     if (held() || !isActiveAndEnabled()) return; // a second finger does not steal the stick
     pointer_ = id;
+    ++heldCount_;
     follow(p);
 }
 
@@ -64,6 +69,7 @@ void Joystick::follow(Vec2 p) {
 
 void Joystick::release() {
     const bool wasHeld = held();
+    if (wasHeld) --heldCount_;
     pointer_ = -1;
     value_ = {};
     if (RectTransform* k = knobTransform()) k->setLocalPosition({0, 0});

@@ -17,6 +17,7 @@ class Joystick : public Component, public PointerHandler {
 public:
     Joystick() = default;
     Joystick(const Joystick& o);
+    ~Joystick() override;
 
     /// The moving part; unset: the first child with a RectTransform.
     Handle<RectTransform> knob;
@@ -30,6 +31,8 @@ public:
     std::string verticalAxis = "Vertical";
 
     bool held() const { return pointer_ >= 0; }
+    /// True while a finger holds any stick (tilt steering then gives way to it).
+    static bool anyHeld() { return heldCount_ > 0; }
     /// The stick's current reading, -1..1 on each axis.
     Vec2 value() const { return value_; }
 
@@ -47,6 +50,7 @@ private:
 
     int pointer_ = -1;
     Vec2 value_{};
+    static inline int heldCount_ = 0;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/ui/DeviceInput.h"
 
 #include "engine/core/World.h"
+#include "engine/input/Tilt.h"
 #include "engine/ui/Ui.h"
 
 #include <algorithm>
@@ -154,6 +155,12 @@ void DeviceInput::padStick(Vec2 v) {
     TouchInput::setAxis("Vertical", std::clamp(v.y, -1.0f, 1.0f));
 }
 
+void DeviceInput::tilt(float beta, float gamma, float screenAngle) {
+    record("input tilt %.9g %.9g %.9g", static_cast<double>(beta), static_cast<double>(gamma),
+           static_cast<double>(screenAngle));
+    TiltInput::reading(beta, gamma, screenAngle);
+}
+
 void DeviceInput::padThrottle(float v) {
     record("input pad throttle %.9g", static_cast<double>(v));
     state().padThrottle = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
@@ -163,6 +170,7 @@ void DeviceInput::padThrottle(float v) {
 // (TouchInput reads them while the stick is centred); the throttle keys move the
 // slider here, as a finger on it would.
 void DeviceInput::frame(float dt) {
+    TiltInput::frame();
     auto h = [&](Key k) { return state().held[static_cast<int>(k)]; };
     const bool up = h(Key::Shift) || h(Key::PageUp);
     const bool downKey = h(Key::Ctrl) || h(Key::PageDown);

@@ -29,8 +29,12 @@ public:
     /// A gamepad's throttle, -1..1 (right trigger minus left trigger, or the right stick):
     /// it moves the slider on "Throttle" as the throttle keys do, in proportion.
     static void padThrottle(float v);
-    /// Once a frame, after the events: held throttle keys (Shift / Page Up raise, Ctrl /
-    /// Page Down lower) move the slider on "Throttle" by 0.5 a second.
+    /// The device's orientation, as the browser's deviceorientation event gives it: beta
+    /// and gamma in degrees and the screen's angle (see TiltInput::reading).
+    static void tilt(float beta, float gamma, float screenAngle);
+    /// Once a frame, after the events: tilt steering writes its axes (TiltInput::frame),
+    /// and held throttle keys (Shift / Page Up raise, Ctrl / Page Down lower) move the
+    /// slider on "Throttle" by 0.5 a second.
     static void frame(float dt);
     /// Forget held keys and controls (a new game).
     static void reset();

@@ -41,6 +41,15 @@ EM_JS(int, vantorelRefused, (), {
 EM_JS(void, vantorelFirstFrame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
+
+EM_JS(int, vantorelCanVibrate, (), {
+    return typeof navigator.vibrate === 'function' ? 1 : 0;
+});
+
+// A browser that refuses (no tap on the page yet, or the user's setting) just says false.
+EM_JS(void, vantorelVibrate, (int ms), {
+    try { navigator.vibrate(ms); } catch (e) {}
+});
 // clang-format on
 
 } // namespace
@@ -85,6 +94,14 @@ bool saveRefused() {
 
 void firstFrameDrawn() {
     vantorelFirstFrame();
+}
+
+bool canVibrate() {
+    return vantorelCanVibrate() != 0;
+}
+
+void vibrate(int ms) {
+    vantorelVibrate(ms);
 }
 
 } // namespace engine::web

@@ -28,5 +28,8 @@ bool saveSettled();
 bool saveRefused();
 /// Tell the page the game drew its first frame (it takes its loading screen away).
 void firstFrameDrawn();
+/// Whether the browser can vibrate the device (navigator.vibrate), and one vibration.
+bool canVibrate();
+void vibrate(int ms);
 
 } // namespace engine::web

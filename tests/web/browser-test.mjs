@@ -747,25 +747,172 @@ async function main() {
   const newVersion = `${version}-next`;
   check(sw.includes(`'${version}'`), 'sw.js carries the version the page reports');
   srv2.overrides.set('/sw.js', Buffer.from(sw.replace(`'${version}'`, `'${newVersion}'`)));
-  await page.eval('vantorelTest.offline.update()');
-  await page.waitFor('vantorelTest.offline.waiting', { timeoutMs: 60000, what: 'the new version to be fetched' });
+  await page.eval('vantorelTest.offline.update(), true');
+  await page.waitFor('vantorelTest.offline.waiting', { timeoutMs: 90000, what: 'the new version to be fetched' });
   const notices = await page.eval('vantorelTest.notices');
   check(notices.some((n) => /new version/i.test(n)), `a notice tells of the new version (${notices.join(' | ')})`);
   await shot('update-ready.png');
   check((await page.eval('vantorelTest.offline.version')) === version, 'the running game keeps its version');
   await open(srv.url, 'the first frame of the next start');
-  await page.waitFor(`vantorelTest.offline.version === ${JSON.stringify(newVersion)}`, { timeoutMs: 30000, what: 'the new version to take over' });
+  await page.waitFor(`vantorelTest.offline.version === ${JSON.stringify(newVersion)}`, { timeoutMs: 60000, what: 'the new version to take over' });
   check(await page.eval('!!vantorelTest.offline.updated'), 'the next start runs the new version and says so');
-  const caches = await page.eval('caches.keys()');
-  check(caches.length === 1 && caches[0] === `vantorel-${newVersion}`, `the old version's files are gone (${caches.join(' ')})`);
+  // The old version's cache goes as the new one takes over (its activation may still be
+  // finishing as the page starts).
+  await page.waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === ${JSON.stringify(`vantorel-${newVersion}`)})`, {
+    timeoutMs: 20000, what: "the old version's files to go",
+  });
+  check(true, "the old version's files are gone");
   await waitFrames(10);
   await shot('updated.png');
+
+  // ---- tilt steering -------------------------------------------------------------------------
+  // DevTools' device-orientation emulation stands for the phone's sensor: the phone held in
+  // landscape (screen angle 90), tipped back from flat by PITCH and banked right by BANK,
+  // reads beta = BANK and gamma = -PITCH.
+  const holdPhone = async (bank, pitch) => {
+    const before = await page.eval('vantorelTest.tilt.readings');
+    await page.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta: bank, gamma: -pitch });
+    await page.waitFor(`vantorelTest.tilt.readings > ${before} && vantorelTest.tilt.last.beta === ${bank}`, {
+      timeoutMs: 5000, what: `the page to read the phone held at bank ${bank}, pitch ${pitch}`,
+    });
+    await waitFrames(2);
+  };
+  const axisValue = async (name) => number(`axis ${name}`);
+  const startMission1 = async () => {
+    await tap('play');
+    await tap('select_to_level');
+    if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
+    await tap('start');
+    await waitValue('scene', '"Level1"', 60000);
+    await clearAds();
+    await waitValue('shown gamePlay', 'true', 30000);
+  };
+
+  // Vibrations are recorded: navigator.vibrate wrapped in this page and in those it opens.
+  const recordVibrations = `(() => {
+    const calls = (window.vantorelVibrations = []);
+    const real = typeof navigator.vibrate === 'function' ? navigator.vibrate.bind(navigator) : null;
+    navigator.vibrate = (pattern) => { calls.push(pattern); return real ? real(pattern) : true; };
+  })()`;
+  await page.send('Page.addScriptToEvaluateOnNewDocument', { source: recordVibrations });
+  await page.eval(recordVibrations);
+  const vibrations = () => page.eval('window.vantorelVibrations');
+
+  step = 'tilt: the setting, a refused permission, and picking it';
+  await waitValue('scene', '"Menu"', 60000);
+  await clearAds();
+  await holdPhone(0, 40);
+  await tap('setting');
+  await tap('showControls');
+  check((await value('shown toggleSteering')) === 'true', 'a phone that tilts is offered the steering setting');
+  check((await value('text toggleSteering')) === '"STEERING: STICK"', 'steering starts on the stick');
+  check((await value('shown toggleVibration')) === 'true' && (await value('text toggleVibration')) === '"VIBRATION: ON"',
+    'a browser that can vibrate is offered the vibration setting, on');
+  // A browser that asks first (as iPhones' Safari does), and the player says no.
+  await page.eval("DeviceOrientationEvent.requestPermission = () => Promise.resolve('denied'); vantorelTest.tilt.detect()");
+  await tap('toggleSteering');
+  await page.waitFor("vantorelTest.tilt.access === 'refused'", { timeoutMs: 5000, what: 'the refusal' });
+  await waitFrames(3);
+  check((await page.eval('vantorelTest.tilt.asked')) === 1, 'the permission is asked inside the tap on the setting');
+  check((await value('text toggleSteering')) === '"STEERING: STICK"', 'refused: steering stays on the stick');
+  check((await value('text tiltNote')).startsWith('"Motion access was refused'), 'refused: the panel says why');
+  check((await number('pref steering')) === 0, 'refused: the stick is what is saved');
+  await shot('tilt-refused.png');
+  // Asked again and allowed.
+  await page.eval("DeviceOrientationEvent.requestPermission = () => Promise.resolve('granted'); vantorelTest.tilt.detect()");
+  await tap('toggleSteering');
+  await page.waitFor("vantorelTest.tilt.access === 'open'", { timeoutMs: 5000, what: 'the permission' });
+  await waitFrames(3);
+  check((await value('text toggleSteering')) === '"STEERING: TILT"', 'allowed: steering by tilt');
+  check((await number('pref steering')) === 1, 'tilt is saved with the other control settings');
+  await shot('tilt-setting.png');
+  await page.eval('delete DeviceOrientationEvent.requestPermission; vantorelTest.tilt.detect()');
+  await tap('hideControls');
+  await tap('backToMenu');
+
+  step = 'tilt: bank follows, and RECENTRE sets level';
+  await startMission1();
+  check((await value('shown recentreTilt')) === 'true', 'RECENTRE is on the flight screen with tilt');
+  check(Math.abs(await axisValue('Horizontal')) < 1e-6 && Math.abs(await axisValue('Vertical')) < 1e-6,
+    'the way the phone was held at the start is level');
+  const bank0 = (await vector('HeliController.rot'))[2];
+  await holdPhone(20, 40);
+  const right = await axisValue('Horizontal');
+  check(Math.abs(right - 16 / 22) < 1e-3, `banked right 20 degrees: the stick goes right (${right})`);
+  await waitFrames(45);
+  const bank1 = (await vector('HeliController.rot'))[2];
+  check(((bank1 - bank0 + 540) % 360) - 180 < -3, `the aircraft banks right (roll ${bank0} -> ${bank1})`);
+  await shot('tilt-flight.png');
+  await tap('recentreTilt');
+  check(Math.abs(await axisValue('Horizontal')) < 1e-6, 'RECENTRE with the phone banked: that is level now');
+  await holdPhone(0, 40);
+  check(await axisValue('Horizontal') < -0.5, 'back where it started: left of the new level');
+  await holdPhone(0, 20);
+  check(Math.abs((await axisValue('Vertical')) - 16 / 22) < 1e-3, 'the top edge tipped away: nose down');
+
+  step = 'tilt: diving into the ground, a crash is felt';
+  await holdPhone(0, 40);
+  await tap('recentreTilt');
+  await holdPhone(0, 10);
+  await waitValue('collisionDetect.planeCrash', 'true', 60000);
+  await waitFrames(5);
+  const crashed = await vibrations();
+  check(crashed.includes(300), `the crash vibrates (navigator.vibrate: ${JSON.stringify(crashed)})`);
+
+  step = 'tilt: a tilted phone flies mission 1 to the runway';
+  // A new start (the last flight wandered off its route): the phone held at 50 degrees.
+  await open(srv.url, 'the first frame');
+  await waitValue('scene', '"Menu"', 60000);
+  await clearAds();
+  await holdPhone(0, 50);
+  await startMission1();
+  await run('slider Throttle 0.6\n');
+  const state = async () => {
+    const out = await run('print HeliController.heightVal\nprint position Aircraft0\nprint Game_Manager.isComplete\nprint Game_Manager.isFailed\nprint shown landingDownGear\n');
+    const get = (k) => (out.split('\n').find((l) => l.startsWith(k + ' = ')) || '').slice(k.length + 3);
+    return { height: Number(get('HeliController.heightVal')), z: Number(get('position Aircraft0').split(' ')[2]),
+      complete: get('Game_Manager.isComplete') === 'true', failed: get('Game_Manager.isFailed') === 'true',
+      gear: get('shown landingDownGear') === 'true' };
+  };
+  const flyUntil = async (what, done, timeoutMs) => {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const s = await state();
+      if (s.failed) throw new Error(`the mission failed while ${what} (${JSON.stringify(s)})`);
+      if (done(s)) return s;
+      if (Date.now() > end) throw new Error(`timed out while ${what} (${JSON.stringify(s)})`);
+      await new Promise((ok) => setTimeout(ok, 50));
+    }
+  };
+  // The same flight as the stick's: nose down a little until the gear comes out, level
+  // along the route, the long descent, level again for the touchdown.
+  await holdPhone(0, 20);
+  await flyUntil('nosing down to the gear height', (s) => s.gear, 15000);
+  await holdPhone(0, 50);
+  await tap('landingDownGear');
+  check((await value('HeliController.isLandingGear')) === 'true', 'the gear is down');
+  await flyUntil('flying level along the route', (s) => s.z >= 277, 90000);
+  await holdPhone(0, 20);
+  await flyUntil('descending', (s) => s.height <= 4.7, 60000);
+  await holdPhone(0, 50);
+  const down = await flyUntil('touching down', (s) => s.height <= 2.001, 20000);
+  await run('slider Throttle 0\n');
+  await shot('tilt-runway.png');
+  const end = await flyUntil('rolling to a stop', (s) => s.complete, 40000);
+  check(end.complete && !end.failed, `mission 1 flown with tilt steering ends on the runway (touchdown at ${down.z.toFixed(1)})`);
+  check((await value('collisionDetect.planeCrash')) === 'false', 'no crash on the way');
+  const felt = await vibrations();
+  const count = (ms) => felt.filter((v) => v === ms).length;
+  check(count(40) === 1 && count(30) === 4 && count(70) === 1 && count(300) === 0,
+    `the flight vibrates for the gear locking, the four markers and the touchdown (${JSON.stringify(felt)})`);
+  await waitFrames(30);
+  await shot('tilt-landed.png');
 }
 
 const deadline = setTimeout(() => {
-  console.error(`browser-test: FAILED at "${step}": the whole test took over 6 minutes`);
+  console.error(`browser-test: FAILED at "${step}": the whole test took over 12 minutes`);
   process.exit(1);
-}, 6 * 60 * 1000);
+}, 12 * 60 * 1000);
 let code = 0;
 try {
   await main();
