@@ -853,6 +853,7 @@ async function main() {
   step = 'tilt: diving into the ground, a crash is felt';
   await holdPhone(0, 40);
   await tap('recentreTilt');
+  await run('slider Throttle 0.6\n'); // at the flying start's throttle the floor holds it up
   await holdPhone(0, 10);
   await waitValue('collisionDetect.planeCrash', 'true', 60000);
   await waitFrames(5);
