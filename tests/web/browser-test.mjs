@@ -717,14 +717,14 @@ async function main() {
   await page.waitFor('window.vantorelTest && (vantorelTest.ready || vantorelTest.errors.length)', { timeoutMs: 90000, what: 'the first frame offline' });
   check((await page.eval('vantorelTest.errors')).length === 0, 'the page opens with no server');
   figures.offlineOpenToFirstFrameMs = Date.now() - offlineStart;
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await clearAds();
   await shot('offline-menu.png');
   await tap('play');
   await tap('select_to_level');
   if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
   await tap('start');
-  await waitValue('scene', '"Level1"', 60000);
+  await untilScene('Level1');
   await clearAds();
   await waitValue('shown gamePlay', 'true', 30000);
   const offSpeed0 = await number('HeliController.speed');
@@ -783,7 +783,7 @@ async function main() {
     await tap('select_to_level');
     if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
     await tap('start');
-    await waitValue('scene', '"Level1"', 60000);
+    await untilScene('Level1');
     await clearAds();
     await waitValue('shown gamePlay', 'true', 30000);
   };
@@ -799,7 +799,7 @@ async function main() {
   const vibrations = () => page.eval('window.vantorelVibrations');
 
   step = 'tilt: the setting, a refused permission, and picking it';
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await clearAds();
   await holdPhone(0, 40);
   await tap('setting');
@@ -863,7 +863,7 @@ async function main() {
   step = 'tilt: a tilted phone flies mission 1 to the runway';
   // A new start (the last flight wandered off its route): the phone held at 50 degrees.
   await open(srv.url, 'the first frame');
-  await waitValue('scene', '"Menu"', 60000);
+  await untilScene('Menu');
   await clearAds();
   await holdPhone(0, 50);
   await startMission1();
