@@ -887,8 +887,9 @@ async function main() {
   };
   // The same flight as the stick's: nose down a little until the gear comes out, level
   // along the route, the long descent, level again for the touchdown.
+  // Well below 40, where the gear button would slide in and out with each wobble.
   await holdPhone(0, 20);
-  await flyUntil('nosing down to the gear height', (s) => s.gear, 15000);
+  await flyUntil('nosing down to the gear height', (s) => s.gear && s.height <= 38, 15000);
   await holdPhone(0, 50);
   await tap('landingDownGear');
   check((await value('HeliController.isLandingGear')) === 'true', 'the gear is down');
