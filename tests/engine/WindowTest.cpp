@@ -789,6 +789,46 @@ TEST_F(WindowFrame, WrappedTextShrinksToFitAWordInsteadOfBreakingIt) {
     }
 }
 
+// Narrower than the flight screen's narrowest layout (4:3), the window shows a card asking
+// for a wider one instead of the game, which is held (a mission pauses on the focus loss it
+// reports) and gets no input; wide again, the game is back.
+TEST_F(WindowFrame, ANarrowWindowShowsACardOverAHeldGameUntilItIsWideAgain) {
+    World w;
+    buildScene(w);
+    window->processEvents();
+    window->focusLost();
+    window->focusGained();
+    const Pixels wide = shoot(w, "wide.png");
+    const Rgb aircraft = mean(wide, 0.47f, 0.45f, 0.53f, 0.5f);
+
+    window->setSize(640, 720);
+    window->processEvents();
+    ASSERT_EQ(window->width(), 640) << "the window did not resize";
+    EXPECT_TRUE(window->narrow());
+    EXPECT_TRUE(window->focusLost()) << "going narrow holds the game as a lost focus does";
+    const float before = slider->value;
+    const Rect throttle = imageBox(slider->gameObject().get<RectTransform>()->canvasRect());
+    window->postPointer(-1, {throttle.x + throttle.w / 2, throttle.y + 4}, TouchPhase::Began);
+    window->processEvents();
+    window->postPointer(-1, {throttle.x + throttle.w / 2, throttle.y + 4}, TouchPhase::Ended);
+    window->processEvents();
+    w.frame(1.0f / 60);
+    EXPECT_EQ(slider->value, before) << "a click on a narrow window reaches nothing";
+    const Pixels card = shoot(w, "narrow.png");
+    const Rgb top = mean(card, 0.1f, 0.05f, 0.9f, 0.25f), bottom = mean(card, 0.1f, 0.75f, 0.9f, 0.95f);
+    EXPECT_LT(diff(top, Rgb{11, 26, 46}), 12) << "the card's blue above the text";
+    EXPECT_LT(diff(bottom, Rgb{11, 26, 46}), 12) << "and below it: no scene, no controls";
+    const Rgb middle = mean(card, 0.1f, 0.4f, 0.9f, 0.6f);
+    EXPECT_GT(diff(middle, top), 8) << "the text is in the middle";
+
+    window->setSize(1280, 720);
+    window->processEvents();
+    EXPECT_FALSE(window->narrow());
+    EXPECT_TRUE(window->focusGained());
+    const Pixels back = shoot(w, "wide_again.png");
+    EXPECT_LT(diff(mean(back, 0.47f, 0.45f, 0.53f, 0.5f), aircraft), 10) << "the scene is drawn again";
+}
+
 TEST_F(WindowFrame, GuiPassDrawsInPixelsFromTheTopLeftOverTheScene) {
     World w;
     buildScene(w);

@@ -323,8 +323,8 @@ unsigned UiRenderer::texture(std::string_view name) {
 
 // ---- the frame -------------------------------------------------------------------------
 
-void UiRenderer::draw(World& world, int width, int height, float realDt) {
-    if (!backendReady_ || width <= 0 || height <= 0) return;
+bool UiRenderer::beginFrame(int width, int height, float realDt) {
+    if (!backendReady_ || width <= 0 || height <= 0) return false;
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -337,6 +337,30 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
     width_ = width;
     height_ = height;
     scale_ = static_cast<float>(height) / Screen::kCanvasHeight;
+    return true;
+}
+
+void UiRenderer::endFrame() {
+    dl_->PopTextureID();
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    lastVertices_ = data ? data->TotalVtxCount : 0;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    dl_ = nullptr;
+}
+
+void UiRenderer::drawCard(int width, int height, std::string_view text, float realDt) {
+    if (!beginFrame(width, height, realDt)) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    // The page's "turn your phone" card: its night blue, white text in the middle.
+    panel({0, 0, w, h}, Color{0.043f, 0.102f, 0.18f, 1}, 0, false);
+    drawText(text, {w * 0.08f, h * 0.35f, w * 0.84f, h * 0.3f}, std::min(w, h) * 0.075f, Color{1, 1, 1, 1},
+             TextAnchor::MiddleCenter, true, true);
+    endFrame();
+}
+
+void UiRenderer::draw(World& world, int width, int height, float realDt) {
+    if (!beginFrame(width, height, realDt)) return;
 
     canvases_.clear();
     for (const auto& op : world.objects()) {
@@ -377,12 +401,7 @@ void UiRenderer::draw(World& world, int width, int height, float realDt) {
         drawText(b.label, px, b.h * 0.55f, Color{1, 1, 1, 1}, TextAnchor::MiddleCenter, true, true);
     }
 
-    dl_->PopTextureID();
-    ImGui::Render();
-    ImDrawData* data = ImGui::GetDrawData();
-    lastVertices_ = data ? data->TotalVtxCount : 0;
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    dl_ = nullptr;
+    endFrame();
 }
 
 void UiRenderer::drawTree(GameObject& obj) {

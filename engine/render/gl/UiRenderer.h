@@ -62,6 +62,8 @@ public:
     void setShadowLayers(int layers);
     /// Draw over whatever is in the framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height, float realDt);
+    /// A whole-screen card with one line of text, in place of the game.
+    void drawCard(int width, int height, std::string_view text, float realDt);
 
     /// Pointer state for the pressed look of buttons; canvas units.
     void pointer(int id, bool down, Vec2 canvasPoint);
@@ -89,6 +91,8 @@ private:
     std::vector<OverlayButton> overlay_;
     struct Node; // per-object components found while walking
 
+    bool beginFrame(int width, int height, float realDt);
+    void endFrame();
     void drawTree(GameObject& obj);
     void drawImage(const Image& img, const Rect& px, Color tint);
     void drawShape(std::string_view sprite, const Rect& px, Color color, bool soft);

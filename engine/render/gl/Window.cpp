@@ -109,6 +109,8 @@ struct Window::Impl {
     std::string viewerKeys;
     std::vector<Vec2> viewerClicks;
     bool focusGained = false;
+    /// Narrower than the layout's narrowest aspect (4:3): the card, and the game held.
+    bool narrow = false;
     bool swappedSinceDraw = false;
     bool drawUi = true;
     bool mouseHeld = false;
@@ -468,7 +470,7 @@ bool Window::processEvents() {
             Key k;
             if (e.key.repeat || !mapKey(e.key.keysym.scancode, k)) break;
             const bool down = e.type == SDL_KEYDOWN;
-            if (m.ignoreInput && k != Key::F11) break;
+            if ((m.ignoreInput || m.narrow) && k != Key::F11) break;
             bool& h = m.held[static_cast<int>(k)];
             if (h == down) break;
             h = down;
@@ -486,7 +488,8 @@ bool Window::processEvents() {
                 const Vec2 p = m.mousePixels(e.button.x, e.button.y);
                 m.viewerClicks.push_back({p.x, static_cast<float>(m.height) - p.y});
             }
-            if (m.ignoreInput || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+            if (m.ignoreInput || m.narrow || e.button.which == SDL_TOUCH_MOUSEID ||
+                e.button.button != SDL_BUTTON_LEFT)
                 break;
             const Vec2 p = m.mousePixels(e.button.x, e.button.y);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -497,7 +500,7 @@ bool Window::processEvents() {
             break;
         }
         case SDL_MOUSEMOTION: {
-            if (m.ignoreInput || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (m.ignoreInput || m.narrow || e.motion.which == SDL_TOUCH_MOUSEID) break;
             const Vec2 p = m.mousePixels(e.motion.x, e.motion.y);
             DeviceInput::mouse(p, m.mouseHeld);
             if (m.mouseHeld) m.pointer(kMousePointer, TouchPhase::Moved, p);
@@ -511,16 +514,17 @@ bool Window::processEvents() {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            if (!m.ignoreInput) m.padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (!m.ignoreInput && !m.narrow)
+                m.padButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERAXISMOTION:
-            if (!m.ignoreInput && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
+            if (!m.ignoreInput && !m.narrow && e.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
                 m.padAxes[e.caxis.axis] = e.caxis.value;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (m.ignoreInput) break;
+            if (m.ignoreInput || m.narrow) break;
             const int slot = m.fingers.slot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) break;
             const Vec2 p{e.tfinger.x * static_cast<float>(m.width),
@@ -537,11 +541,36 @@ bool Window::processEvents() {
             break;
         }
     }
+    // A window narrower than the flight screen's layout allows is the game's background, as
+    // a phone held upright is in the browser: a mission pauses under a card that asks for a
+    // wider window, and nothing reaches the game until it is wide enough again.
+    const bool narrow = m.width > 0 && m.height > 0 && m.width * 3 < m.height * 4;
+    if (narrow != m.narrow) {
+        m.narrow = narrow;
+        if (narrow) {
+            m.releaseEverything();
+            m.focusLost = true;
+        } else {
+            m.focusGained = true;
+        }
+    }
     if (!m.ignoreInput) {
         m.padFrame();
         DeviceInput::frame(m.inputStep > 0 ? m.inputStep : dt);
     }
     return open;
+}
+
+void Window::setSize(int width, int height) {
+    Impl& m = *impl_;
+    if (m.fullscreen) return;
+    SDL_SetWindowSize(m.window, width, height);
+    SDL_PumpEvents();
+    m.updateSize();
+}
+
+bool Window::narrow() const {
+    return impl_->narrow;
 }
 
 void Window::setIgnoreInput(bool ignore) {
@@ -634,8 +663,14 @@ void Window::draw(World& world) {
                                         static_cast<double>(SDL_GetPerformanceFrequency()));
     m.lastDraw = now;
     if (m.fbo) glf.BindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-    m.renderer->draw(world, m.width, m.height);
-    if (m.drawUi) m.ui->draw(world, m.width, m.height, dt);
+    if (m.narrow) {
+        glf.Disable(GL_SCISSOR_TEST);
+        glf.Viewport(0, 0, m.width, m.height);
+        m.ui->drawCard(m.width, m.height, "Make the window wider to fly", dt);
+    } else {
+        m.renderer->draw(world, m.width, m.height);
+        if (m.drawUi) m.ui->draw(world, m.width, m.height, dt);
+    }
     if (m.fbo) {
         glf.BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glf.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

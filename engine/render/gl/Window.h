@@ -72,6 +72,12 @@ public:
     /// Draw the frame: every live camera in depth order, then every live Canvas, then the
     /// GUI pass of the frame (Gui::commands()). Call after World::frame().
     void draw(World& world);
+    /// Resize the window (screen points); nothing in full screen.
+    void setSize(int width, int height);
+    /// The window is narrower than the layout's narrowest aspect (4:3): draw() shows a card
+    /// asking for a wider window instead of the game, which gets no input meanwhile; going
+    /// narrow reports focusLost(), coming back focusGained().
+    bool narrow() const;
     void swap();
     /// Write the frame just drawn as a PNG (call between draw() and swap(); after swap()
     /// it reads the front buffer). False, with a log line, on failure.
