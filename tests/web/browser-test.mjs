@@ -162,6 +162,16 @@ async function main() {
     const names = Object.keys(r1.byName).filter((k) => r1.byName[k] !== (r0.byName[k] || 0));
     return { perFrame: (r1.total - r0.total) / n, names: names.map((k) => `${k} x${r1.byName[k] - (r0.byName[k] || 0)}`) };
   };
+  // From the menu into mission 1's flight, as a player taps it, the ads answered on the way.
+  const startMission1 = async () => {
+    await tap('play');
+    await tap('select_to_level');
+    if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
+    await tap('start');
+    await untilScene('Level1');
+    await clearAds();
+    await waitValue('shown gamePlay', 'true', 30000);
+  };
   const shot = async (name) => {
     if (!opts.shots) return;
     mkdirSync(opts.shots, { recursive: true });
@@ -720,13 +730,7 @@ async function main() {
   await untilScene('Menu');
   await clearAds();
   await shot('offline-menu.png');
-  await tap('play');
-  await tap('select_to_level');
-  if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
-  await tap('start');
-  await untilScene('Level1');
-  await clearAds();
-  await waitValue('shown gamePlay', 'true', 30000);
+  await startMission1();
   const offSpeed0 = await number('HeliController.speed');
   const offThrTop = await centre('Throttle', 0.5, 0.1);
   const offThrBottom = await centre('Throttle', 0.5, 0.98);
@@ -778,15 +782,6 @@ async function main() {
     await waitFrames(2);
   };
   const axisValue = async (name) => number(`axis ${name}`);
-  const startMission1 = async () => {
-    await tap('play');
-    await tap('select_to_level');
-    if ((await value('shown level1_Button')) === 'true') await tap('level1_Button');
-    await tap('start');
-    await untilScene('Level1');
-    await clearAds();
-    await waitValue('shown gamePlay', 'true', 30000);
-  };
 
   // Vibrations are recorded: navigator.vibrate wrapped in this page and in those it opens.
   const recordVibrations = `(() => {
