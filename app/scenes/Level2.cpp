@@ -87,12 +87,6 @@ mission::Weather nightWeather() {
     return w;
 }
 
-GameObject& glow(engine::World& w, const kit::MeshDef& d) {
-    GameObject& o = kit::addMesh(w, d);
-    o.get<engine::MeshRenderer>()->unlit = true;
-    return o;
-}
-
 /// A parked airliner as plain blocks, nose along `heading`; solid, like the rest of the
 /// airport.
 void addParkedAircraft(engine::World& w, GameObject& root, Vec3 at, float heading) {
@@ -139,7 +133,7 @@ void addNightAirport(engine::World& w, GameObject& root) {
                    {{0, 0, 0}, {kW, 0.01f, kS}},       {{-kW / 2, 0, -kH / 4}, {kS, 0.01f, kH / 2}},
                    {{0, 0, -kH / 2}, {kW, 0.01f, kS}}, {{0, 0, -14}, {0.8f, 0.01f, 8}}};
     for (const auto& s : strokes)
-        glow(
+        kit::addGlow(
             w,
             {.name = "standPaint", .parent = &stand, .position = s.at, .size = s.size, .color = kStandPaint});
 
@@ -151,11 +145,11 @@ void addNightAirport(engine::World& w, GameObject& root) {
                                             .color = Color::rgb(90, 90, 96),
                                             .tag = "Environment",
                                             .collider = true});
-        glow(w, {.name = "floodlightHead",
-                 .parent = &pole,
-                 .position = {-0.6f, 5.2f, 0},
-                 .size = {1.6f, 0.6f, 2.4f},
-                 .color = kFlood});
+        kit::addGlow(w, {.name = "floodlightHead",
+                         .parent = &pole,
+                         .position = {-0.6f, 5.2f, 0},
+                         .size = {1.6f, 0.6f, 2.4f},
+                         .color = kFlood});
     }
 
     // Beacons 14 either side of the route line, a pair every 60 units along it, up to
@@ -167,11 +161,11 @@ void addNightAirport(engine::World& w, GameObject& root) {
         const Vec3 dir = (to - from) / length, side{dir.z, 0, -dir.x};
         for (; next < length; next += 60)
             for (float s : {-14.0f, 14.0f})
-                glow(w, {.name = "routeBeacon",
-                         .parent = &root,
-                         .position = from + dir * next + side * s,
-                         .size = {1.4f, 1, 1.4f},
-                         .color = kBeacon});
+                kit::addGlow(w, {.name = "routeBeacon",
+                                 .parent = &root,
+                                 .position = from + dir * next + side * s,
+                                 .size = {1.4f, 1, 1.4f},
+                                 .color = kBeacon});
         next -= length;
     }
 }

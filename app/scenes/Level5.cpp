@@ -90,19 +90,6 @@ constexpr Vec3 kBoat{-658, 0, 1100};
 constexpr Vec3 kMan{-644, 0, 1100};
 const Vec3 kCash[] = {{-644, 16.5f, 760}, {-644, 8, 900}};
 
-GameObject& glow(engine::World& w, GameObject& parent, const std::string& name, Vec3 at, Vec3 size,
-                 Color color, engine::MeshKind mesh = engine::MeshKind::Box, Vec3 rotation = {}) {
-    GameObject& o = kit::addMesh(w, {.name = name,
-                                     .parent = &parent,
-                                     .position = at,
-                                     .rotation = rotation,
-                                     .mesh = mesh,
-                                     .size = size,
-                                     .color = color});
-    o.get<engine::MeshRenderer>()->unlit = true;
-    return o;
-}
-
 /// A square gate to fly through: a glowing frame and the pane inside it, which is what the
 /// aircraft touches.
 GameObject& addGate(engine::World& w, GameObject& parent, const std::string& name, const std::string& tag,
@@ -119,10 +106,24 @@ GameObject& addGate(engine::World& w, GameObject& parent, const std::string& nam
     p.rotation = {90, 0, 0};
     p.unlit = true;
     const float h = kGateSide * 0.5f;
-    glow(w, g, "frame", {0, h, 0}, {kGateSide + 1, 1, 0.6f}, frame);
-    glow(w, g, "frame", {0, -h, 0}, {kGateSide + 1, 1, 0.6f}, frame);
-    glow(w, g, "frame", {-h, 0, 0}, {1, kGateSide, 0.6f}, frame);
-    glow(w, g, "frame", {h, 0, 0}, {1, kGateSide, 0.6f}, frame);
+    kit::addGlow(w, {.name = "frame",
+                     .parent = &g,
+                     .position = {0, h, 0},
+                     .size = {kGateSide + 1, 1, 0.6f},
+                     .color = frame});
+    kit::addGlow(w, {.name = "frame",
+                     .parent = &g,
+                     .position = {0, -h, 0},
+                     .size = {kGateSide + 1, 1, 0.6f},
+                     .color = frame});
+    kit::addGlow(w, {.name = "frame",
+                     .parent = &g,
+                     .position = {-h, 0, 0},
+                     .size = {1, kGateSide, 0.6f},
+                     .color = frame});
+    kit::addGlow(
+        w,
+        {.name = "frame", .parent = &g, .position = {h, 0, 0}, .size = {1, kGateSide, 0.6f}, .color = frame});
     return g;
 }
 
@@ -149,10 +150,26 @@ GameObject& addEnemyJet(engine::World& w, GameObject& parent, int i) {
     kit::addMesh(
         w,
         {.name = "fin", .parent = &jet, .position = {0, 1.3f, -4}, .size = {0.25f, 2.2f, 2}, .color = hull});
-    glow(w, jet, "canopy", {0, 0.8f, 2.2f}, {0.9f, 0.6f, 2}, Color::rgb(255, 90, 60));
-    glow(w, jet, "exhaust", {0, 0, -5.1f}, {0.9f, 0.9f, 0.3f}, Color::rgb(255, 150, 60));
-    glow(w, jet, "navLight_l", {-4.5f, -0.1f, -1.5f}, {0.4f, 0.3f, 0.4f}, Color::rgb(255, 40, 40));
-    glow(w, jet, "navLight_r", {4.5f, -0.1f, -1.5f}, {0.4f, 0.3f, 0.4f}, Color::rgb(40, 255, 80));
+    kit::addGlow(w, {.name = "canopy",
+                     .parent = &jet,
+                     .position = {0, 0.8f, 2.2f},
+                     .size = {0.9f, 0.6f, 2},
+                     .color = Color::rgb(255, 90, 60)});
+    kit::addGlow(w, {.name = "exhaust",
+                     .parent = &jet,
+                     .position = {0, 0, -5.1f},
+                     .size = {0.9f, 0.9f, 0.3f},
+                     .color = Color::rgb(255, 150, 60)});
+    kit::addGlow(w, {.name = "navLight_l",
+                     .parent = &jet,
+                     .position = {-4.5f, -0.1f, -1.5f},
+                     .size = {0.4f, 0.3f, 0.4f},
+                     .color = Color::rgb(255, 40, 40)});
+    kit::addGlow(w, {.name = "navLight_r",
+                     .parent = &jet,
+                     .position = {4.5f, -0.1f, -1.5f},
+                     .size = {0.4f, 0.3f, 0.4f},
+                     .color = Color::rgb(40, 255, 80)});
     auto& ai = jet.add<EnemyJetAI>();
     ai.LowerX = -8;
     ai.UpperX = 8;
@@ -204,21 +221,43 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
     // Green beacon beside the coastal runway; an arrow over the route points the way there.
     GameObject& green =
         kit::addObject(w, {.name = "greenPointer", .parent = &root, .position = {-606, 0, 470}});
-    glow(w, green, "beam", {0, 60, 0}, {3, 120, 3}, Color::rgb(60, 255, 120, 0.35f),
-         engine::MeshKind::Cylinder);
-    glow(w, green, "top", {0, 124, 0}, {8, 8, 8}, Color::rgb(60, 255, 120), engine::MeshKind::Cone,
-         {180, 0, 0});
+    kit::addGlow(w, {.name = "beam",
+                     .parent = &green,
+                     .position = {0, 60, 0},
+                     .mesh = engine::MeshKind::Cylinder,
+                     .size = {3, 120, 3},
+                     .color = Color::rgb(60, 255, 120, 0.35f)});
+    kit::addGlow(w, {.name = "top",
+                     .parent = &green,
+                     .position = {0, 124, 0},
+                     .rotation = {180, 0, 0},
+                     .mesh = engine::MeshKind::Cone,
+                     .size = {8, 8, 8},
+                     .color = Color::rgb(60, 255, 120)});
     l5.greenPointer = &green;
     GameObject& arrow =
         kit::addObject(w, {.name = "arrowcube", .parent = &root, .position = {-655, 70, 160}});
-    glow(w, arrow, "shaft", {0, 0, 0}, {2, 2, 14}, Color::rgb(255, 200, 60));
-    glow(w, arrow, "head", {0, 0, 9}, {5, 5, 5}, Color::rgb(255, 200, 60), engine::MeshKind::Cone,
-         {90, 0, 0});
+    kit::addGlow(w, {.name = "shaft",
+                     .parent = &arrow,
+                     .position = {0, 0, 0},
+                     .size = {2, 2, 14},
+                     .color = Color::rgb(255, 200, 60)});
+    kit::addGlow(w, {.name = "head",
+                     .parent = &arrow,
+                     .position = {0, 0, 9},
+                     .rotation = {90, 0, 0},
+                     .mesh = engine::MeshKind::Cone,
+                     .size = {5, 5, 5},
+                     .color = Color::rgb(255, 200, 60)});
     l5.arrowcube = &arrow;
     GameObject& purple = kit::addObject(
         w, {.name = "purplePointer", .parent = &root, .position = onCourse(0, 0, 0), .active = true});
-    glow(w, purple, "beam", {0, 60, 0}, {3, 120, 3}, Color::rgb(190, 90, 255, 0.35f),
-         engine::MeshKind::Cylinder);
+    kit::addGlow(w, {.name = "beam",
+                     .parent = &purple,
+                     .position = {0, 60, 0},
+                     .mesh = engine::MeshKind::Cylinder,
+                     .size = {3, 120, 3},
+                     .color = Color::rgb(190, 90, 255, 0.35f)});
     l5.purplePointer = &purple;
 
     // ---- the rescue ----
@@ -250,25 +289,41 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                      .position = {0, 2.2f, -2.5f},
                      .size = {3.4f, 2.6f, 4},
                      .color = Color::rgb(230, 230, 220)});
-    glow(w, hull, "cabinWindow", {0, 2.6f, -0.45f}, {2.6f, 0.8f, 0.05f}, Color::rgb(255, 214, 120));
+    kit::addGlow(w, {.name = "cabinWindow",
+                     .parent = &hull,
+                     .position = {0, 2.6f, -0.45f},
+                     .size = {2.6f, 0.8f, 0.05f},
+                     .color = Color::rgb(255, 214, 120)});
     kit::addMesh(w, {.name = "mast",
                      .parent = &hull,
                      .position = {0, 5, 2},
                      .mesh = engine::MeshKind::Cylinder,
                      .size = {0.25f, 8, 0.25f},
                      .color = Color::rgb(90, 80, 70)});
-    glow(w, hull, "mastLight", {0, 9.2f, 2}, {0.6f, 0.6f, 0.6f}, Color::rgb(255, 255, 230),
-         engine::MeshKind::Sphere);
+    kit::addGlow(w, {.name = "mastLight",
+                     .parent = &hull,
+                     .position = {0, 9.2f, 2},
+                     .mesh = engine::MeshKind::Sphere,
+                     .size = {0.6f, 0.6f, 0.6f},
+                     .color = Color::rgb(255, 255, 230)});
     l5.boat = &boat;
 
     // The man in the water and the beacon over him come with the rescue: before it there is
     // no one to pick up, and nothing for the target indicators to point at.
     GameObject& cylinder =
         kit::addObject(w, {.name = "cylinder", .parent = &root, .position = kMan, .active = false});
-    glow(w, cylinder, "beam", {0, 70, 0}, {5, 140, 5}, Color::rgb(255, 170, 40, 0.3f),
-         engine::MeshKind::Cylinder);
-    glow(w, cylinder, "ring", {0, 12, 0}, {16, 0.6f, 16}, Color::rgb(255, 170, 40, 0.6f),
-         engine::MeshKind::Ring);
+    kit::addGlow(w, {.name = "beam",
+                     .parent = &cylinder,
+                     .position = {0, 70, 0},
+                     .mesh = engine::MeshKind::Cylinder,
+                     .size = {5, 140, 5},
+                     .color = Color::rgb(255, 170, 40, 0.3f)});
+    kit::addGlow(w, {.name = "ring",
+                     .parent = &cylinder,
+                     .position = {0, 12, 0},
+                     .mesh = engine::MeshKind::Ring,
+                     .size = {16, 0.6f, 16},
+                     .color = Color::rgb(255, 170, 40, 0.6f)});
     l5.cylinder = &cylinder;
     GameObject& man = kit::addObject(w, {.name = "boatMan", .parent = &cylinder, .tag = "boatMan"});
     man.add<engine::BoxCollider>(Vec3{12, 11, 8}, Vec3{0, 5.5f, 0}, false);
@@ -301,8 +356,12 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                                  {{"", AnimProperty::RotationZ, {{0, -35}, {0.6f, 10}, {1.2f, -35}}}},
                                  engine::WrapMode::Loop));
     waving.playAutomatically = true;
-    glow(w, man, "strobe", {0, 2.8f, 0}, {0.35f, 0.35f, 0.35f}, Color::rgb(255, 255, 255),
-         engine::MeshKind::Sphere);
+    kit::addGlow(w, {.name = "strobe",
+                     .parent = &man,
+                     .position = {0, 2.8f, 0},
+                     .mesh = engine::MeshKind::Sphere,
+                     .size = {0.35f, 0.35f, 0.35f},
+                     .color = Color::rgb(255, 255, 255)});
 
     // Bags of cash over the way out, turning.
     for (size_t i = 0; i < std::size(kCash); ++i) {
@@ -312,9 +371,18 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                                               .tag = "popup"});
         cash.add<engine::BoxCollider>(Vec3{9, 9, 6}, Vec3{}, false);
         cash.add<Translate>().RotationSpeedY = 2;
-        glow(w, cash, "coin", {}, {5, 0.8f, 5}, Color::rgb(255, 210, 50), engine::MeshKind::Cylinder,
-             {90, 0, 0});
-        glow(w, cash, "sign", {0, 0, 0.45f}, {1.2f, 3, 0.1f}, Color::rgb(120, 90, 10));
+        kit::addGlow(w, {.name = "coin",
+                         .parent = &cash,
+                         .position = {},
+                         .rotation = {90, 0, 0},
+                         .mesh = engine::MeshKind::Cylinder,
+                         .size = {5, 0.8f, 5},
+                         .color = Color::rgb(255, 210, 50)});
+        kit::addGlow(w, {.name = "sign",
+                         .parent = &cash,
+                         .position = {0, 0, 0.45f},
+                         .size = {1.2f, 3, 0.1f},
+                         .color = Color::rgb(120, 90, 10)});
     }
 
     // ---- the race ----
@@ -337,8 +405,11 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                          .color = kit::kMarking});
     for (int i = 0; i <= 14; ++i)
         for (float side : {-1.0f, 1.0f})
-            glow(w, strip, "edgeLight", {side * 26, 0.25f, -210 + i * 30.0f}, {0.7f, 0.5f, 0.7f},
-                 Color::rgb(120, 180, 255));
+            kit::addGlow(w, {.name = "edgeLight",
+                             .parent = &strip,
+                             .position = {side * 26, 0.25f, -210 + i * 30.0f},
+                             .size = {0.7f, 0.5f, 0.7f},
+                             .color = Color::rgb(120, 180, 255)});
     for (int i = 0; i < kit::kAircraftModels; ++i) {
         const kit::AircraftLook& look = kit::kAircraftLooks[i];
         GameObject& arch = kit::addObject(w, {.name = numbered("racingPlane", i),
@@ -347,8 +418,16 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                                               .rotation = {0, kRaceHeading, 0},
                                               .active = false});
         for (float side : {-1.0f, 1.0f})
-            glow(w, arch, "pillar", {side * 28, 10, 0}, {1.5f, 20, 1.5f}, look.body);
-        glow(w, arch, "beam", {0, 20.5f, 0}, {57.5f, 2, 1.5f}, look.trim);
+            kit::addGlow(w, {.name = "pillar",
+                             .parent = &arch,
+                             .position = {side * 28, 10, 0},
+                             .size = {1.5f, 20, 1.5f},
+                             .color = look.body});
+        kit::addGlow(w, {.name = "beam",
+                         .parent = &arch,
+                         .position = {0, 20.5f, 0},
+                         .size = {57.5f, 2, 1.5f},
+                         .color = look.trim});
         l5.racingPlane.emplace_back(&arch);
     }
 
@@ -368,8 +447,16 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
                                            .position = onCourse(0, kRivalLine, 2),
                                            .rotation = {0, kRaceHeading, 0}});
     kit::buildAircraftModel(w, rival, kit::kAircraftLooks[5]);
-    glow(w, rival, "navLight_l", {-6.4f, 0, 0}, {0.4f, 0.3f, 0.4f}, Color::rgb(255, 40, 40));
-    glow(w, rival, "navLight_r", {6.4f, 0, 0}, {0.4f, 0.3f, 0.4f}, Color::rgb(40, 255, 80));
+    kit::addGlow(w, {.name = "navLight_l",
+                     .parent = &rival,
+                     .position = {-6.4f, 0, 0},
+                     .size = {0.4f, 0.3f, 0.4f},
+                     .color = Color::rgb(255, 40, 40)});
+    kit::addGlow(w, {.name = "navLight_r",
+                     .parent = &rival,
+                     .position = {6.4f, 0, 0},
+                     .size = {0.4f, 0.3f, 0.4f},
+                     .color = Color::rgb(40, 255, 80)});
     auto& mover = rival.add<engine::WaypointMover>();
     mover.moveOnStart = false;
     mover.speed = 7;
@@ -410,8 +497,12 @@ void buildLevel5Extras(engine::World& w, mission::Built& b) {
     }
 
     // The moon, low over the sea.
-    glow(w, root, "moon", {-300, 700, 2600}, {120, 120, 120}, Color::rgb(235, 235, 210),
-         engine::MeshKind::Sphere);
+    kit::addGlow(w, {.name = "moon",
+                     .parent = &root,
+                     .position = {-300, 700, 2600},
+                     .mesh = engine::MeshKind::Sphere,
+                     .size = {120, 120, 120},
+                     .color = Color::rgb(235, 235, 210)});
 
     // ---- the mission's pictures and texts, over the flight screen ----
     GameObject& ui = kit::addCanvas(w, "RaceUI", 1);

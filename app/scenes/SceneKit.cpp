@@ -20,6 +20,12 @@ GameObject& addObject(engine::World& w, const ObjectDef& d) {
     return o;
 }
 
+GameObject& addGlow(engine::World& w, const MeshDef& d) {
+    GameObject& o = addMesh(w, d);
+    o.get<MeshRenderer>()->unlit = true;
+    return o;
+}
+
 GameObject& addMesh(engine::World& w, const MeshDef& d) {
     GameObject& o = addObject(
         w,

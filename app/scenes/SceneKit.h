@@ -66,6 +66,8 @@ struct MeshDef {
     bool active = true;
 };
 GameObject& addMesh(engine::World& w, const MeshDef& d);
+/// A mesh drawn unlit, as bright by night as by day: lamps, beacons, lit frames.
+GameObject& addGlow(engine::World& w, const MeshDef& d);
 
 /// A trigger volume with no mesh.
 struct VolumeDef {
