@@ -14,6 +14,7 @@
 #include "engine/core/Handle.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,7 +59,7 @@ public:
     AdPtr rewardedAd;
     AdPtr rewardedInterstitialAd;
 
-    static inline engine::Handle<GoogleAdMobController> _instance;
+    static inline engine::Handle<GoogleAdMobController>& _instance = game::session.ads;
     static inline bool isFirstShow = false;
 
     // The network's own test units.

@@ -1,12 +1,12 @@
 #include "aircraft/Aircraft_Handle.h"
 
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
-#include "frontend/Store_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 
 void Aircraft_Handle::start() {
     // Numbers 4, 5 and 6 fly the same model and share its panel.
-    const int32_t n = Store_Manager::plane_number;
+    const int32_t n = game::session.plane_number;
     const int32_t k = (n >= 0 && n <= 3) ? n : (n >= 4 && n <= 6 ? 4 : -1);
     if (k >= 0 && static_cast<size_t>(k) < GamePlay.size() && GamePlay[static_cast<size_t>(k)])
         joystick_Hand = GamePlay[static_cast<size_t>(k)]->get<engine::Animation>();

@@ -9,9 +9,8 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
-#include "frontend/Store_Manager.h"
-#include "missions/Game_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 
 using engine::Lerp;
 using engine::LerpAngle;
@@ -59,7 +58,7 @@ void HeliController::setCockpitCamBehaviour(bool on) {
 void HeliController::awake() {
     instance = this;
     allowRotation = true;
-    player_numb = Store_Manager::plane_number;
+    player_numb = game::session.plane_number;
 }
 
 void HeliController::start() {
@@ -124,7 +123,7 @@ void HeliController::natureLinesFtn() {
 // ---- the flight, each frame -----------------------------------------------------------------
 
 void HeliController::update() {
-    if (Game_Manager::isFailed || mov_status || Prefs::getInt(keys::health_Index) < 0) return;
+    if (game::session.isFailed || mov_status || Prefs::getInt(keys::health_Index) < 0) return;
     const float dt = Time::deltaTime;
     const float throttle = Throttle ? Throttle->value : 0.0f;
 
@@ -245,7 +244,7 @@ void HeliController::lateUpdate() {
         const bool lines = h >= 15 && isNatureLines && speed > 0.8f;
         if (natureLine->activeSelf() != lines) natureLine->setActive(lines);
     }
-    if (Game_Manager::isFailed || Game_Manager::isPause || Game_Manager::isComplete) return;
+    if (game::session.isFailed || game::session.isPause || game::session.isComplete) return;
     if (engine::GameObject* red = engine::findWithTag("redmeter"))
         if (auto* img = red->get<engine::Image>()) img->setEnabled(h > 5 && speed < 0.2f);
 }

@@ -17,6 +17,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <vector>
@@ -165,7 +166,7 @@ private:
     int32_t player_numb = 0;
 
 public:
-    static inline engine::Handle<HeliController> instance;
+    static inline engine::Handle<HeliController>& instance = game::session.aircraft;
     /// Restart position for afterBoatRescue.
     engine::Vec3 activePlanePos{};
     /// False holds the aircraft level at heading 140.

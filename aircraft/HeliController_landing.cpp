@@ -10,10 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/Store_Manager.h"
-#include "missions/Game_Manager.h"
-#include "missions/collisionDetect.h"
-#include "missions/getPosition.h"
+#include "game/Session.h"
 
 using engine::Time;
 
@@ -118,7 +115,7 @@ void HeliController::landingGear_false() {
 }
 
 void HeliController::landingDownGear() {
-    player_numb = Store_Manager::plane_number;
+    player_numb = game::session.plane_number;
     // One change at a time: the button is locked while the gear moves.
     if (!gear_anim) return;
     isLandingGear = !isLandingGear;
@@ -242,15 +239,13 @@ void HeliController::onTriggerStay(engine::Collider& other) {
         // The hint to slow down belongs to an approach: gear down, the landing still to be
         // made, not crashed. A pass with the gear up, a take-off run from a landing already
         // made (the rescue of "Level5") or a wreck gets none, and any of them takes it away.
-        const collisionDetect* crash = collisionDetect::instance.get();
-        const bool approach = isLandingGear && islanded_Success && !(crash && crash->planeCrash);
+        const bool approach = isLandingGear && islanded_Success && !game::crashStands();
         if (!approach)
             show(landingtext, false);
         else if (speed >= kTooFastToStop)
             show(landingtext, true);
     } else if (o.compareTag("box_Trig") && offRouteVolumesActive()) {
-        const getPosition* revive = getPosition::instance1.get();
-        if (!Game_Manager::isFailed && !(revive && revive->isRevive)) boundry_timer();
+        if (!game::session.isFailed && !game::reviveFlight()) boundry_timer();
     }
 }
 
@@ -268,8 +263,7 @@ void HeliController::onTriggerExit(engine::Collider& other) {
 void HeliController::leadToLandingCode() {
     // A landing during the revive offer or after a failure does not count; it counts
     // again only once the revive re-arms islanded_Success.
-    const Game_Manager* gm = Game_Manager::instance.get();
-    if ((gm && shown(gm->reviveDlg)) || Game_Manager::isFailed) return;
+    if (game::reviveOffered() || game::session.isFailed) return;
     if (PlaySound* s = sound()) s->PlayLandedSuccessfullySound();
     if (mCameraObj) mCameraObj->setEnabled(false);
     if (cockpitCamera) cockpitCamera->setEnabled(false);
@@ -289,7 +283,7 @@ void HeliController::leadToLandingCode() {
 }
 
 void HeliController::comp() {
-    Game_Manager::isComplete = true;
+    game::session.isComplete = true;
     mov_status = true;
 }
 
@@ -319,7 +313,7 @@ void HeliController::boundry_timer() {
         count_down = 0;
         failDelay = true;
         invoke(&HeliController::falseFailDelay, kFailDelay);
-        Game_Manager::isFailed = true;
+        game::session.isFailed = true;
     }
 }
 
@@ -331,7 +325,7 @@ void HeliController::exceedLimit() {
             text->setEnabled(true);
             text->text = "Mission Failed ";
         }
-        Game_Manager::isFailed = true;
+        game::session.isFailed = true;
         failDelay = true;
         invoke(&HeliController::falseFailDelay, kFailDelay);
         return;

@@ -4,7 +4,7 @@
 #include "aircraft/HeliController.h"
 #include "audio/MyAudioSettings.h"
 #include "engine/core/Time.h"
-#include "missions/Game_Manager.h"
+#include "game/Session.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void PullUpWarning::lateUpdate() {
     bool warn = false;
     const FlightReadouts* r = readouts.get();
     const HeliController* h = heli.get();
-    if (r && h && !Game_Manager::isFailed && !Game_Manager::isComplete && !Game_Manager::isPause &&
+    if (r && h && !game::session.isFailed && !game::session.isComplete && !game::session.isPause &&
         !h->mov_status) {
         const float height = r->heightAboveGround;
         const float sink = -r->verticalSpeed;

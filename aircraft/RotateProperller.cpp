@@ -1,7 +1,7 @@
 #include "aircraft/RotateProperller.h"
 
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 void RotateProperller::start() {
     engine::Prefs::setInt(keys::Failed, 0);

@@ -1,7 +1,7 @@
 #include "aircraft/Rotate_propeller_new.h"
 
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 void Rotate_propeller_new::start() {
     engine::Prefs::setInt(keys::Failed, 0);

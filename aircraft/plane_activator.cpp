@@ -3,8 +3,7 @@
 #include "aircraft/HeliController.h"
 #include "engine/core/Time.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/Store_Manager.h"
-#include "missions/Game_Manager.h"
+#include "game/Session.h"
 
 using engine::showAt;
 using engine::Time;
@@ -21,7 +20,7 @@ void plane_activator::awake() {
     if (environment_Enable) environment_Enable->setActive(true);
 
     // Numbers 4, 5 and 6 fly the same model; anything else changes no model.
-    const int32_t n = Store_Manager::plane_number;
+    const int32_t n = game::session.plane_number;
     int slot = -1;
     if (n >= 0 && n <= 3)
         slot = n;
@@ -82,9 +81,9 @@ void plane_activator::clockStep() {
     if (missionTime < 0 || Time::timeScale == 0) {
         // A clock that runs out at normal or double speed fails the level: not while paused,
         // in slow motion or with the boost's purchase dialogue holding time.
-        if (!Game_Manager::isComplete && !Game_Manager::isFailed && !Game_Manager::isPause &&
+        if (!game::session.isComplete && !game::session.isFailed && !game::session.isPause &&
             Time::timeScale >= 1)
-            Game_Manager::isFailed = true;
+            game::session.isFailed = true;
         return;
     }
     // Real time: the clock keeps its pace in slow motion and at double speed.

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,7 @@ public:
     std::vector<engine::ObjectRef> players;
     std::vector<engine::ObjectRef> conves;
     std::vector<engine::ObjectRef> Score;
-    static inline engine::Handle<plane_activator> instance;
+    static inline engine::Handle<plane_activator>& instance = game::session.roster;
     /// Enables the camera cycling button.
     bool isCam_switch = false;
 

@@ -2,8 +2,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/scenes/Scenes.h"
-#include "missions/Game_Manager.h"
-#include "missions/level5handler.h"
+#include "game/Session.h"
 
 void rayCast::start() {
     isWater = false;
@@ -12,7 +11,7 @@ void rayCast::start() {
 
 void rayCast::rayTest() {
     // After a failure the flag freezes: the wreck's last reading stands.
-    if (Game_Manager::isFailed) return;
+    if (game::session.isFailed) return;
     engine::PhysicsWorld* physics = engine::PhysicsWorld::current();
     if (!physics) return;
 
@@ -28,9 +27,7 @@ void rayCast::rayTest() {
 
     bool water = ground->compareTag("Water");
     // On the long flights the sea counts as land while the rescue's fade picture is up.
-    if (water && engine::SceneManager::activeSceneIndex() > 4)
-        if (level5handler* l5 = level5handler::instance.get())
-            if (l5->fadingImg && l5->fadingImg->activeInHierarchy()) water = false;
+    if (water && engine::SceneManager::activeSceneIndex() > 4 && game::seaCountsAsLand()) water = false;
     isWater = water;
 }
 

@@ -25,6 +25,7 @@
 #include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "frontend/sliderMgr.h"
+#include "game/Session.h"
 #include "missions/ApproachLights.h"
 #include "missions/EnemyJetAI.h"
 #include "missions/FailureReason.h"
@@ -108,13 +109,7 @@ void registerGameClasses() {
 }
 
 void resetClassState() {
-    Game_Manager::isPause = Game_Manager::isComplete = Game_Manager::isFailed = false;
-    Game_Manager::current_Level_unlocked = 1;
-    Game_Manager::score = 0;
-    Game_Manager::index = 10;
-    Game_Manager::sprite_obj_count = 0;
-    Game_Manager::isLevel_Continue = false;
-    Store_Manager::plane_number = 0;
+    game::session = {};
     Menu_Manager::isPlay = false;
     sliderMgr::levelIndex = 1;
     MyAudioSettings::soundEffects = 1;
@@ -125,17 +120,12 @@ void resetClassState() {
     collisionDetect::isWaterDetected = false;
     Store_Manager::thisTime = Store_Manager::lastTime = engine::DateTime{};
     Store_Manager::diffTime = 0;
-    level5handler::instance.reset();
     level5handler::fadein = level5handler::fadeout = false;
     Aircraft_Handle::position = {};
-    GoogleAdMobController::_instance.reset();
     GoogleAdMobController::isFirstShow = false;
-    gamePlayPurcheHandler::instance.reset();
     getPosition::classDefault().isRevive = false;
     getPosition::classDefault().isCounter = false;
     getPosition::instance1 = &getPosition::classDefault();
-    Follow_Checkpoints::Chk_instance.reset();
-    SmoothMouseLook::instance.reset();
     engine::AudioListener::volume = 1;
     engine::Haptics::reset();
 }

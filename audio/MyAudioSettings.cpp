@@ -2,7 +2,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 using engine::Prefs;
 

@@ -3,7 +3,7 @@
 #include "audio/MyAudioSettings.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 using engine::AudioClipPtr;
 using engine::AudioSource;

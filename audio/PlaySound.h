@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "game/Session.h"
 
 #include <vector>
 
@@ -52,7 +53,7 @@ public:
     engine::AudioClipPtr the_engine_is_almost_to_blow;
     engine::AudioClipPtr i_will_try_my_best;
 
-    static inline engine::Handle<PlaySound> instance;
+    static inline engine::Handle<PlaySound>& instance = game::session.sound;
 
     // ---- hooks ----
     void awake() override;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-engine::Handle<SmoothMouseLook> SmoothMouseLook::instance;
-
 namespace {
 
 float lerp01(float a, float b, float t) {

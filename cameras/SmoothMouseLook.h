@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 class SmoothMouseLook : public engine::Behaviour {
     ENGINE_COMPONENT(SmoothMouseLook)
@@ -40,7 +41,7 @@ public:
     engine::Vec3 originalPosition{};
     engine::ObjectRef myTransform;
 
-    static engine::Handle<SmoothMouseLook> instance;
+    static inline engine::Handle<SmoothMouseLook>& instance = game::session.mouseLook;
 
     void onEnable() override;
     void start() override;

@@ -4,7 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Render.h"
-#include "missions/Game_Manager.h"
+#include "game/Session.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +71,7 @@ void pointer::lateUpdate() {
 }
 
 bool pointer::markable(const engine::GameObject& target, const engine::Camera* camera) const {
-    return target.tag != PlayerTag && camera && !Game_Manager::isComplete;
+    return target.tag != PlayerTag && camera && !game::session.isComplete;
 }
 
 bool pointer::onScreen(Vec3 p) {
@@ -114,7 +114,7 @@ void pointer::paint() {
 
     const engine::Camera* camera = engine::Camera::main();
     for (engine::GameObject* target : targets_) {
-        if (!markable(*target, camera) || Game_Manager::isFailed || Game_Manager::isPause) continue;
+        if (!markable(*target, camera) || game::session.isFailed || game::session.isPause) continue;
         const Vec3 p = camera->worldToScreenPoint(target->transform().position());
         logScreenPosition(p);
         if (onScreen(p)) continue;

@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/FlightKeys.h"
+#include "game/FlightKeys.h"
 
 #include <algorithm>
 

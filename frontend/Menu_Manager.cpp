@@ -9,9 +9,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
 #include "frontend/Store_Manager.h"
-#include "missions/Game_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 
 #include <string>
 
@@ -112,12 +112,12 @@ void Menu_Manager::start() {
     }
 
     // Back from a mission: straight to the level selection, the next mission selected.
-    if (Game_Manager::isLevel_Continue) {
+    if (game::session.isLevel_Continue) {
         show(menu, false);
         isPlay = true;
         show(static_plane, false);
         if (Store_Manager* s = store()) s->select_level_dialogue();
-        switch (Game_Manager::current_Level_unlocked) {
+        switch (game::session.current_Level_unlocked) {
         case 2:
             level2_Button();
             break;
@@ -138,7 +138,7 @@ void Menu_Manager::start() {
         }
     }
     show(container_Slider, false);
-    if (Game_Manager::isLevel_Continue) invoke(&Menu_Manager::activate_container_Slider, 1.01f);
+    if (game::session.isLevel_Continue) invoke(&Menu_Manager::activate_container_Slider, 1.01f);
 }
 
 // ---- the back key ---------------------------------------------------------------------------

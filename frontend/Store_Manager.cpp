@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "frontend/Menu_Manager.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "engine/core/Handle.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,7 @@ public:
     /// The aircraft models on the stand, by aircraft number; one is meant to be shown.
     std::vector<engine::ObjectRef> players;
     /// The selected aircraft, 0..6; outlives scene loads.
-    static inline int32_t plane_number = 0;
+    static inline int32_t& plane_number = game::session.plane_number;
     /// The four rating bars of the store screen (each holds a slider).
     std::vector<engine::ObjectRef> Accessories_slider;
     /// The percentage labels beside them, and the same four on the level selection.
@@ -67,7 +68,7 @@ public:
     engine::ObjectRef inappcashsecongDlgdata;
     /// Its text is switched on when the cash dialog opens for want of cash.
     engine::ObjectRef notEnfText;
-    static inline engine::Handle<Store_Manager> instance;
+    static inline engine::Handle<Store_Manager>& instance = game::session.store;
     /// The browse arrows; they wrap round at the ends, so both are always up.
     engine::ObjectRef next, previous;
     /// The name of the aircraft on the stand, and the names by aircraft number.

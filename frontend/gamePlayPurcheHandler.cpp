@@ -5,9 +5,9 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
 #include "frontend/Store_Manager.h"
-#include "missions/Game_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 
 using engine::Prefs;
 using engine::show;
@@ -51,7 +51,7 @@ void gamePlayPurcheHandler::update() {
 }
 
 void gamePlayPurcheHandler::lateUpdate() {
-    if (Game_Manager::isComplete && (switchedOn(Btn1X) || switchedOn(Btn2X))) {
+    if (game::session.isComplete && (switchedOn(Btn1X) || switchedOn(Btn2X))) {
         show(Btn1X, false);
         show(Btn2X, false);
     }

@@ -13,6 +13,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "game/Session.h"
 
 class gamePlayPurcheHandler : public engine::Behaviour {
     ENGINE_COMPONENT(gamePlayPurcheHandler)
@@ -30,7 +31,7 @@ public:
     /// The button's look while the boost runs, and at normal speed.
     engine::ObjectRef Btn2X;
     engine::ObjectRef Btn1X;
-    static inline engine::Handle<gamePlayPurcheHandler> instance;
+    static inline engine::Handle<gamePlayPurcheHandler>& instance = game::session.boost;
 
     // ---- hooks ----
     void start() override;

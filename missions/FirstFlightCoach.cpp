@@ -5,7 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/FlightKeys.h"
+#include "game/FlightKeys.h"
 #include "missions/ApproachLights.h"
 #include "missions/Game_Manager.h"
 

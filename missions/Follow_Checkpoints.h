@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,7 +17,7 @@ public:
     /// The markers in chain order; the reveals use elements 2 and 3.
     std::vector<engine::ObjectRef> checkpoints;
 
-    static inline engine::Handle<Follow_Checkpoints> Chk_instance;
+    static inline engine::Handle<Follow_Checkpoints>& Chk_instance = game::session.checkpoints;
 
     // ---- hooks ----
     void start() override;

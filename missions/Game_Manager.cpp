@@ -12,8 +12,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
-#include "frontend/Store_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 #include "missions/LandingQuality.h"
 #include "missions/MissionBests.h"
 #include "missions/getPosition.h"
@@ -68,7 +68,7 @@ constexpr Reward kRewards[] = {
 
 void Game_Manager::awake() {
     instance = this;
-    player_number = Store_Manager::plane_number == 6 ? 4 : Store_Manager::plane_number;
+    player_number = game::session.plane_number == 6 ? 4 : game::session.plane_number;
 }
 
 void Game_Manager::start() {

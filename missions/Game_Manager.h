@@ -18,6 +18,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,21 +28,16 @@ class HeliController;
 class Game_Manager : public engine::Behaviour {
     ENGINE_COMPONENT(Game_Manager)
 public:
-    // ---- class-level state, kept across scene loads ----
-    static inline bool isPause = false;
-    static inline bool isComplete = false;
-    static inline bool isFailed = false;
-    /// 1 at every mission start, current_Level + 1 after a completion (the menu preselects it).
-    static inline int32_t current_Level_unlocked = 1;
-    /// Cash total in memory ("p_Cash").
-    static inline int32_t score = 0;
-    /// Energy bars for this mission, 0..10; negative means none.
-    static inline int32_t index = 10;
-    /// Checkpoint markers collected in this mission; decides the reward.
-    static inline int32_t sprite_obj_count = 0;
-    /// The player left by the menu, next or continue button.
-    static inline bool isLevel_Continue = false;
-    static inline engine::Handle<Game_Manager> instance;
+    // ---- class-level state, kept across scene loads (in the mission session) ----
+    static inline bool& isPause = game::session.isPause;
+    static inline bool& isComplete = game::session.isComplete;
+    static inline bool& isFailed = game::session.isFailed;
+    static inline int32_t& current_Level_unlocked = game::session.current_Level_unlocked;
+    static inline int32_t& score = game::session.score;
+    static inline int32_t& index = game::session.index;
+    static inline int32_t& sprite_obj_count = game::session.sprite_obj_count;
+    static inline bool& isLevel_Continue = game::session.isLevel_Continue;
+    static inline engine::Handle<Game_Manager>& instance = game::session.gameManager;
 
     // ---- fields, in declaration order ----
     /// The mission shows the throttle hint.

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 
 #include <algorithm>
 #include <cmath>

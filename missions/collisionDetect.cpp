@@ -7,7 +7,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 #include "missions/Game_Manager.h"
 #include "missions/level5handler.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Physics.h"
+#include "game/Session.h"
 
 #include <cstdint>
 
@@ -38,7 +39,7 @@ public:
     /// Seconds since the crash.
     float t = 0;
 
-    static inline engine::Handle<collisionDetect> instance;
+    static inline engine::Handle<collisionDetect>& instance = game::session.crash;
     /// Set by a water crash, cleared by a ground crash.
     static inline bool isWaterDetected = false;
 

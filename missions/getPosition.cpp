@@ -8,7 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
+#include "game/SavedKeys.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
 #include "missions/level5handler.h"

@@ -8,8 +8,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
-#include "frontend/Store_Manager.h"
 #include "frontend/gamePlayPurcheHandler.h"
+#include "game/Session.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
 #include "missions/getPosition.h"
@@ -62,7 +62,7 @@ bool rivalSpeedAt(int p, float& speed) {
 bool failing() {
     const getPosition* revive = getPosition::instance1.get();
     const collisionDetect* crash = collisionDetect::instance.get();
-    return Game_Manager::isFailed || (revive && revive->isCounter) || (crash && crash->planeCrash);
+    return game::session.isFailed || (revive && revive->isCounter) || (crash && crash->planeCrash);
 }
 
 engine::Text* textAt(const std::vector<engine::ObjectRef>& list, std::ptrdiff_t i) {
@@ -135,8 +135,8 @@ void level5handler::GotItFtn() {
     }
 
     // The timed landing's complete flag has done its work; the rescue starts clean.
-    Game_Manager::isComplete = false;
-    Game_Manager::isFailed = false;
+    game::session.isComplete = false;
+    game::session.isFailed = false;
 
     if (h) {
         h->mov_status = false;
@@ -160,7 +160,7 @@ void level5handler::GotItFtn() {
 void level5handler::racingFtn() {
     // A failed mission is over; one whose revive is still on offer starts the race once
     // the aircraft is flying again.
-    if (Game_Manager::isFailed) return;
+    if (game::session.isFailed) return;
     if (failing()) {
         invoke(&level5handler::racingFtn, kRaceRetry);
         return;
@@ -168,7 +168,7 @@ void level5handler::racingFtn() {
     raceDue_ = false;
     raceStarted_ = true;
     showAt(countDown, kCountdownFirst, true);
-    showAt(racingPlane, Store_Manager::plane_number, true);
+    showAt(racingPlane, game::session.plane_number, true);
     for (std::ptrdiff_t i = 0; i < kRacePlanesShown; ++i) showAt(racePlanes, i, true);
     if (HeliController* h = HeliController::instance.get()) h->afterBoatRescue();
 
@@ -187,7 +187,7 @@ void level5handler::update() {
     // and runs once per scene, so the complete flag of the race's last plane goes to the
     // level flow's race end, which presents the mission's completion once (see
     // Game_Manager::completeRace).
-    if (raceStarted_ && Game_Manager::isComplete && !Game_Manager::isFailed && !Game_Manager::isPause)
+    if (raceStarted_ && game::session.isComplete && !game::session.isFailed && !game::session.isPause)
         if (Game_Manager* gm = Game_Manager::instance.get()) gm->completeRace();
 }
 

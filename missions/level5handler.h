@@ -12,6 +12,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
+#include "game/Session.h"
 
 #include <cstdint>
 #include <vector>
@@ -50,7 +51,7 @@ public:
     engine::ObjectRef missionCompleteImg;
 
     // ---- class-level ----
-    static inline engine::Handle<level5handler> instance;
+    static inline engine::Handle<level5handler>& instance = game::session.level5;
     /// Fade the picture in (back to clear) / out (to black) on the after-update pass.
     static inline bool fadein = false;
     static inline bool fadeout = false;

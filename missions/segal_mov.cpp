@@ -2,8 +2,8 @@
 
 #include "engine/core/Time.h"
 #include "engine/prefs/Prefs.h"
-#include "frontend/SavedKeys.h"
-#include "frontend/Store_Manager.h"
+#include "game/SavedKeys.h"
+#include "game/Session.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr int32_t kAircraftCount = 7;
 } // namespace
 
 void segal_mov::start() {
-    const int32_t n = Store_Manager::plane_number;
+    const int32_t n = game::session.plane_number;
     if (n >= 0 && n < kAircraftCount && static_cast<size_t>(n) < target_obj.size())
         target = target_obj[static_cast<size_t>(n)];
     mov = engine::Prefs::getInt(keys::health_Index) > 0;

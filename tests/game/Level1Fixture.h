@@ -16,8 +16,8 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
-#include "frontend/SavedKeys.h"
 #include "frontend/Store_Manager.h"
+#include "game/SavedKeys.h"
 #include "missions/Game_Manager.h"
 #include "missions/getPosition.h"
 
