@@ -247,6 +247,175 @@ struct MoversWorld : btDiscreteDynamicsWorld {
     }
 };
 
+/// Bullet's two-tree broadphase, with one search left out. Scenery and trigger volumes that
+/// are not part of a body ("quiet" proxies) never pair with one another: their groups and
+/// masks rule it out. When one of them moves, Bullet looks for new pairs in both trees; the
+/// tree of objects at rest holds nothing but quiet proxies while every body is moving (the
+/// aircraft always is), so that search can only find pairs the filter turns down. It is
+/// skipped then; everything else is done as Bullet does it, line for line.
+///
+/// The one thing the skipped search still decides is how many overlaps Bullet counted
+/// (`m_newpairs`), which paces its clean-up of stale pairs. That count matters only while it
+/// is below the number of pairs, so it is made up before the clean-up, and only then, by
+/// counting what the skipped searches would have met in the resting tree as it stood.
+struct QuietBroadphase : btDbvtBroadphase {
+    struct Skipped {
+        btDbvtVolume volume;  ///< the moved proxy's leaf, as it was searched for
+        size_t removedBefore; ///< `removed` entries older than the search
+    };
+    std::vector<Skipped> skipped;
+    /// Leaves taken out of the resting tree since the first skipped search.
+    std::vector<btDbvtVolume> removed;
+    /// Proxies that may pair with a quiet one (bodies and what rides them).
+    std::vector<btDbvtProxy*> loud;
+    std::vector<const btDbvtNode*> stack;
+    bool skipping = true;
+    uint64_t* searchesSkipped = nullptr; ///< PhysicsWorld::Counts
+    uint64_t* overlapsCounted = nullptr;
+
+    QuietBroadphase() {
+        skipped.reserve(64);
+        removed.reserve(64);
+        loud.reserve(32);
+        stack.reserve(128);
+    }
+
+    static bool quiet(int group, int mask) {
+        return (group == kStatic && mask == (kAll ^ kStatic)) ||
+               (group == kSensor && mask == (kAll & ~(kSensor | kStatic)));
+    }
+    bool quiet(const btBroadphaseProxy* p) const {
+        return quiet(p->m_collisionFilterGroup, p->m_collisionFilterMask);
+    }
+    bool restingTreeQuiet() const {
+        for (const btDbvtProxy* p : loud)
+            if (p->stage == STAGECOUNT) return false;
+        return true;
+    }
+
+    static void append(btDbvtProxy* item, btDbvtProxy*& list) {
+        item->links[0] = nullptr;
+        item->links[1] = list;
+        if (list) list->links[0] = item;
+        list = item;
+    }
+    static void unlink(btDbvtProxy* item, btDbvtProxy*& list) {
+        if (item->links[0])
+            item->links[0]->links[1] = item->links[1];
+        else
+            list = item->links[1];
+        if (item->links[1]) item->links[1]->links[0] = item->links[0];
+    }
+
+    /// Bullet's pair collector (btDbvtTreeCollider).
+    struct Collider : btDbvt::ICollide {
+        btDbvtBroadphase* pbp;
+        explicit Collider(btDbvtBroadphase* p) : pbp(p) {}
+        void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+            if (na == nb) return;
+            pbp->m_paircache->addOverlappingPair(static_cast<btDbvtProxy*>(na->data),
+                                                 static_cast<btDbvtProxy*>(nb->data));
+            ++pbp->m_newpairs;
+        }
+    };
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) override {
+        btBroadphaseProxy* p =
+            btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+        if (!quiet(group, mask)) loud.push_back(static_cast<btDbvtProxy*>(p));
+        return p;
+    }
+
+    void destroyProxy(btBroadphaseProxy* absproxy, btDispatcher* dispatcher) override {
+        auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+        if (proxy->stage == STAGECOUNT && !skipped.empty()) removed.push_back(proxy->leaf->volume);
+        loud.erase(std::remove(loud.begin(), loud.end(), proxy), loud.end());
+        btDbvtBroadphase::destroyProxy(absproxy, dispatcher);
+    }
+
+    /// btDbvtBroadphase::setAabb, but for the search of the resting tree.
+    void setAabb(btBroadphaseProxy* absproxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher*) override {
+        auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+        ATTRIBUTE_ALIGNED16(btDbvtVolume) aabb = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        bool docollide = false;
+        if (proxy->stage == STAGECOUNT) { // resting -> moving
+            if (!skipped.empty()) removed.push_back(proxy->leaf->volume);
+            m_sets[1].remove(proxy->leaf);
+            proxy->leaf = m_sets[0].insert(aabb, proxy);
+            docollide = true;
+        } else {
+            ++m_updates_call;
+            if (Intersect(proxy->leaf->volume, aabb)) { // moving
+                const btVector3 delta = aabbMin - proxy->m_aabbMin;
+                btVector3 velocity(((proxy->m_aabbMax - proxy->m_aabbMin) / 2) * m_prediction);
+                if (delta[0] < 0) velocity[0] = -velocity[0];
+                if (delta[1] < 0) velocity[1] = -velocity[1];
+                if (delta[2] < 0) velocity[2] = -velocity[2];
+                if (m_sets[0].update(proxy->leaf, aabb, velocity, gDbvtMargin)) {
+                    ++m_updates_done;
+                    docollide = true;
+                }
+            } else { // teleporting
+                m_sets[0].update(proxy->leaf, aabb);
+                ++m_updates_done;
+                docollide = true;
+            }
+        }
+        unlink(proxy, m_stageRoots[proxy->stage]);
+        proxy->m_aabbMin = aabbMin;
+        proxy->m_aabbMax = aabbMax;
+        proxy->stage = m_stageCurrent;
+        append(proxy, m_stageRoots[m_stageCurrent]);
+        if (!docollide) return;
+        m_needcleanup = true;
+        if (m_deferedcollide) return;
+        Collider collider(this);
+        if (skipping && quiet(proxy) && restingTreeQuiet()) {
+            skipped.push_back({proxy->leaf->volume, removed.size()});
+            ++*searchesSkipped;
+        } else {
+            m_sets[1].collideTTpersistentStack(m_sets[1].m_root, proxy->leaf, collider);
+        }
+        m_sets[0].collideTTpersistentStack(m_sets[0].m_root, proxy->leaf, collider);
+    }
+
+    /// The overlaps a skipped search would have counted: resting leaves that meet `s`.
+    int overlapsOf(const Skipped& s) {
+        int n = 0;
+        for (size_t i = s.removedBefore; i < removed.size(); ++i)
+            if (Intersect(removed[i], s.volume)) ++n;
+        stack.clear();
+        if (m_sets[1].m_root) stack.push_back(m_sets[1].m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            if (!Intersect(node->volume, s.volume)) continue;
+            if (node->isleaf()) {
+                ++n;
+            } else {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+            }
+        }
+        return n;
+    }
+
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override {
+        // The clean-up looks at min(pairs, max(m_newpairs, a tenth of the pairs)) pairs.
+        const int pairs = m_paircache->getNumOverlappingPairs();
+        for (const Skipped& s : skipped) {
+            if (m_newpairs >= pairs) break;
+            m_newpairs += overlapsOf(s);
+            ++*overlapsCounted;
+        }
+        skipped.clear();
+        removed.clear();
+        btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    }
+};
+
 } // namespace
 
 struct PhysicsWorld::Impl {
@@ -305,6 +474,8 @@ struct PhysicsWorld::Impl {
         bodyGhosts.reserve(16);
         dynamics.movers.reserve(64);
         dynamics.refreshed = &counts.boundsRefreshed;
+        broadphase.searchesSkipped = &counts.restingSearchesSkipped;
+        broadphase.overlapsCounted = &counts.restingOverlapsCounted;
         rayStack.reserve(256);
         moved.reserve(64);
     }
@@ -325,7 +496,7 @@ struct PhysicsWorld::Impl {
     bool scanned = false;
     btDefaultCollisionConfiguration config{smallPools()};
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    QuietBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     MoversWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     btGhostPairCallback ghostPairs;
@@ -1397,6 +1568,7 @@ void PhysicsWorld::componentRemoved(Component& c) {
 void PhysicsWorld::fixedStep(float dt) {
     if (!(dt > 0)) return;
     Impl& m = *impl_;
+    m.broadphase.skipping = !fullPairSearch;
     m.ensureScanned();
     m.checkHierarchy();
     if (m.structureDirty) m.rebuild();
@@ -1406,6 +1578,7 @@ void PhysicsWorld::fixedStep(float dt) {
                                         [](const auto& b) { return b->rigid && !b->kinematic; });
     m.dynamics.stepSimulation(dt, 0);
     ++m.counts.steps;
+    m.counts.pairs = uint64_t(m.broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
     m.writeBack();
     m.gather();
     m.dispatch();

@@ -202,8 +202,16 @@ public:
         uint64_t steps = 0;
         uint64_t placed = 0;          ///< scenery and trigger volumes placed again after moving
         uint64_t boundsRefreshed = 0; ///< bounds refreshed in the broadphase (each can search pairs)
+        /// Searches for new pairs of moved scenery among the objects at rest, left out because
+        /// nothing there could pair with it; and the times their count of overlaps was needed.
+        uint64_t restingSearchesSkipped = 0;
+        uint64_t restingOverlapsCounted = 0;
+        uint64_t pairs = 0; ///< pairs in Bullet's broadphase after the last step
     };
     const Counts& counts() const;
+
+    /// Bullet's own search for new pairs, in full, every time (to compare against: tests).
+    bool fullPairSearch = false;
 
     void fixedStep(float dt) override;
     void componentRemoved(Component& c) override;

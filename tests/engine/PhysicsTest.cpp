@@ -685,6 +685,91 @@ TEST(PhysicsSteps, DoNotDependOnTheRaysCastBetweenThem) {
     EXPECT_EQ(probed.counts.boundsRefreshed, quiet.counts.boundsRefreshed);
 }
 
+// Moving scenery and trigger volumes are not searched against the objects at rest while those
+// can only be scenery, which never pairs with them; the steps must go exactly as with Bullet's
+// own search every time: the same events, poses bit for bit and pairs in the broadphase after
+// every step (its clean-up of pairs gone stale is paced by the overlaps the search counts).
+// A field of posts stands along the way; a camera-like trigger volume follows the aircraft,
+// a rotor of scenery sweeps through the posts, and a crate falls, comes to rest and goes to
+// sleep, which puts a body among the objects at rest, where a broom of scenery then meets it.
+struct PairSearchRun {
+    Lines log;
+    std::vector<Vec3> crate;
+    std::vector<uint64_t> pairs;
+    PhysicsWorld::Counts counts;
+};
+PairSearchRun playPairSearch(bool full) {
+    Time::reset();
+    World w;
+    PhysicsWorld& phys = w.addSystem(std::make_unique<PhysicsWorld>());
+    phys.fullPairSearch = full;
+    PairSearchRun run;
+    auto logged = [&](GameObject& o) { o.add<Probe>().log = &run.log; };
+    auto scenery = [&](std::string name, Vec3 at, Vec3 size, bool trigger) -> GameObject& {
+        GameObject& o = w.create(std::move(name));
+        o.transform().localPosition = at;
+        o.add<BoxCollider>(size, Vec3{}, trigger);
+        logged(o);
+        return o;
+    };
+    scenery("ground", {0, -0.5f, 0}, {200, 1, 200}, false);
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 12; ++k)
+            scenery("post" + std::to_string(i * 12 + k), {float(i) * 2.5f - 14, 1, float(k) * 2.5f - 14},
+                    {0.4f, 2, 0.4f}, (i + k) % 5 == 0);
+    GameObject& rotor = scenery("rotor", {0, 1.5f, 0}, {9, 0.3f, 0.3f}, false);
+    GameObject& follower = scenery("follower", {0, 3, -20}, {1.2f, 0.8f, 1.2f}, true);
+    GameObject& broom = scenery("broom", {20, 0.5f, 32}, {2, 0.5f, 0.5f}, false);
+    GameObject& crate = w.create("crate");
+    crate.transform().localPosition = {20, 3, 20};
+    auto& rb = crate.add<Rigidbody>();
+    rb.setKinematic(false);
+    rb.setUseGravity(true);
+    crate.add<BoxCollider>(Vec3{1, 1, 1});
+    logged(crate);
+    GameObject& plane = w.create("plane");
+    plane.add<Rigidbody>();
+    plane.add<BoxCollider>(Vec3{2, 0.6f, 3});
+    logged(plane);
+    w.frame(0.02f);
+    for (int i = 0; i < 330; ++i) {
+        const float t = float(i) / 60.0f;
+        const Vec3 at{std::sin(t * 1.3f) * 13, 1.2f + std::cos(t * 2.1f) * 0.9f, std::cos(t * 0.7f) * 13};
+        plane.transform().localPosition = at;
+        plane.transform().localRotation = Quat::euler(0, t * 75, 0);
+        follower.transform().localPosition = at + Vec3{std::sin(t * 3) * 2.5f, 0.6f, -2.5f};
+        rotor.transform().localRotation = Quat::euler(0, t * 140, 0);
+        rotor.transform().localPosition = {std::sin(t) * 6, 1.5f, std::cos(t * 0.5f) * 6};
+        // Reaches the crate once it sleeps.
+        broom.transform().localPosition = {20, 0.5f, 32 - t * 2.6f};
+        w.frame(1.0f / 60.0f);
+        run.crate.push_back(crate.transform().position());
+        run.pairs.push_back(phys.counts().pairs);
+    }
+    run.counts = phys.counts();
+    return run;
+}
+
+TEST(PhysicsSteps, GoAsBulletsFullSearchForPairsWould) {
+    const PairSearchRun full = playPairSearch(true);
+    const PairSearchRun lean = playPairSearch(false);
+    ASSERT_FALSE(full.log.empty());
+    EXPECT_EQ(full.counts.restingSearchesSkipped, 0u);
+    // Both ways of the search were taken: skipped, and searched again with the crate asleep;
+    // and the count of overlaps was made up at least once.
+    EXPECT_GT(lean.counts.restingSearchesSkipped, 100u);
+    EXPECT_LT(lean.counts.restingSearchesSkipped, lean.counts.boundsRefreshed);
+    EXPECT_GT(lean.counts.restingOverlapsCounted, 0u);
+    EXPECT_EQ(lean.log, full.log);
+    EXPECT_EQ(lean.pairs, full.pairs);
+    ASSERT_EQ(lean.crate.size(), full.crate.size());
+    for (size_t i = 0; i < full.crate.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::memcmp(&lean.crate[i], &full.crate[i], sizeof(Vec3)), 0);
+    }
+    EXPECT_EQ(lean.counts.boundsRefreshed, full.counts.boundsRefreshed);
+}
+
 // Scenery is placed again only when a transform above it (or its own) was written since it
 // was last placed, or its centre was. Each way of moving a grandparent, a parent or the
 // collider itself must carry the collider along, for the next ray as for the next step,
