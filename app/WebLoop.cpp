@@ -89,9 +89,11 @@ void frame(void*) {
     s.game->frame(std::clamp(dt, 0.0f, 0.25f));
     s.window->draw(s.game->world());
     engine::web::persistSave();
-    // IndexedDB refusing the folder (its quota used up) is a full disk to the player.
-    engine::Prefs::setKeeperProblem(engine::web::saveRefused() ? engine::PrefsProblem::DiskFull
-                                                               : engine::PrefsProblem::None);
+    // IndexedDB refusing the folder (its quota used up) is a full disk to the player; one
+    // holding records that could not be read, a save file that can't be opened.
+    engine::Prefs::setKeeperProblem(engine::web::saveHeld()      ? engine::PrefsProblem::Unavailable
+                                    : engine::web::saveRefused() ? engine::PrefsProblem::DiskFull
+                                                                 : engine::PrefsProblem::None);
     const double end = emscripten_get_now();
     const int i = s.frames % WebSession::kWindow;
     s.workMs[i] = end - begin;

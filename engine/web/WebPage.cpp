@@ -38,6 +38,10 @@ EM_JS(int, vantorelRefused, (), {
     return Module.vantorelSave && Module.vantorelSave.refused() ? 1 : 0;
 });
 
+EM_JS(int, vantorelHeld, (), {
+    return Module.vantorelSave && Module.vantorelSave.held() ? 1 : 0;
+});
+
 EM_JS(void, vantorelFirstFrame, (), {
     if (Module.onFirstFrame) Module.onFirstFrame();
 });
@@ -90,6 +94,10 @@ bool saveSettled() {
 
 bool saveRefused() {
     return vantorelRefused() != 0;
+}
+
+bool saveHeld() {
+    return vantorelHeld() != 0;
 }
 
 void firstFrameDrawn() {

@@ -26,6 +26,9 @@ bool saveSettled();
 /// True while IndexedDB refuses the folder's writes (its quota is used up, say); they are
 /// retried every two seconds meanwhile.
 bool saveRefused();
+/// True while no write may reach IndexedDB this session: it holds records that could not be
+/// read back (nor set aside), which a write of the folder would delete.
+bool saveHeld();
 /// Tell the page the game drew its first frame (it takes its loading screen away).
 void firstFrameDrawn();
 /// Whether the browser can vibrate the device (navigator.vibrate), and one vibration.

@@ -502,6 +502,103 @@ async function main() {
   await open(srv.url, 'the first frame after IndexedDB took the write');
   check((await number('pref p_Cash')) === 4400, 'the change refused at first is saved once IndexedDB takes it');
 
+  // ---- a record of the save folder that IndexedDB holds but the folder cannot take back ----
+  // The save file's record with contents of a type no file has, and the lock's without a
+  // mode, next to the good ones: the game finds the save file damaged and goes back to its
+  // last good copy, saying so, as it does with a damaged file on the desktop; nothing it
+  // writes later deletes or overwrites what could not be read (it is kept aside).
+  step = 'a save folder record that cannot be read back';
+  // The save folder's records as IndexedDB holds them, in a short form.
+  const records = () => page.eval(`new Promise((ok) => {
+    const r = indexedDB.open('/save');
+    r.onerror = () => ok({ error: String(r.error) });
+    r.onsuccess = () => {
+      const db = r.result, out = {};
+      const q = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      q.onsuccess = () => {
+        const c = q.result;
+        if (!c) return db.close(), ok(out);
+        const v = c.value, k = v && v.keptAside;
+        out[c.key] = k ? { aside: true, from: v.from, contents: k.contents, mode: k.mode }
+          : { size: v.contents && v.contents.length, timestamp: +v.timestamp };
+        c.continue();
+      };
+    };
+  })`);
+  // Change records in place: each name maps to a function of the record (null deletes it).
+  const alter = (changes) => page.eval(`new Promise((ok, no) => {
+    const r = indexedDB.open('/save');
+    r.onerror = () => no(String(r.error));
+    r.onsuccess = () => {
+      const db = r.result, tx = db.transaction('FILE_DATA', 'readwrite'), s = tx.objectStore('FILE_DATA');
+      const changes = { ${Object.entries(changes).map(([k, f]) => `${JSON.stringify(k)}: ${f}`).join(', ')} };
+      Object.keys(changes).forEach((key) => {
+        const q = s.get(key);
+        q.onsuccess = () => s.put(changes[key](q.result), key);
+      });
+      tx.oncomplete = () => (db.close(), ok(true));
+      tx.onabort = () => no(String(tx.error));
+    };
+  })`);
+  // A scene load keeps the last good copy (6001); the file goes on to 6002.
+  await run('pref set p_Cash 6001\nscene Menu\n');
+  await waitFrames(5, 'frames after the scene load');
+  await run('pref set p_Cash 6002\n');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save folder to reach IndexedDB' });
+  let stored = await records();
+  check(stored['/save/progress.db.backup'] && stored['/save/progress.db.lock'], `a last good copy and a lock are kept (${Object.keys(stored).join(', ')})`);
+  await alter({
+    '/save/progress.db': '(v) => ({ ...v, contents: 12345 })',
+    '/save/progress.db.lock': '(v) => { const w = { ...v }; delete w.mode; return w; }',
+  });
+  await open(srv.url, 'the first frame with records that cannot be read back');
+  await waitValue('shown SaveNoticeStrip', 'true', 10000);
+  const restoredText = JSON.stringify('Saved progress was damaged: the last good copy was restored');
+  check((await value('text SaveNoticeText')) === restoredText, `the damage is told: ${await value('text SaveNoticeText')}`);
+  check((await number('pref p_Cash')) === 6001, 'the last good copy is restored');
+  await run('pref set p_Cash 6003\nscene Menu\n');
+  await waitFrames(5, 'frames after the scene load');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save folder to reach IndexedDB' });
+  stored = await records();
+  const aside = (from) => Object.keys(stored).filter((k) => stored[k].aside && stored[k].from === from);
+  check(aside('/save/progress.db').length === 1 && stored[aside('/save/progress.db')[0]].contents === 12345,
+    `the save file's record is kept aside as it was (${aside('/save/progress.db')})`);
+  check(aside('/save/progress.db.lock').length === 1 && stored[aside('/save/progress.db.lock')[0]].mode === undefined,
+    `the lock's record is kept aside as it was (${aside('/save/progress.db.lock')})`);
+  check(Object.keys(stored).some((k) => /^\/save\/progress\.db\.damaged-\d+$/.test(k)), `the damaged file is kept as on the desktop (${Object.keys(stored).join(', ')})`);
+  const setAside = Object.keys(stored).filter((k) => stored[k].aside).sort().join(', ');
+  await open(srv.url, 'the first frame after saving past records set aside');
+  check((await number('pref p_Cash')) === 6003, 'what was saved since is read back');
+  check((await value('shown SaveNoticeStrip')) === 'false', 'and the damage is not told again');
+  stored = await records();
+  check(Object.keys(stored).filter((k) => stored[k].aside).sort().join(', ') === setAside, 'what was set aside is still there');
+
+  // IndexedDB failing the whole read: the game starts from an empty store, says progress
+  // can't be saved, and writes nothing over what IndexedDB holds.
+  step = 'IndexedDB fails the read';
+  const failOpen = await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `(() => {
+    const open = IDBFactory.prototype.open;
+    let first = true;
+    IDBFactory.prototype.open = function (name) {
+      if (name === '/save' && first) {
+        first = false;
+        throw new DOMException('the database could not be opened', 'UnknownError');
+      }
+      return open.apply(this, arguments);
+    };
+  })()` });
+  const beforeRead = JSON.stringify(await records());
+  await open(srv.url, 'the first frame with IndexedDB failing the read');
+  await page.send('Page.removeScriptToEvaluateOnNewDocument', { identifier: failOpen.identifier });
+  await waitValue('shown SaveNoticeStrip', 'true', 10000);
+  const unreadText = JSON.stringify("Progress can't be saved: the save file can't be opened");
+  check((await value('text SaveNoticeText')) === unreadText, `the failed read is told: ${await value('text SaveNoticeText')}`);
+  await run('pref set p_Cash 7\nscene Menu\n');
+  await waitFrames(30, 'frames of play on a store that is not saved');
+  check(JSON.stringify(await records()) === beforeRead, 'nothing reaches IndexedDB');
+  await open(srv.url, 'the first frame after the failed read');
+  check((await number('pref p_Cash')) === 6003, 'the saved progress is all there at the next start');
+
   // ---- two tabs of the game on one device ------------------------------------------------------
   // The first tab writes the store; a second one reads it, says so as a second copy on the
   // desktop does, and never writes, however it plays. When the first closes, the second

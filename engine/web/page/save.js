@@ -6,6 +6,7 @@ Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var dir = '/save';
   var dirty = false, inFlight = false, failed = false;
+  var writesHeld = false; // writes held: IndexedDB holds what could not be read (below)
   // Two tabs of the game share the folder. The one holding the browser's lock on it writes;
   // another reads it and never writes (the game says "another copy of the game is
   // running"), until the first closes: then it takes the lock, reads the folder again as the
@@ -128,14 +129,14 @@ Module.preRun.push(function () {
     dirty = true; // written to IndexedDB at the first frame; the copy goes after that
   }
   window.addEventListener('pagehide', function () {
-    if (!owner) return;
+    if (!owner || writesHeld) return;
     persist();
     if (!dirty && !inFlight) return;
     mirror();
   });
 
   function persist() {
-    if (!owner || !dirty || inFlight) return;
+    if (!owner || !dirty || inFlight || writesHeld) return;
     dirty = false;
     inFlight = true;
     stamp();
@@ -158,11 +159,140 @@ Module.preRun.push(function () {
     owner: function () { return owner; },
     mirror: mirror, // what closing the tab keeps in localStorage (tests)
     refused: function () { return failed; },
+    held: function () { return writesHeld; },
   };
 
+  // The folder is read back from IndexedDB record by record. IDBFS's own read fails whole at
+  // the first record it cannot load (no mode, contents of a type it cannot write, a time
+  // stamp that is not a date): the game would start on an empty folder, and the next write
+  // would delete from IndexedDB every record that folder lacks. Here every record that loads
+  // is kept. One that does not is set aside in IndexedDB, as "<name>.damaged-record-<ms>",
+  // out of IDBFS's sight (with no time stamp it is neither read back nor deleted), and the
+  // game finds a file in its place that is plainly not what it wrote: its own rules for a
+  // damaged file take it from there (the store's last good copy restored, or what could be
+  // saved saved anew, and the player told which). A record that cannot even be read, or
+  // set aside, holds every write of this session, and the player is told progress can't
+  // be saved: nothing is written over what could not be read.
+  function loadable(v) {
+    if (!v || typeof v !== 'object' || typeof v.mode !== 'number') return false;
+    if (!(v.timestamp instanceof Date) || isNaN(v.timestamp.getTime())) return false;
+    if (FS.isDir(v.mode)) return true;
+    return FS.isFile(v.mode) && (typeof v.contents === 'string' || ArrayBuffer.isView(v.contents));
+  }
+  function asideOf(v) { return !!v && typeof v === 'object' && 'keptAside' in v && !('timestamp' in v); }
+  function standIn(path, kept, when) {
+    try {
+      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+      var node = FS.analyzePath(path);
+      if (node.exists && FS.isDir(node.object.mode)) return;
+      FS.writeFile(path, 'This file of the saved progress could not be read back from the browser\'s storage. ' +
+        'What the storage held is kept there as "' + kept + '".\n');
+      var t = when instanceof Date && !isNaN(when.getTime()) ? when.getTime() : 0;
+      FS.utime(path, t, t);
+    } catch (e) {
+      console.warn('Saved progress: no stand-in for ' + path + ' (' + e + ')');
+    }
+  }
+  function readRecords(own, then) {
+    var mount = FS.lookupPath(dir).node.mount;
+    var unread = function (e) {
+      console.warn('Saved progress: IndexedDB could not be read (' + e + '); nothing is saved over it');
+      writesHeld = true;
+      then();
+    };
+    IDBFS.getDB(dir, function (err, db) {
+      if (err) return unread(err);
+      var keys = [], values = {}, lost = [];
+      try {
+        var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+        var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        store.openKeyCursor().onsuccess = function (e) {
+          var c = e.target.result;
+          if (c) {
+            keys.push(c.primaryKey);
+            c.continue();
+            return;
+          }
+          keys.forEach(function (key) {
+            var q = store.get(key);
+            q.onsuccess = function () { values[key] = q.result; };
+            q.onerror = function (e) {
+              e.preventDefault();
+              lost.push(key);
+            };
+          });
+        };
+        tx.oncomplete = function () { place(db, keys, values, lost, own, mount, then); };
+        tx.onabort = function () { unread(tx.error); };
+      } catch (e) {
+        unread(e);
+      }
+    });
+  }
+  function place(db, keys, values, lost, own, mount, then) {
+    var seen = {}, damaged = [];
+    keys.sort().forEach(function (key) {
+      if (typeof key !== 'string' || !inSave(key) || lost.indexOf(key) !== -1) {
+        if (lost.indexOf(key) !== -1) seen[key] = true;
+        return;
+      }
+      var v = values[key];
+      if (asideOf(v)) return;
+      seen[key] = true;
+      if (loadable(v)) {
+        var here = FS.analyzePath(key);
+        if (here.exists && FS.stat(key).mtime.getTime() === v.timestamp.getTime()) return; // as read before
+        var failedHere = null;
+        IDBFS.storeLocalEntry(key, v, function (e) { failedHere = e; });
+        if (!failedHere) return;
+      }
+      damaged.push(key);
+    });
+    // Files of an earlier read that IndexedDB no longer holds (the other tab removed them).
+    IDBFS.getLocalSet(mount, function (err, local) {
+      if (err) return;
+      Object.keys(local.entries).sort().reverse().forEach(function (path) {
+        if (!seen[path]) IDBFS.removeLocalEntry(path, function () {});
+      });
+    });
+    writesHeld = lost.length > 0;
+    if (writesHeld) console.warn('Saved progress: IndexedDB could not read ' + lost.join(', ') + '; nothing is saved over it');
+    if (!damaged.length) return then();
+    var stamp = Date.now(), asides = {};
+    damaged.forEach(function (key) {
+      asides[key] = key + '.damaged-record-' + stamp;
+      var v = values[key];
+      standIn(key, own ? asides[key] : key, v && typeof v === 'object' ? v.timestamp : null);
+    });
+    // A tab that only reads leaves IndexedDB as it is; the one that writes sets them aside first.
+    if (!own) return then();
+    try {
+      var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      damaged.forEach(function (key) {
+        store.put({ keptAside: values[key], from: key, at: new Date(stamp) }, asides[key]);
+        store.delete(key);
+      });
+      tx.oncomplete = function () {
+        damaged.forEach(function (key) {
+          console.warn('Saved progress: ' + key + ' could not be read back from IndexedDB; kept it there as ' + asides[key]);
+        });
+        then();
+      };
+      tx.onabort = function () {
+        console.warn('Saved progress: could not set aside what IndexedDB could not read (' + tx.error + '); nothing is saved over it');
+        writesHeld = true;
+        then();
+      };
+    } catch (e) {
+      console.warn('Saved progress: could not set aside what IndexedDB could not read (' + e + '); nothing is saved over it');
+      writesHeld = true;
+      then();
+    }
+  }
+
   function readFolder(restore, then) {
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('Saved progress: IndexedDB could not be read (' + err + '); starting fresh');
+    readRecords(restore, function () {
       if (restore) restoreMirror();
       then();
     });
