@@ -18,579 +18,284 @@
 // player's distance: it passes waypoint 46 (the finish) about 79 s after the start, so a
 // player at full throttle (about 68 s) wins and one much below it loses. Enemy jets weave
 // beside the course, clear of it.
+//
+// The pointers, the rescue, the race course and the jets' stations are tables here;
+// Level5Extras.cpp builds them.
+#include "app/scenes/Level5.h"
 #include "app/SceneList.h"
-#include "app/scenes/MenuKit.h"
 #include "app/scenes/MissionKit.h"
 #include "app/scenes/SceneKit.h"
-#include "engine/physics/Physics.h"
-#include "engine/platform/Platform.h"
-#include "missions/EnemyJetAI.h"
-#include "missions/Translate.h"
-#include "missions/level5handler.h"
-#include "missions/selfrotate.h"
-
-#include <cmath>
-#include <string>
-#include <vector>
 
 namespace app {
 
-using engine::AnimProperty;
 using engine::Color;
-using engine::GameObject;
+using engine::MeshKind;
 using engine::Vec3;
-using kit::numbered;
 using mission::BuildingDef;
+
+namespace level5 {
+
+/// Where the fade puts the aircraft for the race.
+constexpr Vec3 kRaceStart{-1125, 2.03f, -827.9f};
+
+Extras extras() {
+    Extras x;
+    const Color green = Color::rgb(60, 255, 120), amber = Color::rgb(255, 200, 60);
+    // A beacon beside the coastal runway, an arrow over the route pointing the way there,
+    // and a beacon at the race start.
+    x.pointers = {
+        {.name = "greenPointer",
+         .at = {-606, 0, 470},
+         .parts = {{.name = "beam",
+                    .at = {0, 60, 0},
+                    .size = {3, 120, 3},
+                    .color = Color::rgb(60, 255, 120, 0.35f),
+                    .mesh = MeshKind::Cylinder,
+                    .glow = true},
+                   {.name = "top",
+                    .at = {0, 124, 0},
+                    .size = {8, 8, 8},
+                    .color = green,
+                    .mesh = MeshKind::Cone,
+                    .rotation = {180, 0, 0},
+                    .glow = true}}},
+        {.name = "arrowcube",
+         .at = {-655, 70, 160},
+         .parts = {{.name = "shaft", .size = {2, 2, 14}, .color = amber, .glow = true},
+                   {.name = "head",
+                    .at = {0, 0, 9},
+                    .size = {5, 5, 5},
+                    .color = amber,
+                    .mesh = MeshKind::Cone,
+                    .rotation = {90, 0, 0},
+                    .glow = true}}},
+        {.name = "purplePointer",
+         .at = {kRaceStart.x, 0, kRaceStart.z},
+         .parts = {{.name = "beam",
+                    .at = {0, 60, 0},
+                    .size = {3, 120, 3},
+                    .color = Color::rgb(190, 90, 255, 0.35f),
+                    .mesh = MeshKind::Cylinder,
+                    .glow = true}}},
+    };
+
+    // The rescue: the fishing boat off the coast, the man in the water on its right, his
+    // solid float tall enough for a low pass to reach, and two bags of cash on the way out.
+    Rescue& r = x.rescue;
+    const Color boatRed = Color::rgb(150, 40, 40), yellow = Color::rgb(250, 200, 40);
+    r.boatAt = {-658, 0, 1100};
+    r.boatSwing = 0.03f;
+    r.hull = {.name = "hull", .at = {0, 0.8f, 0}, .size = {4.5f, 1.8f, 13}, .color = boatRed, .solid = true};
+    r.boat = {
+        {.name = "bow",
+         .at = {0, 0, 7.5f},
+         .size = {4.5f, 1.8f, 2.5f},
+         .color = boatRed,
+         .mesh = MeshKind::Wedge},
+        {.name = "deck",
+         .at = {0, 0.95f, 0},
+         .size = {4.2f, 0.1f, 12.6f},
+         .color = Color::rgb(170, 140, 100)},
+        {.name = "cabin",
+         .at = {0, 2.2f, -2.5f},
+         .size = {3.4f, 2.6f, 4},
+         .color = Color::rgb(230, 230, 220)},
+        {.name = "cabinWindow",
+         .at = {0, 2.6f, -0.45f},
+         .size = {2.6f, 0.8f, 0.05f},
+         .color = Color::rgb(255, 214, 120),
+         .glow = true},
+        {.name = "mast",
+         .at = {0, 5, 2},
+         .size = {0.25f, 8, 0.25f},
+         .color = Color::rgb(90, 80, 70),
+         .mesh = MeshKind::Cylinder},
+        {.name = "mastLight",
+         .at = {0, 9.2f, 2},
+         .size = {0.6f, 0.6f, 0.6f},
+         .color = Color::rgb(255, 255, 230),
+         .mesh = MeshKind::Sphere,
+         .glow = true},
+    };
+    r.beacon = {.name = "cylinder",
+                .at = {-644, 0, 1100},
+                .active = false,
+                .parts = {{.name = "beam",
+                           .at = {0, 70, 0},
+                           .size = {5, 140, 5},
+                           .color = Color::rgb(255, 170, 40, 0.3f),
+                           .mesh = MeshKind::Cylinder,
+                           .glow = true},
+                          {.name = "ring",
+                           .at = {0, 12, 0},
+                           .size = {16, 0.6f, 16},
+                           .color = Color::rgb(255, 170, 40, 0.6f),
+                           .mesh = MeshKind::Ring,
+                           .glow = true}}};
+    r.reach = {12, 11, 8};
+    r.reachCentre = {0, 5.5f, 0};
+    r.man = {
+        {.name = "lifeRing",
+         .at = {0, 0.25f, 0},
+         .size = {2.2f, 0.4f, 2.2f},
+         .color = Color::rgb(255, 110, 30),
+         .mesh = MeshKind::Cylinder},
+        {.name = "body",
+         .at = {0, 0.9f, 0},
+         .size = {0.7f, 1.6f, 0.7f},
+         .color = yellow,
+         .mesh = MeshKind::Capsule},
+        {.name = "head",
+         .at = {0, 2, 0},
+         .size = {0.6f, 0.6f, 0.6f},
+         .color = Color::rgb(230, 180, 150),
+         .mesh = MeshKind::Sphere},
+        {.name = "arm",
+         .at = {0.5f, 2.2f, 0},
+         .size = {0.25f, 1.2f, 0.25f},
+         .color = yellow,
+         .rotation = {0, 0, -20}},
+        {.name = "strobe",
+         .at = {0, 2.8f, 0},
+         .size = {0.35f, 0.35f, 0.35f},
+         .color = Color::rgb(255, 255, 255),
+         .mesh = MeshKind::Sphere,
+         .glow = true},
+    };
+    r.cash = {{-644, 16.5f, 760}, {-644, 8, 900}};
+    r.cashReach = {9, 9, 6};
+    r.cashSpin = 2;
+    r.bag = {{.name = "coin",
+              .size = {5, 0.8f, 5},
+              .color = Color::rgb(255, 210, 50),
+              .mesh = MeshKind::Cylinder,
+              .rotation = {90, 0, 0},
+              .glow = true},
+             {.name = "sign",
+              .at = {0, 0, 0.45f},
+              .size = {1.2f, 3, 0.1f},
+              .color = Color::rgb(120, 90, 10),
+              .glow = true}};
+
+    // The race, along heading 140 from the race start south-west of the fields.
+    Race& c = x.race;
+    c.start = kRaceStart;
+    c.heading = 140;
+    c.stripAlong = 120;
+    c.stripSize = {50, 0.04f, 420};
+    c.dashes = 14;
+    c.dashFrom = -180;
+    c.dashStep = 28;
+    c.edgeLights = 15;
+    c.edgeFrom = -210;
+    c.edgeStep = 30;
+    c.edgeSide = 26;
+    c.edgeColor = Color::rgb(120, 180, 255);
+    c.archAlong = 40;
+    c.gates = {{210, 14}, {280, 18}, {350, 22}, {420, 22}, {490, 18}, {560, 15}, {650, 12}};
+    c.gateSide = 16;
+    c.gateGlow = Color::rgb(80, 220, 255);
+    c.gatePane = Color::rgb(80, 220, 255, 0.2f);
+    c.finishGlow = Color::rgb(255, 80, 200);
+    c.finishPane = Color::rgb(255, 120, 220, 0.25f);
+    c.rivalLook = 5;
+    c.rivalLights = {{.name = "navLight_l",
+                      .at = {-6.4f, 0, 0},
+                      .size = {0.4f, 0.3f, 0.4f},
+                      .color = Color::rgb(255, 40, 40),
+                      .glow = true},
+                     {.name = "navLight_r",
+                      .at = {6.4f, 0, 0},
+                      .size = {0.4f, 0.3f, 0.4f},
+                      .color = Color::rgb(40, 255, 80),
+                      .glow = true}};
+    c.rivalSpeed = 7;
+    c.rivalLine = 16;
+    c.rivalHeight = 2;
+    c.rivalStraight = 60;
+    c.rivalAmplitude = 50;
+    c.rivalWave = 200;
+    c.rivalClimbFrom = 40;
+    c.rivalClimb = 0.25f;
+    c.rivalTop = 20;
+    c.rivalWaypoints = 50;
+    c.rivalFinish = 46;
+    c.jets = {{250, -85, 26}, {420, -95, 30}, {330, 120, 24}, {580, -80, 22}};
+    // A dark fighter built from a few blocks; its box is solid "Environment".
+    const Color jetHull = Color::rgb(58, 62, 70);
+    c.jet = {
+        {.name = "fuselage", .size = {1.4f, 1.3f, 10}, .color = jetHull},
+        {.name = "nose",
+         .at = {0, 0, 5.6f},
+         .size = {1.3f, 1.6f, 1.3f},
+         .color = jetHull,
+         .mesh = MeshKind::Cone,
+         .rotation = {90, 0, 0}},
+        {.name = "wing",
+         .at = {0, -0.2f, -1},
+         .size = {9, 0.25f, 4.5f},
+         .color = Color::rgb(48, 52, 58),
+         .mesh = MeshKind::Wedge},
+        {.name = "fin", .at = {0, 1.3f, -4}, .size = {0.25f, 2.2f, 2}, .color = jetHull},
+        {.name = "canopy",
+         .at = {0, 0.8f, 2.2f},
+         .size = {0.9f, 0.6f, 2},
+         .color = Color::rgb(255, 90, 60),
+         .glow = true},
+        {.name = "exhaust",
+         .at = {0, 0, -5.1f},
+         .size = {0.9f, 0.9f, 0.3f},
+         .color = Color::rgb(255, 150, 60),
+         .glow = true},
+        {.name = "navLight_l",
+         .at = {-4.5f, -0.1f, -1.5f},
+         .size = {0.4f, 0.3f, 0.4f},
+         .color = Color::rgb(255, 40, 40),
+         .glow = true},
+        {.name = "navLight_r",
+         .at = {4.5f, -0.1f, -1.5f},
+         .size = {0.4f, 0.3f, 0.4f},
+         .color = Color::rgb(40, 255, 80),
+         .glow = true},
+    };
+    c.jetBox = {9, 2, 10};
+    c.weaveX = 8;
+    c.weaveY = 4;
+    c.weaveFixed = 4;
+    c.weaveRandom = 3;
+
+    // The moon, low over the sea.
+    x.sky = {{.name = "moon",
+              .at = {-300, 700, 2600},
+              .size = {120, 120, 120},
+              .color = Color::rgb(235, 235, 210),
+              .mesh = MeshKind::Sphere,
+              .glow = true}};
+
+    x.hints = {{.name = "xbtn1",
+                .text = "RESCUE THE MAN UNDER THE BEACON",
+                .y = -220,
+                .width = 520,
+                .color = kit::kAccent,
+                .fadeAfter = 6},
+               {.name = "passinginstr",
+                .text = "FLY LOW PAST THE MAN BESIDE THE BOAT",
+                .y = -275,
+                .width = 620,
+                .fadeAfter = 8}};
+    x.rescueTitle = "RESCUE AT SEA";
+    x.rescueMessage =
+        "A fisherman has gone overboard off the coast.\nTake off again, fly out to his boat and\n"
+        "pick him up with a low pass in 2 minutes.";
+    x.countdown = {"GO!", "1", "2", "3"};
+    return x;
+}
+
+} // namespace level5
 
 namespace {
 
 const Color kHangar = Color::rgb(150, 156, 166);
-const Color kGateGlow = Color::rgb(80, 220, 255);
-const Color kGatePane = Color::rgb(80, 220, 255, 0.2f);
-const Color kFinishGlow = Color::rgb(255, 80, 200);
-const Color kFinishPane = Color::rgb(255, 120, 220, 0.25f);
-
-// ---- the race course, along heading 140 from the race start ------------------------------
-
-constexpr Vec3 kRaceStart{-1125, 2.03f, -827.9f};
-constexpr float kRaceHeading = 140;
-/// Along the course: the direction of heading 140 and its right hand.
-const Vec3 kAlong{std::sin(kRaceHeading * engine::kDeg2Rad), 0, std::cos(kRaceHeading* engine::kDeg2Rad)};
-const Vec3 kRight{kAlong.z, 0, -kAlong.x};
-
-Vec3 onCourse(float along, float right, float height) {
-    const Vec3 p = kRaceStart + kAlong * along + kRight * right;
-    return {p.x, height, p.z};
-}
-
-struct GateDef {
-    float along, height;
-};
-/// The six race planes, then the finish.
-constexpr GateDef kGates[] = {{210, 14}, {280, 18}, {350, 22}, {420, 22}, {490, 18}, {560, 15}, {650, 12}};
-constexpr float kGateSide = 16;
-
-/// The rival flies S-curves of this amplitude and wavelength about a line this far to the
-/// course's right, its waypoints evenly spaced along the curve; waypoint 46 is level with
-/// the finish.
-constexpr float kRivalLine = 16;
-constexpr float kRivalAmplitude = 50;
-constexpr float kRivalWave = 200;
-constexpr int kRivalWaypoints = 50;
-constexpr int kRivalFinish = 46;
-
-struct JetDef {
-    float along, right, height;
-};
-constexpr JetDef kJets[] = {{250, -85, 26}, {420, -95, 30}, {330, 120, 24}, {580, -80, 22}};
-
-// ---- the rescue -----------------------------------------------------------------------------
-
-constexpr Vec3 kBoat{-658, 0, 1100};
-constexpr Vec3 kMan{-644, 0, 1100};
-const Vec3 kCash[] = {{-644, 16.5f, 760}, {-644, 8, 900}};
-
-/// A square gate to fly through: a glowing frame and the pane inside it, which is what the
-/// aircraft touches.
-GameObject& addGate(engine::World& w, GameObject& parent, const std::string& name, const std::string& tag,
-                    Vec3 at, Color frame, Color pane) {
-    GameObject& g = kit::addObject(w, {.name = name,
-                                       .parent = &parent,
-                                       .position = at,
-                                       .rotation = {0, kRaceHeading, 0},
-                                       .tag = tag,
-                                       .active = false});
-    g.add<engine::BoxCollider>(Vec3{kGateSide, kGateSide, 2}, Vec3{}, false);
-    auto& p =
-        g.add<engine::MeshRenderer>(engine::MeshKind::Plane, Vec3{kGateSide - 2, 1, kGateSide - 2}, pane);
-    p.rotation = {90, 0, 0};
-    p.unlit = true;
-    const float h = kGateSide * 0.5f;
-    kit::addGlow(w, {.name = "frame",
-                     .parent = &g,
-                     .position = {0, h, 0},
-                     .size = {kGateSide + 1, 1, 0.6f},
-                     .color = frame});
-    kit::addGlow(w, {.name = "frame",
-                     .parent = &g,
-                     .position = {0, -h, 0},
-                     .size = {kGateSide + 1, 1, 0.6f},
-                     .color = frame});
-    kit::addGlow(w, {.name = "frame",
-                     .parent = &g,
-                     .position = {-h, 0, 0},
-                     .size = {1, kGateSide, 0.6f},
-                     .color = frame});
-    kit::addGlow(
-        w,
-        {.name = "frame", .parent = &g, .position = {h, 0, 0}, .size = {1, kGateSide, 0.6f}, .color = frame});
-    return g;
-}
-
-/// A dark fighter built from a few blocks, its solid box the crash rules' "Environment".
-GameObject& addEnemyJet(engine::World& w, GameObject& parent, int i) {
-    GameObject& jet =
-        kit::addObject(w, {.name = numbered("enemyJet", i), .parent = &parent, .tag = "Environment"});
-    jet.add<engine::BoxCollider>(Vec3{9, 2, 10}, Vec3{}, false);
-    const Color hull = Color::rgb(58, 62, 70);
-    kit::addMesh(w, {.name = "fuselage", .parent = &jet, .size = {1.4f, 1.3f, 10}, .color = hull});
-    kit::addMesh(w, {.name = "nose",
-                     .parent = &jet,
-                     .position = {0, 0, 5.6f},
-                     .rotation = {90, 0, 0},
-                     .mesh = engine::MeshKind::Cone,
-                     .size = {1.3f, 1.6f, 1.3f},
-                     .color = hull});
-    kit::addMesh(w, {.name = "wing",
-                     .parent = &jet,
-                     .position = {0, -0.2f, -1},
-                     .mesh = engine::MeshKind::Wedge,
-                     .size = {9, 0.25f, 4.5f},
-                     .color = Color::rgb(48, 52, 58)});
-    kit::addMesh(
-        w,
-        {.name = "fin", .parent = &jet, .position = {0, 1.3f, -4}, .size = {0.25f, 2.2f, 2}, .color = hull});
-    kit::addGlow(w, {.name = "canopy",
-                     .parent = &jet,
-                     .position = {0, 0.8f, 2.2f},
-                     .size = {0.9f, 0.6f, 2},
-                     .color = Color::rgb(255, 90, 60)});
-    kit::addGlow(w, {.name = "exhaust",
-                     .parent = &jet,
-                     .position = {0, 0, -5.1f},
-                     .size = {0.9f, 0.9f, 0.3f},
-                     .color = Color::rgb(255, 150, 60)});
-    kit::addGlow(w, {.name = "navLight_l",
-                     .parent = &jet,
-                     .position = {-4.5f, -0.1f, -1.5f},
-                     .size = {0.4f, 0.3f, 0.4f},
-                     .color = Color::rgb(255, 40, 40)});
-    kit::addGlow(w, {.name = "navLight_r",
-                     .parent = &jet,
-                     .position = {4.5f, -0.1f, -1.5f},
-                     .size = {0.4f, 0.3f, 0.4f},
-                     .color = Color::rgb(40, 255, 80)});
-    auto& ai = jet.add<EnemyJetAI>();
-    ai.LowerX = -8;
-    ai.UpperX = 8;
-    ai.LowerY = -4;
-    ai.UpperY = 4;
-    ai.FixedTime = 4;
-    ai.RandomTime = 3;
-    return jet;
-}
-
-/// A text panel of the race canvas.
-GameObject& picture(engine::World& w, GameObject& canvas, const std::string& name, const std::string& text,
-                    Color color, engine::Vec2 at = {0, 120}, engine::Vec2 size = {560, 110},
-                    int fontSize = 44) {
-    GameObject& p = kit::addUi(w, {.name = name,
-                                   .parent = &canvas,
-                                   .position = at,
-                                   .size = size,
-                                   .color = kit::kDialog,
-                                   .sprite = "rounded",
-                                   .active = false});
-    kit::addText(w, {.name = name + " text",
-                     .parent = &p,
-                     .size = size,
-                     .text = text,
-                     .fontSize = fontSize,
-                     .color = color,
-                     .bold = true});
-    return p;
-}
-
-/// A hint that fades itself out a few seconds after it comes up (its object stays active).
-void fadesAfter(GameObject& o, float seconds) {
-    auto& a = o.add<engine::Animation>();
-    std::vector<kit::CurveDef> curves;
-    curves.push_back({"", AnimProperty::ColorAlpha, {{0, 1}, {seconds, 1}, {seconds + 1, 0}}});
-    for (engine::Transform* c : o.transform().children())
-        curves.push_back(
-            {c->gameObject().name, AnimProperty::ColorAlpha, {{0, 1}, {seconds, 1}, {seconds + 1, 0}}});
-    a.addClip(kit::makeClip("fade", seconds + 1, curves));
-    a.playAutomatically = true;
-}
-
-void buildLevel5Extras(engine::World& w, mission::Built& b) {
-    GameObject& root = *b.sceneryRoot;
-    auto& l5 = w.create("level5handler").add<level5handler>();
-
-    // ---- the timed flight's pointers ----
-    // Green beacon beside the coastal runway; an arrow over the route points the way there.
-    GameObject& green =
-        kit::addObject(w, {.name = "greenPointer", .parent = &root, .position = {-606, 0, 470}});
-    kit::addGlow(w, {.name = "beam",
-                     .parent = &green,
-                     .position = {0, 60, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {3, 120, 3},
-                     .color = Color::rgb(60, 255, 120, 0.35f)});
-    kit::addGlow(w, {.name = "top",
-                     .parent = &green,
-                     .position = {0, 124, 0},
-                     .rotation = {180, 0, 0},
-                     .mesh = engine::MeshKind::Cone,
-                     .size = {8, 8, 8},
-                     .color = Color::rgb(60, 255, 120)});
-    l5.greenPointer = &green;
-    GameObject& arrow =
-        kit::addObject(w, {.name = "arrowcube", .parent = &root, .position = {-655, 70, 160}});
-    kit::addGlow(w, {.name = "shaft",
-                     .parent = &arrow,
-                     .position = {0, 0, 0},
-                     .size = {2, 2, 14},
-                     .color = Color::rgb(255, 200, 60)});
-    kit::addGlow(w, {.name = "head",
-                     .parent = &arrow,
-                     .position = {0, 0, 9},
-                     .rotation = {90, 0, 0},
-                     .mesh = engine::MeshKind::Cone,
-                     .size = {5, 5, 5},
-                     .color = Color::rgb(255, 200, 60)});
-    l5.arrowcube = &arrow;
-    GameObject& purple = kit::addObject(
-        w, {.name = "purplePointer", .parent = &root, .position = onCourse(0, 0, 0), .active = true});
-    kit::addGlow(w, {.name = "beam",
-                     .parent = &purple,
-                     .position = {0, 60, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {3, 120, 3},
-                     .color = Color::rgb(190, 90, 255, 0.35f)});
-    l5.purplePointer = &purple;
-
-    // ---- the rescue ----
-    // The fishing boat rides at anchor, swinging slowly about it; the man is in the water on
-    // its right, his solid float tall enough for a low pass to reach.
-    GameObject& boat = kit::addObject(w, {.name = "boat", .parent = &root, .position = kBoat});
-    boat.add<Translate>().RotationSpeedY = 0.03f;
-    GameObject& hull = kit::addMesh(w, {.name = "hull",
-                                        .parent = &boat,
-                                        .position = {0, 0.8f, 0},
-                                        .size = {4.5f, 1.8f, 13},
-                                        .color = Color::rgb(150, 40, 40),
-                                        .tag = "Environment",
-                                        .collider = true});
-    kit::addMesh(w, {.name = "bow",
-                     .parent = &hull,
-                     .position = {0, 0, 7.5f},
-                     .rotation = {0, 0, 0},
-                     .mesh = engine::MeshKind::Wedge,
-                     .size = {4.5f, 1.8f, 2.5f},
-                     .color = Color::rgb(150, 40, 40)});
-    kit::addMesh(w, {.name = "deck",
-                     .parent = &hull,
-                     .position = {0, 0.95f, 0},
-                     .size = {4.2f, 0.1f, 12.6f},
-                     .color = Color::rgb(170, 140, 100)});
-    kit::addMesh(w, {.name = "cabin",
-                     .parent = &hull,
-                     .position = {0, 2.2f, -2.5f},
-                     .size = {3.4f, 2.6f, 4},
-                     .color = Color::rgb(230, 230, 220)});
-    kit::addGlow(w, {.name = "cabinWindow",
-                     .parent = &hull,
-                     .position = {0, 2.6f, -0.45f},
-                     .size = {2.6f, 0.8f, 0.05f},
-                     .color = Color::rgb(255, 214, 120)});
-    kit::addMesh(w, {.name = "mast",
-                     .parent = &hull,
-                     .position = {0, 5, 2},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {0.25f, 8, 0.25f},
-                     .color = Color::rgb(90, 80, 70)});
-    kit::addGlow(w, {.name = "mastLight",
-                     .parent = &hull,
-                     .position = {0, 9.2f, 2},
-                     .mesh = engine::MeshKind::Sphere,
-                     .size = {0.6f, 0.6f, 0.6f},
-                     .color = Color::rgb(255, 255, 230)});
-    l5.boat = &boat;
-
-    // The man in the water and the beacon over him come with the rescue: before it there is
-    // no one to pick up, and nothing for the target indicators to point at.
-    GameObject& cylinder =
-        kit::addObject(w, {.name = "cylinder", .parent = &root, .position = kMan, .active = false});
-    kit::addGlow(w, {.name = "beam",
-                     .parent = &cylinder,
-                     .position = {0, 70, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {5, 140, 5},
-                     .color = Color::rgb(255, 170, 40, 0.3f)});
-    kit::addGlow(w, {.name = "ring",
-                     .parent = &cylinder,
-                     .position = {0, 12, 0},
-                     .mesh = engine::MeshKind::Ring,
-                     .size = {16, 0.6f, 16},
-                     .color = Color::rgb(255, 170, 40, 0.6f)});
-    l5.cylinder = &cylinder;
-    GameObject& man = kit::addObject(w, {.name = "boatMan", .parent = &cylinder, .tag = "boatMan"});
-    man.add<engine::BoxCollider>(Vec3{12, 11, 8}, Vec3{0, 5.5f, 0}, false);
-    kit::addMesh(w, {.name = "lifeRing",
-                     .parent = &man,
-                     .position = {0, 0.25f, 0},
-                     .mesh = engine::MeshKind::Cylinder,
-                     .size = {2.2f, 0.4f, 2.2f},
-                     .color = Color::rgb(255, 110, 30)});
-    kit::addMesh(w, {.name = "body",
-                     .parent = &man,
-                     .position = {0, 0.9f, 0},
-                     .mesh = engine::MeshKind::Capsule,
-                     .size = {0.7f, 1.6f, 0.7f},
-                     .color = Color::rgb(250, 200, 40)});
-    kit::addMesh(w, {.name = "head",
-                     .parent = &man,
-                     .position = {0, 2, 0},
-                     .mesh = engine::MeshKind::Sphere,
-                     .size = {0.6f, 0.6f, 0.6f},
-                     .color = Color::rgb(230, 180, 150)});
-    GameObject& wave = kit::addMesh(w, {.name = "arm",
-                                        .parent = &man,
-                                        .position = {0.5f, 2.2f, 0},
-                                        .rotation = {0, 0, -20},
-                                        .size = {0.25f, 1.2f, 0.25f},
-                                        .color = Color::rgb(250, 200, 40)});
-    auto& waving = wave.add<engine::Animation>();
-    waving.addClip(kit::makeClip("wave", 1.2f,
-                                 {{"", AnimProperty::RotationZ, {{0, -35}, {0.6f, 10}, {1.2f, -35}}}},
-                                 engine::WrapMode::Loop));
-    waving.playAutomatically = true;
-    kit::addGlow(w, {.name = "strobe",
-                     .parent = &man,
-                     .position = {0, 2.8f, 0},
-                     .mesh = engine::MeshKind::Sphere,
-                     .size = {0.35f, 0.35f, 0.35f},
-                     .color = Color::rgb(255, 255, 255)});
-
-    // Bags of cash over the way out, turning.
-    for (size_t i = 0; i < std::size(kCash); ++i) {
-        GameObject& cash = kit::addObject(w, {.name = numbered("cash", static_cast<int>(i)),
-                                              .parent = &root,
-                                              .position = kCash[i],
-                                              .tag = "popup"});
-        cash.add<engine::BoxCollider>(Vec3{9, 9, 6}, Vec3{}, false);
-        cash.add<Translate>().RotationSpeedY = 2;
-        kit::addGlow(w, {.name = "coin",
-                         .parent = &cash,
-                         .position = {},
-                         .rotation = {90, 0, 0},
-                         .mesh = engine::MeshKind::Cylinder,
-                         .size = {5, 0.8f, 5},
-                         .color = Color::rgb(255, 210, 50)});
-        kit::addGlow(w, {.name = "sign",
-                         .parent = &cash,
-                         .position = {0, 0, 0.45f},
-                         .size = {1.2f, 3, 0.1f},
-                         .color = Color::rgb(120, 90, 10)});
-    }
-
-    // ---- the race ----
-    // The race strip along heading 140, its lights, and the start arches: one per aircraft,
-    // in its own colours; the player's goes up at the race start.
-    const Vec3 stripAt = onCourse(120, 0, 0.02f);
-    GameObject& strip = kit::addMesh(w, {.name = "raceStrip",
-                                         .parent = &root,
-                                         .position = stripAt,
-                                         .rotation = {0, kRaceHeading, 0},
-                                         .size = {50, 0.04f, 420},
-                                         .color = kit::kRunway,
-                                         .tag = "Environment",
-                                         .collider = true});
-    for (int i = 0; i < 14; ++i)
-        kit::addMesh(w, {.name = "centreline",
-                         .parent = &strip,
-                         .position = {0, 0.03f, -180 + i * 28.0f},
-                         .size = {0.8f, 0.01f, 12},
-                         .color = kit::kMarking});
-    for (int i = 0; i <= 14; ++i)
-        for (float side : {-1.0f, 1.0f})
-            kit::addGlow(w, {.name = "edgeLight",
-                             .parent = &strip,
-                             .position = {side * 26, 0.25f, -210 + i * 30.0f},
-                             .size = {0.7f, 0.5f, 0.7f},
-                             .color = Color::rgb(120, 180, 255)});
-    for (int i = 0; i < kit::kAircraftModels; ++i) {
-        const kit::AircraftLook& look = kit::kAircraftLooks[i];
-        GameObject& arch = kit::addObject(w, {.name = numbered("racingPlane", i),
-                                              .parent = &root,
-                                              .position = onCourse(40, 0, 0),
-                                              .rotation = {0, kRaceHeading, 0},
-                                              .active = false});
-        for (float side : {-1.0f, 1.0f})
-            kit::addGlow(w, {.name = "pillar",
-                             .parent = &arch,
-                             .position = {side * 28, 10, 0},
-                             .size = {1.5f, 20, 1.5f},
-                             .color = look.body});
-        kit::addGlow(w, {.name = "beam",
-                         .parent = &arch,
-                         .position = {0, 20.5f, 0},
-                         .size = {57.5f, 2, 1.5f},
-                         .color = look.trim});
-        l5.racingPlane.emplace_back(&arch);
-    }
-
-    GameObject& course = kit::addObject(w, {.name = "raceCourse", .parent = &root});
-    for (size_t i = 0; i < std::size(kGates); ++i) {
-        const bool last = i + 1 == std::size(kGates);
-        l5.racePlanes.emplace_back(&addGate(w, course, numbered("racePlane", static_cast<int>(i)),
-                                            last ? "racePlaneLast" : "racePlane",
-                                            onCourse(kGates[i].along, 0, kGates[i].height),
-                                            last ? kFinishGlow : kGateGlow, last ? kFinishPane : kGatePane));
-    }
-
-    // The rival, on the strip to the player's right, and its path: S-curves about a line
-    // beside the course, waypoints evenly spaced along the curve.
-    GameObject& rival = kit::addObject(w, {.name = "rival",
-                                           .parent = &root,
-                                           .position = onCourse(0, kRivalLine, 2),
-                                           .rotation = {0, kRaceHeading, 0}});
-    kit::buildAircraftModel(w, rival, kit::kAircraftLooks[5]);
-    kit::addGlow(w, {.name = "navLight_l",
-                     .parent = &rival,
-                     .position = {-6.4f, 0, 0},
-                     .size = {0.4f, 0.3f, 0.4f},
-                     .color = Color::rgb(255, 40, 40)});
-    kit::addGlow(w, {.name = "navLight_r",
-                     .parent = &rival,
-                     .position = {6.4f, 0, 0},
-                     .size = {0.4f, 0.3f, 0.4f},
-                     .color = Color::rgb(40, 255, 80)});
-    auto& mover = rival.add<engine::WaypointMover>();
-    mover.moveOnStart = false;
-    mover.speed = 7;
-    {
-        const auto curve = [](float a) {
-            const float lateral =
-                a < 60 ? 0 : kRivalAmplitude * std::sin(2 * engine::kPi * (a - 60) / kRivalWave);
-            const float height = a < 40 ? 2 : std::min(20.0f, 2 + (a - 40) * 0.25f);
-            return onCourse(a, kRivalLine + lateral, height);
-        };
-        const float finish = kGates[std::size(kGates) - 1].along + 10;
-        std::vector<Vec3> dense;
-        std::vector<float> arc{0};
-        for (float a = 0; a <= finish * 1.2f; a += 0.5f) {
-            dense.push_back(curve(a));
-            if (dense.size() > 1)
-                arc.push_back(arc.back() + engine::distance(dense[dense.size() - 2], dense.back()));
-        }
-        size_t atFinish = 0;
-        while (atFinish + 1 < dense.size() && static_cast<float>(atFinish) * 0.5f < finish) ++atFinish;
-        const float step = arc[atFinish] / static_cast<float>(kRivalFinish + 1);
-        size_t j = 0;
-        for (int k = 0; k < kRivalWaypoints; ++k) {
-            const float s = step * static_cast<float>(k + 1);
-            while (j + 1 < arc.size() && arc[j] < s) ++j;
-            mover.waypoints.push_back(dense[j]);
-        }
-    }
-
-    // Enemy jets weave beside the course, each in its own box of sky.
-    for (size_t i = 0; i < std::size(kJets); ++i) {
-        GameObject& station =
-            kit::addObject(w, {.name = numbered("jetStation", static_cast<int>(i)),
-                               .parent = &root,
-                               .position = onCourse(kJets[i].along, kJets[i].right, kJets[i].height),
-                               .rotation = {0, kRaceHeading + 180, 0}});
-        addEnemyJet(w, station, static_cast<int>(i));
-    }
-
-    // The moon, low over the sea.
-    kit::addGlow(w, {.name = "moon",
-                     .parent = &root,
-                     .position = {-300, 700, 2600},
-                     .mesh = engine::MeshKind::Sphere,
-                     .size = {120, 120, 120},
-                     .color = Color::rgb(235, 235, 210)});
-
-    // ---- the mission's pictures and texts, over the flight screen ----
-    GameObject& ui = kit::addCanvas(w, "RaceUI", 1);
-    GameObject& fade = kit::addUi(w, {.name = "fadingImg",
-                                      .parent = &ui,
-                                      .size = {4000, 2000},
-                                      .color = Color{0, 0, 0, 0},
-                                      .active = false});
-    l5.fadingImg = &fade;
-
-    GameObject& objective = kit::addUi(w, {.name = "xbtn1",
-                                           .parent = &ui,
-                                           .anchor = {0.5f, 1},
-                                           .position = {0, -220},
-                                           .size = {520, 46},
-                                           .color = kit::kPanel,
-                                           .sprite = "rounded",
-                                           .active = false});
-    kit::addText(w, {.name = "xbtn1 text",
-                     .parent = &objective,
-                     .size = {520, 46},
-                     .text = "RESCUE THE MAN UNDER THE BEACON",
-                     .fontSize = 24,
-                     .color = kit::kAccent,
-                     .bold = true});
-    fadesAfter(objective, 6);
-    l5.xbtn1 = &objective;
-    GameObject& near = kit::addUi(w, {.name = "passinginstr",
-                                      .parent = &ui,
-                                      .anchor = {0.5f, 1},
-                                      .position = {0, -275},
-                                      .size = {620, 46},
-                                      .color = kit::kPanel,
-                                      .sprite = "rounded",
-                                      .active = false});
-    kit::addText(w, {.name = "passinginstr text",
-                     .parent = &near,
-                     .size = {620, 46},
-                     .text = "FLY LOW PAST THE MAN BESIDE THE BOAT",
-                     .fontSize = 24,
-                     .bold = true});
-    fadesAfter(near, 8);
-    l5.passinginstr = &near;
-
-    l5.popupImg = &picture(w, ui, "popupImg", "+100 CASH", kit::kAccent, {0, 60}, {300, 80}, 40);
-    l5.missionCompleteImg = &picture(w, ui, "missionCompleteImg", "WELL DONE!", kit::kGood);
-
-    // The rescue instruction holds the game until its button.
-    kit::Dialogue rescue = kit::addDialogue(
-        w,
-        {.name = "rescueBoatText",
-         .parent = &ui,
-         .title = "RESCUE AT SEA",
-         .size = {640, 400},
-         .titleColor = kit::kAccent,
-         .message = "A fisherman has gone overboard off the coast.\nTake off again, fly out to his boat and\n"
-                    "pick him up with a low pass in 2 minutes.",
-         .messagePosition = {0, 30},
-         .messageSize = {600, 140},
-         .messageFontSize = 24});
-    kit::addButton(w, {.name = "GotItFtn",
-                       .parent = rescue.panel,
-                       .anchor = {0.5f, 0},
-                       .position = {0, 60},
-                       .size = {220, 64},
-                       .color = kit::kGood,
-                       .label = "GOT IT"})
-        .bind(l5, &level5handler::GotItFtn);
-    l5.rescueBoatText = rescue.root;
-
-    // The countdown: 3, 2, 1, GO, each fading itself out in a second.
-    const char* labels[] = {"GO!", "1", "2", "3"};
-    for (int i = 0; i < 4; ++i) {
-        engine::Text& t = kit::addText(w, {.name = numbered("countDown", i),
-                                           .parent = &ui,
-                                           .position = {0, 80},
-                                           .size = {400, 200},
-                                           .text = labels[i],
-                                           .fontSize = 140,
-                                           .color = i == 0 ? kit::kGood : kit::kAccent,
-                                           .bold = true,
-                                           .active = false});
-        auto& fadeOut = t.gameObject().add<engine::Animation>();
-        fadeOut.addClip(kit::makeClip("fade", 1, {{"", AnimProperty::ColorAlpha, {{0, 1}, {1, 0}}}}));
-        fadeOut.playAutomatically = true;
-        l5.countDown.emplace_back(&t.gameObject());
-    }
-}
 
 mission::Layout level5Layout() {
     mission::Layout l;
@@ -684,7 +389,7 @@ mission::Layout level5Layout() {
                  {.at = {-693.6f, 47.6f, -39.9f}, .heading = 17.3f},
                  {.at = {-646, 34, 190.5f}, .heading = 0}};
 
-    l.extras = buildLevel5Extras;
+    l.extras = [x = level5::extras()](engine::World& w, mission::Built& b) { level5::buildExtras(w, b, x); };
     return l;
 }
 
