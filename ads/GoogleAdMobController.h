@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/platform/Ads.h"
@@ -25,6 +26,12 @@
 class GoogleAdMobController : public engine::Behaviour {
     ENGINE_COMPONENT(GoogleAdMobController)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool isFirstShow = false;
+    };
+    static inline engine::ClassState<State> state;
+
     using Hook = std::vector<std::function<void()>>;
     using BannerPtr = std::shared_ptr<engine::ads::BannerView>;
     using AdPtr = std::shared_ptr<engine::ads::FullScreenAd>;
@@ -60,7 +67,7 @@ public:
     AdPtr rewardedInterstitialAd;
 
     static inline engine::Handle<GoogleAdMobController>& _instance = game::session.ads;
-    static inline bool isFirstShow = false;
+    static inline bool& isFirstShow = state.isFirstShow;
 
     // The network's own test units.
     static constexpr const char* kTestBanner = engine::ads::kTestBannerUnit;

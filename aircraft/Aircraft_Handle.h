@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 
@@ -13,8 +14,14 @@
 class Aircraft_Handle : public engine::Behaviour {
     ENGINE_COMPONENT(Aircraft_Handle)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        engine::Vec2 position{};
+    };
+    static inline engine::ClassState<State> state;
+
     /// The published stick position, -1..1 per axis, x right, y up. Stays centred.
-    static inline engine::Vec2 position{};
+    static inline engine::Vec2& position = state.position;
     /// In-game control panels, one per roster slot 0..4.
     std::vector<engine::ObjectRef> GamePlay;
     /// The hand graphic of the stick hint.

@@ -12,6 +12,7 @@
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Physics.h"
@@ -25,6 +26,13 @@
 class HeliController : public engine::Behaviour {
     ENGINE_COMPONENT(HeliController)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool isPlane_hitted = false;
+        float count_down = 10;
+    };
+    static inline engine::ClassState<State> state;
+
     // ---- fields, in declaration order ----
     /// The aircraft model; its body becomes `rig`, its local rotation feeds the angle meter.
     engine::ObjectRef aircraft_obj;
@@ -53,7 +61,7 @@ public:
     /// Ceiling height, world units.
     int32_t transform_y_val = 150;
     /// A bird hit the aircraft: jolts the bank input once.
-    static inline bool isPlane_hitted = false;
+    static inline bool& isPlane_hitted = state.isPlane_hitted;
     /// Pitch gain, degrees per unit of joyPos.y.
     int32_t bend_yAxis = 10;
     /// Eased Euler angles (x pitch, y heading, z bank), degrees.
@@ -154,7 +162,7 @@ public:
     /// Element 0 is the engine clip.
     std::vector<engine::AudioClipPtr> plane_audios;
     /// Route/altitude countdown, seconds.
-    static inline float count_down = 10;
+    static inline float& count_down = state.count_down;
     engine::ObjectRef alert_for_route;
     engine::Handle<engine::Text> counter_text;
     engine::ObjectRef alert_for_Altitude;

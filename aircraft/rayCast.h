@@ -4,14 +4,21 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 
 #include <string_view>
 
 class rayCast : public engine::Behaviour {
     ENGINE_COMPONENT(rayCast)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool isWater = false;
+    };
+    static inline engine::ClassState<State> state;
+
     /// The aircraft is over water (cached by the probe twice a second).
-    static inline bool isWater = false;
+    static inline bool& isWater = state.isWater;
 
     void start() override;
 

@@ -17,6 +17,7 @@
 #include "cameras/rotate_cam.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/ClassState.h"
 #include "engine/platform/Haptics.h"
 #include "frontend/ControlSettings.h"
 #include "frontend/LastFlightControl.h"
@@ -109,25 +110,7 @@ void registerGameClasses() {
 }
 
 void resetClassState() {
-    game::session = {};
-    Menu_Manager::isPlay = false;
-    sliderMgr::levelIndex = 1;
-    MyAudioSettings::soundEffects = 1;
-    MyAudioSettings::background = 1;
-    HeliController::isPlane_hitted = false;
-    HeliController::count_down = 10;
-    rayCast::isWater = false;
-    collisionDetect::isWaterDetected = false;
-    Store_Manager::thisTime = Store_Manager::lastTime = engine::DateTime{};
-    Store_Manager::diffTime = 0;
-    level5handler::fadein = level5handler::fadeout = false;
-    Aircraft_Handle::position = {};
-    GoogleAdMobController::isFirstShow = false;
-    getPosition::classDefault().isRevive = false;
-    getPosition::classDefault().isCounter = false;
-    getPosition::instance1 = &getPosition::classDefault();
-    engine::AudioListener::volume = 1;
-    engine::Haptics::reset();
+    engine::ClassStates::resetAll();
 }
 
 } // namespace app

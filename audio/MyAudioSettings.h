@@ -3,16 +3,24 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 
 #include <cstdint>
 
 class MyAudioSettings : public engine::Behaviour {
     ENGINE_COMPONENT(MyAudioSettings)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        int32_t soundEffects = 1;
+        int32_t background = 1;
+    };
+    static inline engine::ClassState<State> state;
+
     /// Effects: prompts, clicks, event sounds, aircraft and flight loops.
-    static inline int32_t soundEffects = 1;
+    static inline int32_t& soundEffects = state.soundEffects;
     /// Music loops.
-    static inline int32_t background = 1;
+    static inline int32_t& background = state.background;
 
     /// Store 1 - soundEffects under "SFX", flush, and return what is stored. The switch
     /// itself is left alone: the caller assigns the result.

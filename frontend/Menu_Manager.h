@@ -14,6 +14,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Ui.h"
@@ -25,6 +26,12 @@
 class Menu_Manager : public engine::Behaviour {
     ENGINE_COMPONENT(Menu_Manager)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool isPlay = false;
+    };
+    static inline engine::ClassState<State> state;
+
     static constexpr int kMissions = 6;
     /// Seconds between Start and the mission's scene load (the loading overlay shows meanwhile).
     static constexpr float kLoadDelay = 4.0f;
@@ -60,7 +67,7 @@ public:
     engine::ObjectRef store_obj; ///< clip "store_anim"
     engine::ObjectRef bg_Menu_Sprite, bg_Store_Sprite;
     /// The store screen is open on the way to a mission (the store shows its Select button).
-    static inline bool isPlay = false;
+    static inline bool& isPlay = state.isPlay;
     /// The enabled look of the Start button (listed as "start"; the name is taken by the
     /// start-up hook in C++).
     engine::ObjectRef start_;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/platform/Platform.h"
@@ -28,6 +29,14 @@
 class Store_Manager : public engine::Behaviour {
     ENGINE_COMPONENT(Store_Manager)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        engine::DateTime thisTime;
+        engine::DateTime lastTime;
+        double diffTime = 0;
+    };
+    static inline engine::ClassState<State> state;
+
     static constexpr int kAircraft = 7;
     static constexpr int kMaxBars = 10;
     static constexpr int32_t kBoostPrice = 12500;
@@ -87,10 +96,10 @@ public:
     int32_t health_val = kMaxBars;
     /// The picture shown; never below 0.
     int32_t array_index = 0;
-    static inline engine::DateTime thisTime;
-    static inline engine::DateTime lastTime;
+    static inline engine::DateTime& thisTime = state.thisTime;
+    static inline engine::DateTime& lastTime = state.lastTime;
     /// thisTime - lastTime, seconds.
-    static inline double diffTime = 0;
+    static inline double& diffTime = state.diffTime;
 
     // ---- hooks ----
     void awake() override;

@@ -5,9 +5,10 @@
 // `Store_Manager::plane_number`, `HeliController::instance`, ...) are references into it,
 // and scripts, recordings and the digest see them under those names as before.
 //
-// A new game starts from a fresh record (`session = {}`); scene loads keep it.
+// A new game starts from a fresh record (engine::ClassStates::resetAll); scene loads keep it.
 #pragma once
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Handle.h"
 
 #include <cstdint>
@@ -61,7 +62,7 @@ struct Session {
 };
 
 /// The session of the game in hand.
-inline Session session;
+inline engine::ClassState<Session> session;
 
 // ---- what the aircraft asks of the mission in hand ----
 // The mission's behaviours answer (missions/MissionAnswers.cpp); the aircraft knows them

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/physics/Physics.h"
@@ -18,6 +19,12 @@ class SmoothFollow;
 class collisionDetect : public engine::Behaviour {
     ENGINE_COMPONENT(collisionDetect)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool isWaterDetected = false;
+    };
+    static inline engine::ClassState<State> state;
+
     // ---- fields, in declaration order ----
     /// The aircraft's body object: its physics body and box collider.
     engine::ObjectRef planeObj;
@@ -41,7 +48,7 @@ public:
 
     static inline engine::Handle<collisionDetect>& instance = game::session.crash;
     /// Set by a water crash, cleared by a ground crash.
-    static inline bool isWaterDetected = false;
+    static inline bool& isWaterDetected = state.isWaterDetected;
 
     // ---- hooks ----
     void start() override;

@@ -93,7 +93,12 @@ getPosition& getPosition::classDefault() {
     return fallback;
 }
 
-engine::Handle<getPosition> getPosition::instance1 = &getPosition::classDefault();
+getPosition& getPosition::freshDefault() {
+    getPosition& d = classDefault();
+    d.isRevive = false;
+    d.isCounter = false;
+    return d;
+}
 
 std::optional<Vec3> getPosition::revivePoint(std::string_view scene, float z) {
     if (scene == "Level1") return match(kLevel1, z);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 
@@ -19,6 +20,12 @@ class HeliController;
 class getPosition : public engine::Behaviour {
     ENGINE_COMPONENT(getPosition)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        engine::Handle<getPosition> instance1 = &freshDefault();
+    };
+    static inline engine::ClassState<State> state;
+
     // ---- fields, in declaration order ----
     /// The countdown has been armed and no revive has happened since.
     bool isRevive = false;
@@ -30,7 +37,7 @@ public:
     bool isCounter = false;
     engine::Handle<HeliController> heliCtrl;
 
-    static engine::Handle<getPosition> instance1;
+    static inline engine::Handle<getPosition>& instance1 = state.instance1;
 
     // ---- hooks ----
     void start() override;
@@ -50,6 +57,8 @@ public:
     static void staticFields(engine::Fields& f);
     /// The object instance1 falls back to when no scene has one.
     static getPosition& classDefault();
+    /// The class default with its flags down, as a new game has it.
+    static getPosition& freshDefault();
 
     /// Where the revive puts an aircraft at local z in the named scene; nothing for a
     /// scene without a route (the aircraft stays where it is).

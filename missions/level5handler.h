@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "game/Session.h"
@@ -20,6 +21,13 @@
 class level5handler : public engine::Behaviour {
     ENGINE_COMPONENT(level5handler)
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        bool fadein = false;
+        bool fadeout = false;
+    };
+    static inline engine::ClassState<State> state;
+
     // ---- fields, in declaration order ----
     /// The instruction shown before the rescue.
     engine::ObjectRef rescueBoatText;
@@ -53,8 +61,8 @@ public:
     // ---- class-level ----
     static inline engine::Handle<level5handler>& instance = game::session.level5;
     /// Fade the picture in (back to clear) / out (to black) on the after-update pass.
-    static inline bool fadein = false;
-    static inline bool fadeout = false;
+    static inline bool& fadein = state.fadein;
+    static inline bool& fadeout = state.fadeout;
 
     // ---- hooks ----
     void start() override;

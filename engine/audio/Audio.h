@@ -6,6 +6,7 @@
 // list of the one-shots started this run.
 #pragma once
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Component.h"
 #include "engine/core/World.h"
 
@@ -105,8 +106,14 @@ private:
 
 class AudioListener {
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        float volume = 1;
+    };
+    static inline ClassState<State> state;
+
     /// Global volume 0..1.
-    static inline float volume = 1;
+    static inline float& volume = state.volume;
 };
 
 class AudioSystem : public System {

@@ -46,9 +46,7 @@ void Haptics::staticFields(Fields& f) {
 }
 
 void Haptics::reset() {
-    pulses = 0;
-    last.clear();
-    enabled_ = true;
+    state.reset();
 }
 
 } // namespace engine

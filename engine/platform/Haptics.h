@@ -5,6 +5,7 @@
 // scripts as the class-level fields Haptics.pulses and Haptics.last.
 #pragma once
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Fields.h"
 
 #include <cstdint>
@@ -15,6 +16,14 @@ namespace engine {
 
 class Haptics {
 public:
+    /// The class-level fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        int32_t pulses = 0;
+        std::string last;
+        bool enabled_ = true;
+    };
+    static inline ClassState<State> state;
+
     enum class Pulse { Crash, GearLocked, Touchdown, Marker };
     /// How long each one lasts, in milliseconds: the crash long, the rest a tap.
     static int durationMs(Pulse p);
@@ -30,14 +39,14 @@ public:
 
     /// Vibrations sent so far, and the name of the last ("crash", "gear", "touchdown",
     /// "marker"; "" before the first).
-    static inline int32_t pulses = 0;
-    static inline std::string last;
+    static inline int32_t& pulses = state.pulses;
+    static inline std::string& last = state.last;
     static void staticFields(Fields& f);
     /// A new game: none sent yet, and on (the hook stays: it is the device's).
     static void reset();
 
 private:
-    static inline bool enabled_ = true;
+    static inline bool& enabled_ = state.enabled_;
 };
 
 } // namespace engine
