@@ -3,6 +3,7 @@
 #include "app/Runner.h"
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
+#include "app/scenes/GhostKit.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -163,10 +164,28 @@ bool runHeader(Game& game, const std::string& text, std::string* messages) {
 LiveSession::LiveSession(const Options& options, AudioMaker audio, std::string keepPath, bool keep)
     : options_(options), audio_(std::move(audio)), keepPath_(std::move(keepPath)), keep_(keep) {
     engine::Platform::lastFlightHook = [this] { return flightKept() && !flying(); };
+    // A mission's ghost flies the kept flight of its best time.
+    mission::bestTimeFlight = [this](int mission) -> std::string {
+        if (keepPath_.empty()) return {};
+        const std::string path = bestFlightPath(keepPath_, "time", mission);
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (ec || size > kMaxFlightBytes) return {};
+        std::ifstream f(path);
+        std::stringstream s;
+        s << f.rdbuf();
+        std::string text = s.str();
+        if (const std::string why = unusable(text); !why.empty()) {
+            engine::Log::warning("The best flight kept in " + path + " has no ghost: " + why);
+            return {};
+        }
+        return text;
+    };
 }
 
 LiveSession::~LiveSession() {
     engine::Platform::lastFlightHook = nullptr;
+    mission::bestTimeFlight = nullptr;
     flight_.reset();
     whole_.reset();
     game_.reset();
@@ -252,6 +271,7 @@ bool LiveSession::step(const std::function<bool()>& events) {
     if (whole_) whole_->frameDone();
     if (flight_) {
         flight_->frameDone();
+        if (const std::string_view pose = poses_.take(game_->world()); !pose.empty()) flight_->command(pose);
         if (flight_->overflowed() || ++flightFrames_ > kMaxFlightFrames) {
             engine::Log::warning("This flight is too long to keep as a replay");
             flight_.reset();
@@ -311,6 +331,7 @@ void LiveSession::beginFlight(int index) {
     }
     flight_ = std::make_unique<Recorder>(kMaxFlightBytes);
     flight_->beginWith(header);
+    poses_.reset();
     flightMission_ = name.size() > 5 ? std::atoi(name.c_str() + 5) : 0;
     bestTimeBefore_ = engine::Prefs::getInt(keys::bestTime(flightMission_));
     bestLandingBefore_ = engine::Prefs::getInt(keys::bestLanding(flightMission_), -1);

@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "app/Replay.h"
+#include "missions/Ghost.h"
 
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,8 @@ private:
     std::unique_ptr<Game> game_;
     std::unique_ptr<Recorder> whole_;  ///< --record
     std::unique_ptr<Recorder> flight_; ///< the flight under way
+    /// The player's poses, kept in the flight for its ghost.
+    ghost::PoseSampler poses_;
     std::string kept_, keptDigest_;
     std::string comeBackLines_;
     int pendingFlight_ = -1;

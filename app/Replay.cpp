@@ -90,7 +90,7 @@ std::string stateDigest(Game& game) {
     h.text(engine::SceneManager::activeSceneName());
     h.value(engine::Time::timeScale);
     for (const auto& o : game.world().objects()) {
-        if (!o) continue;
+        if (!o || o->outsideState) continue;
         h.text(o->name);
         h.value(o->activeSelf());
         h.value(o->transform().position());
@@ -104,7 +104,7 @@ std::string stateDigest(Game& game) {
             st(fields);
         }
     for (engine::Behaviour* b : game.world().behaviours()) {
-        if (!b || b->destroyed()) continue;
+        if (!b || b->destroyed() || b->gameObject().outsideState) continue;
         h.text(b->className());
         h.value(b->isActiveAndEnabled());
         b->fields(fields);
@@ -155,7 +155,7 @@ Recorder::~Recorder() {
     engine::DeviceInput::setRecorder(nullptr, nullptr);
 }
 
-void Recorder::write(const std::string& line) {
+void Recorder::write(std::string_view line) {
     if (overflowed_) return;
     if (limit_ > 0 && static_cast<size_t>(memory_.tellp()) + line.size() + 1 > limit_) {
         overflowed_ = true;
@@ -217,7 +217,7 @@ void Recorder::input(const char* line) {
     write(line);
 }
 
-void Recorder::command(const std::string& line) {
+void Recorder::command(std::string_view line) {
     flushFrames();
     write(line);
 }

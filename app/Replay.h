@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -25,7 +26,8 @@ std::string quoted(const std::string& s);
 
 /// A hash of the state a session ends in: the scene, the time scale, every object's
 /// name, active flag, position and rotation, every behaviour's listed fields and every
-/// saved value. Two runs that ended alike give the same 16 hex digits.
+/// saved value. Two runs that ended alike give the same 16 hex digits. Objects only for
+/// the eye (GameObject::outsideState: a mission's ghost) are left out.
 std::string stateDigest(Game& game);
 
 /// A script read before the game starts: whether it is a recording and, if so, the screen
@@ -114,8 +116,8 @@ public:
     void beginWith(const std::string& header);
     /// A device event of the frame under way (it is played back on the same frame).
     void input(const char* line);
-    /// A command run between frames (scripted sessions), written as it is.
-    void command(const std::string& line);
+    /// A command run between frames (scripted sessions), or a comment, written as it is.
+    void command(std::string_view line);
     /// A frame has run. While `suppressed` (a command that runs its own frames) the
     /// frames are not counted: the command itself plays them back.
     void frameDone();
@@ -129,7 +131,7 @@ public:
 
 private:
     void flushFrames();
-    void write(const std::string& line);
+    void write(std::string_view line);
     void listen();
     std::ofstream file_;
     std::ostringstream memory_;

@@ -14,5 +14,7 @@ inline constexpr const char* invertPitch = "invertPitch";
 inline constexpr const char* steering = "steering";
 /// int: 0 when the player switched the vibrations off (a crash, the gear, ...); on otherwise.
 inline constexpr const char* vibration = "vibration";
+/// int: 0 when the player switched the ghost of a mission's best flight off; on otherwise.
+inline constexpr const char* ghost = "Ghost";
 
 } // namespace keys

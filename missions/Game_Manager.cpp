@@ -100,6 +100,7 @@ void Game_Manager::start() {
     sprite_obj_count = 0;
     current_Level_unlocked = 1;
     startedAt_ = Time::time;
+    started_ = true;
 
     if (Prefs::hasKey(keys::p_Cash)) score = Prefs::getInt(keys::p_Cash);
     if (!Prefs::hasKey(keys::health_Index)) Prefs::setInt(keys::health_Index, index);

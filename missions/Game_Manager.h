@@ -115,6 +115,10 @@ public:
     /// as every other mission shows it, once.
     void completeRace();
 
+    /// Scaled seconds since the mission started (a pause stops them, 2X runs them twice as
+    /// fast); negative before it has started.
+    double missionTime() const { return started_ ? engine::Time::time - startedAt_ : -1; }
+
     void fields(engine::Fields& f) override;
     void operations(engine::Operations& o) override;
     static void staticFields(engine::Fields& f);
@@ -152,6 +156,7 @@ private:
     bool reviveUnderPause_ = false;
     /// The scaled clock at the mission's start: a completion's time counts from it.
     double startedAt_ = 0;
+    bool started_ = false;
     /// Reward stars of this mission's completion.
     int stars_ = 0;
 };

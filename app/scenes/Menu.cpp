@@ -7,6 +7,7 @@
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
 #include "app/scenes/ControlsPanel.h"
+#include "app/scenes/GhostKit.h"
 #include "app/scenes/HangarKit.h"
 #include "app/scenes/MenuKit.h"
 #include "app/scenes/SceneKit.h"
@@ -871,8 +872,8 @@ void buildLevels(Scene& s) {
 
 void buildSettings(Scene& s) {
     World& w = s.w;
-    kit::Dialogue d =
-        kit::addDialogue(w, {.name = "settingDialogue", .parent = s.canvas, .title = "SETTINGS"});
+    kit::Dialogue d = kit::addDialogue(
+        w, {.name = "settingDialogue", .parent = s.canvas, .title = "SETTINGS", .size = {620, 540}});
     s.menu.settingDialogue = d.root;
     addControlsPanel(w, *d.panel, *s.canvas);
     addOpening(*d.root,
@@ -897,8 +898,8 @@ void buildSettings(Scene& s) {
     GameObject* off = toggle("soundOff", "SOUND: OFF", false, [mm] {
         if (Menu_Manager* m = mm.get()) m->MenuSound_click(true);
     });
-    on->transform().localPosition = {0, 100, 0};
-    off->transform().localPosition = {0, 100, 0};
+    on->transform().localPosition = {0, 150, 0};
+    off->transform().localPosition = {0, 150, 0};
     s.menu.soundOn = on;
     s.menu.soundOff = off;
 
@@ -909,15 +910,16 @@ void buildSettings(Scene& s) {
     GameObject* musicOff = toggle("musicOff", "MUSIC: OFF", false, [mm] {
         if (Menu_Manager* m = mm.get()) m->MenuMusic_click(true);
     });
-    musicOn->transform().localPosition = {0, 8, 0};
-    musicOff->transform().localPosition = {0, 8, 0};
+    musicOn->transform().localPosition = {0, 58, 0};
+    musicOff->transform().localPosition = {0, 58, 0};
     s.menu.musicOn = musicOn;
     s.menu.musicOff = musicOff;
+    mission::addGhostSwitch(w, *d.panel, {0, -34});
 
     menuButton(s,
                {.name = "showPrivacy",
                 .parent = d.panel,
-                .position = {0, -80},
+                .position = {0, -126},
                 .size = {300, 60},
                 .label = "PRIVACY"},
                &Menu_Manager::showPrivacy);

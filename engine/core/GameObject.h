@@ -273,6 +273,9 @@ public:
     Tag tag = "Untagged";
     /// Free-form layer number, used by cameras and ray casts to filter.
     int layer = 0;
+    /// Only for the eye (a mission's ghost): left out of the state a replay's digest covers,
+    /// so that a session with it ends on the digest it would end on without it.
+    bool outsideState = false;
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
