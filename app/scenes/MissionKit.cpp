@@ -10,6 +10,7 @@
 #include "aircraft/indictorDir.h"
 #include "aircraft/plane_activator.h"
 #include "app/scenes/AdsKit.h"
+#include "app/scenes/GhostKit.h"
 #include "app/scenes/MenuKit.h"
 #include "audio/PlaySound.h"
 #include "cameras/SmoothFollow.h"
@@ -364,6 +365,7 @@ Built buildMission(World& w, const Layout& l) {
     built.gameManager = &gm;
     built.roster = &roster;
     built.sound = &sound;
+    addGhost(w, built, l.current_Level);
     if (l.extras) l.extras(w, built);
     return built;
 }

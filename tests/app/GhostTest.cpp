@@ -322,31 +322,52 @@ TEST_F(GhostFlight, TheNextFlightOfAMissionFliesTheBestFlightsPosesAndKeepsItsDi
     }
     EXPECT_GE(checked, 200);
     EXPECT_GT(behind, 10) << "near the path the read-out shows";
-    ASSERT_NO_FATAL_FAILURE(steps(live, 3, [](int i) {
-        if (i == 0) engine::DeviceInput::key(engine::Key::Escape, true);
-        if (i == 1) engine::DeviceInput::key(engine::Key::Escape, false);
-    }));
-    ASSERT_NO_FATAL_FAILURE(leaveMission(live));
-    const std::string second = live.keptFlight();
+    // The game closes in the flight: it is kept with the digest of the mission, ghost and all.
+    EXPECT_EQ(live.finish(), 0);
+    const std::string second = fileText(keep);
+    ASSERT_NE(second.find("#pose "), std::string::npos);
     const std::string secondDigest = live.keptDigest();
     EXPECT_EQ(fileText(bestTime), best) << "no completion: the best's flight stays";
 
-    // The flight flown beside the ghost replays to its digest with the ghost and without it.
+    // That flight replays to its digest with the ghost and without it.
     bool hadGhost = false;
     EXPECT_EQ(replayDigest(second, true, &hadGhost), secondDigest);
     EXPECT_TRUE(hadGhost);
     EXPECT_EQ(replayDigest(second, false, &hadGhost), secondDigest);
     EXPECT_FALSE(hadGhost);
     EXPECT_EQ(replayDigest(best, false, &hadGhost, false), replayDigest(bare, false, &hadGhost, false));
+}
 
-    // Switched off, the next flight has none.
+TEST_F(GhostFlight, SwitchedOffInTheSettingsTheNextFlightHasNone) {
+    const std::string keep = app::lastFlightPath(o.prefs);
+    std::ofstream(app::bestFlightPath(keep, "time", 1))
+        << "replay " << app::kReplayFormat << " " << app::quoted(app::gameVersion())
+        << "\nflight \"Level1\"\n"
+        << "#pose 0.000 0.00 20.00 0.00 0.0000 0.0000 0.0000 1.0000\n"
+        << "#pose 0.100 0.00 20.00 5.00 0.0000 0.0000 0.0000 1.0000\ndigest \"0123456789abcdef\"\n";
+    app::LiveSession live(o, nullptr, keep, true);
+    ASSERT_TRUE(live.start());
+    steps(live, 200);
+    ASSERT_NO_FATAL_FAILURE(startMission(live, true));
+    EXPECT_NE(live.game().world().findAny("Ghost"), nullptr) << "on when never set";
+    ASSERT_NO_FATAL_FAILURE(steps(live, 3, [](int i) {
+        if (i == 0) engine::DeviceInput::key(engine::Key::Escape, true);
+        if (i == 1) engine::DeviceInput::key(engine::Key::Escape, false);
+    }));
+    ASSERT_NO_FATAL_FAILURE(leaveMission(live));
+    std::string out;
     ASSERT_EQ(script(live.game(),
-                     "tap levelToMenu\nwait 1.1\ntap storeToMenu\nwait 2\n"
-                     "tap setting\nwait 0.5\nexpect shown ghostOn true\ntap ghostOn\n"
-                     "expect shown ghostOff true\nexpect pref Ghost 0\n",
+                     "tap levelToMenu\nwait 1.1\ntap storeToMenu\nwait 2\ntap setting\nwait 0.5\n"
+                     "expect shown ghostOn true\nexpect shown ghostOff false\ntap ghostOn\n"
+                     "expect shown ghostOn false\nexpect shown ghostOff true\nexpect pref Ghost 0\n"
+                     "tap backToMenu\nwait 2\nexpect shown settingDialogue false\n",
                      &out),
               0)
         << out;
+    ASSERT_NO_FATAL_FAILURE(startMission(live, true));
+    steps(live, 30);
+    EXPECT_EQ(live.game().world().findAny("Ghost"), nullptr);
+    EXPECT_EQ(live.game().world().findAny("ghostGap"), nullptr);
     EXPECT_EQ(live.finish(), 0);
 }
 
