@@ -56,7 +56,7 @@ GameObject* addGhost(engine::World& w, const Built& built, int mission) {
         engine::Text& gap = kit::addText(w, {.name = "ghostGap",
                                              .parent = built.gamePlay,
                                              .anchor = {0.5f, 1},
-                                             .position = {0, -118},
+                                             .position = {240, -40},
                                              .size = {220, 44},
                                              .text = "",
                                              .fontSize = 30,

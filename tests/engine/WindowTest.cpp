@@ -1840,6 +1840,116 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
     std::filesystem::remove_all(dir);
 }
 
+// Mission 1 twice in the window: the second flight has the first one's ghost beside it, drawn
+// see-through, with the read-out of the lead on the flight screen. VANTOREL_GHOST_SHOT names a
+// file for a picture of that moment.
+TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel_window_ghost_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    app::Options o;
+    o.prefs = (dir / "progress.db").string();
+    o.ads = "fill=0";
+    o.width = 1280;
+    o.height = 720;
+    o.sizeSet = true;
+    const char* shot = std::getenv("VANTOREL_GHOST_SHOT");
+
+    struct Action {
+        std::function<bool(app::LiveSession&)> ready;
+        std::function<void(Window&, app::LiveSession&)> act;
+    };
+    int waited = 0;
+    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
+    auto inScene = [](const char* scene, int then) {
+        auto count = std::make_shared<int>(0);
+        return [scene, then, count](app::LiveSession&) {
+            if (SceneManager::activeSceneName() == scene) ++*count;
+            return *count >= then;
+        };
+    };
+    auto click = [](const char* name) {
+        return [name](Window& win, app::LiveSession& live) {
+            GameObject* b = shownNamed(live.game().world(), name);
+            ASSERT_TRUE(b) << name << " is not shown";
+            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
+            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
+            win.postPointer(-1, topLeft, TouchPhase::Began);
+            win.postPointer(-1, topLeft, TouchPhase::Ended);
+        };
+    };
+    auto key = [](Key k, bool down) {
+        return [k, down](Window& win, app::LiveSession&) { win.postKey(k, down); };
+    };
+    auto nothing = [](Window&, app::LiveSession&) {};
+    auto flying = [](app::LiveSession& live) { return live.flying(); };
+    auto landed = [](app::LiveSession& live) { return !live.flying() && live.flightKept(); };
+    bool sawGhost = false;
+    std::vector<Action> actions = {
+        {inScene("Menu", 90),
+         [&](Window& win, app::LiveSession& live) {
+             if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
+         }},
+        {after(20), click("play")},
+        {after(40), click("select_to_level")},
+        {after(40), click("start")},
+        {flying, nothing},
+        {after(1), key(Key::Shift, true)},
+        {after(60), key(Key::Shift, false)},
+        {after(20), key(Key::Right, true)},
+        {after(25), key(Key::Right, false)},
+        {after(300),
+         [](Window&, app::LiveSession& live) {
+             // The first flight counts as done: its time is the best, and it is kept so.
+             std::ostringstream out;
+             app::ScenarioRunner r(live.game(), out);
+             std::istringstream in("set Game_Manager.isComplete true\n");
+             ASSERT_TRUE(r.load(in, "complete"));
+             EXPECT_EQ(r.run(), 0) << out.str();
+         }},
+        {after(90), click("onMenuClick")},
+        {landed, nothing},
+        {inScene("Menu", 60), click("level1_Button")},
+        {after(20), click("start")},
+        {flying, nothing},
+        {after(1), key(Key::Shift, true)},
+        {after(50), key(Key::Shift, false)},
+        {after(20), key(Key::Left, true)},
+        {after(15), key(Key::Left, false)},
+        {after(120),
+         [&](Window&, app::LiveSession& live) {
+             GameObject* g = live.game().world().findAny("Ghost");
+             ASSERT_TRUE(g) << "the second flight has the first one's ghost";
+             sawGhost = true;
+             EXPECT_TRUE(shownNamed(live.game().world(), "ghostGap")) << "beside the path, the read-out";
+             // The picture of the next frame drawn; the session then ends.
+             if (shot) {
+                 o.screenshot = shot;
+                 o.screenshotAt = 0;
+             }
+         }},
+        {after(2), [](Window& win, app::LiveSession&) { win.postWindowEvent(false); }},
+    };
+    if (shot) actions.pop_back(); // the picture ends it
+    size_t next = 0;
+    app::WindowDriver driver;
+    long long liveSteps = 0;
+    driver.afterStep = [&](Window& win, app::LiveSession& live) {
+        if (++liveSteps == 5400) win.postWindowEvent(false);
+        if (next >= actions.size() || !actions[next].ready(live)) return;
+        waited = 0;
+        actions[next++].act(win, live);
+    };
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
+    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_TRUE(sawGhost);
+    EXPECT_TRUE(std::filesystem::exists(dir / "best-time-1.vrec"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
     for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
