@@ -15,6 +15,7 @@
 #include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -401,6 +402,20 @@ std::optional<Value> readTarget(Game& g, const Target& t, std::string& error, bo
     }
 }
 
+/// Targets only read, whatever the game's state: why they cannot be set.
+std::optional<std::string> readOnly(TargetKind k) {
+    switch (k) {
+    case TargetKind::Scene:
+    case TargetKind::SceneIndex:
+    case TargetKind::Log:
+        return "cannot be set (use the 'scene' or 'log clear' commands)";
+    case TargetKind::Axis:
+        return "cannot be set (use the 'axis' command)";
+    default:
+        return std::nullopt;
+    }
+}
+
 std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v) {
     engine::World& w = g.world();
     switch (t.kind) {
@@ -434,13 +449,8 @@ std::optional<std::string> writeTarget(Game& g, const Target& t, const Value& v)
         if (!(v.number() >= 0 && v.number() <= kMaxTimeScale)) return "needs a number from 0 to 100";
         engine::Time::timeScale = static_cast<float>(v.number());
         return std::nullopt;
-    case TargetKind::Scene:
-    case TargetKind::SceneIndex:
-    case TargetKind::Log:
-        return "cannot be set (use the 'scene' or 'log clear' commands)";
-    case TargetKind::Axis:
-        return "cannot be set (use the 'axis' command)";
     default:
+        if (auto e = readOnly(t.kind)) return e;
         break;
     }
     GameObject* o = findObject(w, t.a);
@@ -566,25 +576,27 @@ bool parsePhase(const std::string& p, engine::TouchPhase& out) {
     return byName(phases, p, out);
 }
 
-/// Checks a command's shape; returns an error text or nullopt.
-std::optional<std::string> validate(const ScenarioRunner::Command& c) {
-    const auto& a = c.args;
-    auto number = [&](size_t i, const char* what) -> std::optional<std::string> {
-        double d;
-        bool isInt;
-        if (i >= a.size() || c.quoted[i] || !parseNumber(a[i], d, isInt))
-            return std::string(what) + " must be a number";
-        return std::nullopt;
-    };
-    auto count = [&](size_t n) -> std::optional<std::string> {
+using Problem = std::optional<std::string>;
+
+/// The argument checks the commands share, each with the message a malformed line gets.
+struct Args {
+    const ScenarioRunner::Command& c;
+    const std::vector<std::string>& a = c.args;
+
+    Problem count(size_t n) const {
         if (a.size() != n)
             return "'" + c.verb + "' takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s") +
                    ", got " + std::to_string(a.size());
         return std::nullopt;
-    };
-    auto bounded = [&](size_t i, double lo, double hi,
-                       const std::string& what) -> std::optional<std::string> {
-        if (auto e = number(i, what.c_str())) return e;
+    }
+    Problem number(size_t i, const std::string& what) const {
+        double d;
+        bool isInt;
+        if (i >= a.size() || c.quoted[i] || !parseNumber(a[i], d, isInt)) return what + " must be a number";
+        return std::nullopt;
+    }
+    Problem bounded(size_t i, double lo, double hi, const std::string& what) const {
+        if (auto e = number(i, what)) return e;
         double d;
         if (!parseBounded(a[i], lo, hi, d)) {
             char buf[96];
@@ -592,202 +604,41 @@ std::optional<std::string> validate(const ScenarioRunner::Command& c) {
             return what + buf;
         }
         return std::nullopt;
-    };
-    const std::string& v = c.verb;
-    if (v == "scene") {
+    }
+    /// One number, inside [lo, hi].
+    Problem one(double lo, double hi, const std::string& what) const {
         if (auto e = count(1)) return e;
-        double d;
-        bool isInt;
-        long long n;
-        if (!c.quoted[0] && parseNumber(a[0], d, isInt) &&
-            (!isInt || !parseInteger(a[0], INT_MIN, INT_MAX, n)))
-            return "a scene index must be a whole number that fits 32 bits";
-        return std::nullopt;
+        return bounded(0, lo, hi, what);
     }
-    if (v == "wait") {
-        if (auto e = count(1)) return e;
-        if (auto e = number(0, "the time")) return e;
-        if (std::strtod(a[0].c_str(), nullptr) < 0) return "the time must not be negative";
-        return bounded(0, 0, static_cast<double>(INT_MAX) / 60.0, "the time");
-    }
-    if (v == "frames") {
-        if (auto e = count(1)) return e;
-        long long n;
-        if (c.quoted[0] || !parseInteger(a[0], 0, INT_MAX, n))
-            return "the frame count must be a whole number from 0 to 2147483647";
-        return std::nullopt;
-    }
-    if (v == "tap" || v == "press" || v == "release") return count(1);
-    if (v == "call") {
-        if (a.empty() || a.size() > 2) return "'call' takes Class.operation and an optional true/false";
-        if (a[0].find('.') == std::string::npos) return "'call' needs Class.operation";
-        if (a.size() == 2 && a[1] != "true" && a[1] != "false")
-            return "the argument of 'call' must be true or false";
-        return std::nullopt;
-    }
-    if (v == "axis" || v == "slider") {
+    /// An object name and a finite number (axis, slider).
+    Problem nameAndValue() const {
         if (auto e = count(2)) return e;
         return bounded(1, -kFloatMax, kFloatMax, "the value");
     }
-    if (v == "key down" || v == "key up") {
-        if (auto e = count(1)) return e;
-        engine::Key k;
-        if (!parseKey(a[0], k)) return "unknown key '" + a[0] + "' (the back key is Escape)";
-        return std::nullopt;
+    /// The target the command starts with; `i` is left after it.
+    Problem target(size_t& i, Target& t) const {
+        i = 0;
+        return parseTarget(c, i, t);
     }
-    if (v == "touch") {
-        if (auto e = count(4)) return e;
-        long long id;
-        if (c.quoted[0] || !parseInteger(a[0], 0, INT_MAX, id))
-            return "the touch id must be a whole number from 0 to 2147483647";
-        engine::TouchPhase ph;
-        if (!parsePhase(a[1], ph)) return "unknown touch phase '" + a[1] + "'";
-        if (auto e = bounded(2, -kMaxPixels, kMaxPixels, "x")) return e;
-        return bounded(3, -kMaxPixels, kMaxPixels, "y");
-    }
-    if (v == "pref set") {
-        if (auto e = count(2)) return e;
-        long long n;
-        if (!c.quoted[1] && !parseInteger(a[1], INT32_MIN, INT32_MAX, n))
-            return "a saved value is an integer or a \"text\" (integers run from -2147483648 to 2147483647)";
-        return std::nullopt;
-    }
-    if (v == "clock advance") {
-        if (auto e = count(1)) return e;
-        return bounded(0, -kMaxSeconds, kMaxSeconds, "the time");
-    }
-    if (v == "log clear") return count(0);
-    if (v == "ads") {
-        if (a.size() == 1 && a[0] == "close") return std::nullopt;
-        if (auto e = count(2)) return e;
-        if (auto e = number(1, "the value")) return e;
-        engine::ads::AdSettings keep = engine::ads::MobileAds::settings();
-        const bool ok = engine::ads::MobileAds::applySetting(a[0], std::strtod(a[1].c_str(), nullptr));
-        engine::ads::MobileAds::settings() = keep;
-        if (!ok) return "'ads' takes fill 0..1, fail 0..1, latency S, closedelay S, rewarded S, or close";
-        return std::nullopt;
-    }
-    if (v == "app") {
-        if (auto e = count(1)) return e;
-        if (a[0] != "background" && a[0] != "foreground") return "'app' takes background or foreground";
-        return std::nullopt;
-    }
-    if (v == "print" || v == "set" || v == "expect" || v == "expect near") {
-        size_t i = 0;
-        Target t;
-        if (auto e = parseTarget(c, i, t)) return e;
-        if (v == "print")
-            return i == a.size() ? std::nullopt : std::optional<std::string>("'print' takes only a target");
-        size_t rest = a.size() - i;
-        if (v == "expect near") {
-            if (rest != 2 && rest != 4) return "'expect near' needs a target, a value and a tolerance";
-            if (!parseValue(a, c.quoted, i, rest - 1)) return "the value is not a number or three numbers";
-            return number(a.size() - 1, "the tolerance");
-        }
-        auto value = parseValue(a, c.quoted, i, rest);
-        if (!value) return "the value must be true/false, a number, a \"text\" or three numbers";
-        if (v == "set" && t.kind == TargetKind::TimeScale &&
-            !(value->numeric() && value->number() >= 0 && value->number() <= kMaxTimeScale))
-            return "the time scale must be a number from 0 to 100";
-        if (v == "set" && t.kind == TargetKind::Pref && value->kind == Value::Kind::Int &&
-            (value->i < INT32_MIN || value->i > INT32_MAX))
-            return "a saved integer runs from -2147483648 to 2147483647";
-        return std::nullopt;
-    }
-    if (v == "replay") {
-        long long format = 0;
-        if (a.size() != 2 || c.quoted[0] || !c.quoted[1] || !parseInteger(a[0], 0, INT_MAX, format))
-            return "'replay' takes the format number and the \"version\" that recorded it";
-        if (format != kReplayFormat || a[1] != gameVersion())
-            return "this replay was recorded by Vantorel " + a[1] + " (replay format " + a[0] +
-                   "); this is Vantorel " + gameVersion() + " (replay format " +
-                   std::to_string(kReplayFormat) + "), which would not play it the same way";
-        return std::nullopt;
-    }
-    if (v == "seed") {
-        if (auto e = count(1)) return e;
-        if (c.quoted[0] || a[0].empty() || a[0].size() > 20 ||
-            a[0].find_first_not_of("0123456789") != std::string::npos ||
-            (a[0].size() == 20 && a[0] > "18446744073709551615"))
-            return "the seed must be a whole number from 0 to 18446744073709551615";
-        return std::nullopt;
-    }
-    if (v == "clock at") {
-        if (auto e = count(1)) return e;
-        return bounded(0, 0, 1e11, "the clock");
-    }
-    if (v == "screen") {
-        if (a.size() != 2 && a.size() != 3) return "'screen' takes a width, a height and an optional dpi";
-        long long n;
-        for (size_t i = 0; i < 2; ++i)
-            if (c.quoted[i] || !parseInteger(a[i], 160, 16384, n))
-                return "the screen size must be whole numbers of pixels from 160 to 16384";
-        if (a.size() == 3) return bounded(2, 1, 10000, "the dpi");
-        return std::nullopt;
-    }
-    if (v == "start") return count(0);
-    if (v == "flight") {
-        if (auto e = count(1)) return e;
-        if (engine::SceneManager::current() && engine::SceneManager::indexOf(a[0]) < 0)
-            return "'flight' names a scene the game does not have: \"" + a[0] + "\"";
-        return std::nullopt;
-    }
-    if (v == "digest") {
-        if (a.size() > 1 ||
-            (a.size() == 1 && (!c.quoted[0] || a[0].size() != 16 ||
-                               a[0].find_first_not_of("0123456789abcdef") != std::string::npos)))
-            return "'digest' takes nothing, or the \"16 hex digits\" the state must hash to";
-        return std::nullopt;
-    }
-    if (v == "input") {
-        for (size_t i = 0; i < a.size(); ++i)
-            if (c.quoted[i]) return "'input' takes no texts";
-        const std::string what = a.empty() ? "" : a[0];
-        if (what == "key") {
-            engine::Key k;
-            if (a.size() != 3 || (a[1] != "down" && a[1] != "up"))
-                return "'input key' takes down or up and a key";
-            if (!engine::keyFromName(a[2].c_str(), k)) return "unknown key '" + a[2] + "'";
-            return std::nullopt;
-        }
-        if (what == "pointer") {
-            long long id;
-            engine::TouchPhase ph;
-            if (a.size() != 5) return "'input pointer' takes an id, a phase, x and y";
-            if (!parseInteger(a[1], 0, INT_MAX, id))
-                return "the pointer id must be a whole number from 0 to 2147483647";
-            if (!parsePhase(a[2], ph)) return "unknown touch phase '" + a[2] + "'";
-            if (auto e = bounded(3, -kMaxPixels, kMaxPixels, "x")) return e;
-            return bounded(4, -kMaxPixels, kMaxPixels, "y");
-        }
-        if (what == "mouse") {
-            if (a.size() != 4 || (a[3] != "true" && a[3] != "false"))
-                return "'input mouse' takes x, y and true/false (the button held)";
-            if (auto e = bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
-            return bounded(2, -kMaxPixels, kMaxPixels, "y");
-        }
-        if (what == "pad") {
-            if (a.size() == 4 && a[1] == "stick") {
-                if (auto e = bounded(2, -1, 1, "the stick's x")) return e;
-                return bounded(3, -1, 1, "the stick's y");
-            }
-            if (a.size() == 3 && a[1] == "throttle") return bounded(2, -1, 1, "the throttle");
-            return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
-        }
-        if (what == "tilt") {
-            if (a.size() != 4) return "'input tilt' takes beta, gamma and the screen's angle (degrees)";
-            if (auto e = bounded(1, -180, 180, "beta")) return e;
-            if (auto e = bounded(2, -90, 90, "gamma")) return e;
-            return bounded(3, -360, 360, "the screen's angle");
-        }
-        if (what == "focus") {
-            if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
-                return "'input focus' takes lost or gained";
-            return std::nullopt;
-        }
-        return "'input' takes key, pointer, mouse, pad, tilt or focus";
-    }
-    return "unknown command '" + v + "'";
+};
+
+/// The words of a command's target as written, for its messages.
+std::string targetWords(const ScenarioRunner::Command& c, size_t n) {
+    std::string out;
+    for (size_t k = 0; k < n; ++k)
+        out += (k ? " " : "") + (c.quoted[k] ? "\"" + c.args[k] + "\"" : c.args[k]);
+    return out;
+}
+
+/// A scene named by its build index (a whole number) or by its name.
+int sceneIndexOf(const ScenarioRunner::Command& c) {
+    double d;
+    bool isInt;
+    long long n;
+    if (!c.quoted[0] && parseNumber(c.args[0], d, isInt) && isInt &&
+        parseInteger(c.args[0], INT_MIN, INT_MAX, n))
+        return static_cast<int>(n);
+    return engine::SceneManager::indexOf(c.args[0]);
 }
 
 /// A command as a script line again, for recordings.
@@ -815,6 +666,596 @@ std::string commandText(const ScenarioRunner::Command& c) {
 
 } // namespace
 
+// ---- the command table ---------------------------------------------------------------
+
+/// Every script command once: its name, whether a recording keeps it, its help (the
+/// README's list), the checks its arguments get as the script is read, and what it does
+/// as it runs (false: it could not be carried out, and the script stops there).
+struct ScenarioRunner::Verbs {
+    enum class Kept {
+        No,       ///< not written to a recording (read-outs, headers, or input the devices record)
+        Yes,      ///< written as it is
+        OwnFrames ///< written, and the frames it runs are not counted: it plays them again
+    };
+    struct Verb {
+        const char* name;
+        Kept kept;
+        /// Help lines "USAGE\tWHAT IT DOES" ("\tMORE" goes on); empty when the usage of the
+        /// verb before names this one too ("press NAME | release NAME").
+        const char* help;
+        Problem (*check)(const Command&);
+        bool (*run)(ScenarioRunner&, const Command&);
+    };
+    static const std::vector<Verb>& table();
+    static const Verb* find(const std::string& name) {
+        for (const Verb& v : table())
+            if (name == v.name) return &v;
+        return nullptr;
+    }
+    /// A command that could not be carried out: counted as a failed check.
+    static bool refuse(ScenarioRunner& r, const Command& c, const std::string& message) {
+        ++r.checks_;
+        r.fail(c, message);
+        return false;
+    }
+    static bool tapPressRelease(ScenarioRunner& r, const Command& c);
+    static bool key(ScenarioRunner& r, const Command& c);
+    static bool queue(ScenarioRunner& r, const Command& c) {
+        // Fed after the next frame's input start, which would otherwise turn a began or
+        // moved touch into a stationary one and drop an ended one unseen.
+        r.queued_.push_back(c);
+        return true;
+    }
+    /// The checks a command gets as the script is read: nullopt, or what is wrong with it.
+    static Problem check(const Command& c);
+    static Problem checkInput(const Command& c);
+    static Problem checkTargetValue(const Command& c, bool setting);
+};
+
+bool ScenarioRunner::Verbs::tapPressRelease(ScenarioRunner& r, const Command& c) {
+    const std::string& v = c.verb;
+    const std::string& name = c.args[0];
+    GameObject* o = findObject(r.game_.world(), name);
+    if (!o || !o->activeInHierarchy()) return refuse(r, c, v + " " + name + ": no shown object of that name");
+    if (v == "tap") {
+        if (auto* b = o->get<engine::Button>()) {
+            if (!b->interactable || !b->isActiveAndEnabled())
+                return refuse(r, c, "tap " + name + ": the button is not interactable");
+            b->click();
+            return true;
+        }
+    }
+    auto* et = o->get<engine::EventTrigger>();
+    if (!et)
+        return refuse(r, c,
+                      v + " " + name + ": the object has no " + (v == "tap" ? "button or " : "") +
+                          "event trigger");
+    engine::EventTrigger::PointerEvent e;
+    if (auto* rt = o->get<engine::RectTransform>()) e.position = rt->canvasRect().center();
+    if (v != "release") et->pointerDown(e);
+    if (v != "press") et->pointerUp(e);
+    return true;
+}
+
+bool ScenarioRunner::Verbs::key(ScenarioRunner& r, const Command& c) {
+    engine::Key k = engine::Key::Escape;
+    parseKey(c.args[0], k);
+    // The event lasts exactly one frame: run it now.
+    engine::InputFeed::beginFrame();
+    r.applyQueued(true);
+    if (c.verb == "key down")
+        engine::InputFeed::keyDown(k);
+    else
+        engine::InputFeed::keyUp(k);
+    r.game_.frame(kFrameTime);
+    engine::Clock::tick(kFrameTime);
+    if (r.afterFrame) r.afterFrame();
+    return true;
+}
+
+Problem ScenarioRunner::Verbs::checkInput(const Command& c) {
+    const Args x{c};
+    const auto& a = c.args;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (c.quoted[i]) return "'input' takes no texts";
+    const std::string what = a.empty() ? "" : a[0];
+    if (what == "key") {
+        engine::Key k;
+        if (a.size() != 3 || (a[1] != "down" && a[1] != "up"))
+            return "'input key' takes down or up and a key";
+        if (!engine::keyFromName(a[2].c_str(), k)) return "unknown key '" + a[2] + "'";
+        return std::nullopt;
+    }
+    if (what == "pointer") {
+        long long id;
+        engine::TouchPhase ph;
+        if (a.size() != 5) return "'input pointer' takes an id, a phase, x and y";
+        if (!parseInteger(a[1], 0, INT_MAX, id))
+            return "the pointer id must be a whole number from 0 to 2147483647";
+        if (!parsePhase(a[2], ph)) return "unknown touch phase '" + a[2] + "'";
+        if (auto e = x.bounded(3, -kMaxPixels, kMaxPixels, "x")) return e;
+        return x.bounded(4, -kMaxPixels, kMaxPixels, "y");
+    }
+    if (what == "mouse") {
+        if (a.size() != 4 || (a[3] != "true" && a[3] != "false"))
+            return "'input mouse' takes x, y and true/false (the button held)";
+        if (auto e = x.bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
+        return x.bounded(2, -kMaxPixels, kMaxPixels, "y");
+    }
+    if (what == "pad") {
+        if (a.size() == 4 && a[1] == "stick") {
+            if (auto e = x.bounded(2, -1, 1, "the stick's x")) return e;
+            return x.bounded(3, -1, 1, "the stick's y");
+        }
+        if (a.size() == 3 && a[1] == "throttle") return x.bounded(2, -1, 1, "the throttle");
+        return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
+    }
+    if (what == "tilt") {
+        if (a.size() != 4) return "'input tilt' takes beta, gamma and the screen's angle (degrees)";
+        if (auto e = x.bounded(1, -180, 180, "beta")) return e;
+        if (auto e = x.bounded(2, -90, 90, "gamma")) return e;
+        return x.bounded(3, -360, 360, "the screen's angle");
+    }
+    if (what == "focus") {
+        if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
+            return "'input focus' takes lost or gained";
+        return std::nullopt;
+    }
+    return "'input' takes key, pointer, mouse, pad, tilt or focus";
+}
+
+/// set and expect: a target and a value (`setting`: one the target can hold).
+Problem ScenarioRunner::Verbs::checkTargetValue(const Command& c, bool setting) {
+    size_t i;
+    Target t;
+    if (auto e = Args{c}.target(i, t)) return e;
+    auto value = parseValue(c.args, c.quoted, i, c.args.size() - i);
+    if (!value) return "the value must be true/false, a number, a \"text\" or three numbers";
+    if (setting)
+        if (auto e = readOnly(t.kind)) return "set " + targetWords(c, i) + ": " + *e;
+    if (setting && t.kind == TargetKind::TimeScale &&
+        !(value->numeric() && value->number() >= 0 && value->number() <= kMaxTimeScale))
+        return "the time scale must be a number from 0 to 100";
+    if (setting && t.kind == TargetKind::Pref && value->kind == Value::Kind::Int &&
+        (value->i < INT32_MIN || value->i > INT32_MAX))
+        return "a saved integer runs from -2147483648 to 2147483647";
+    return std::nullopt;
+}
+
+const std::vector<ScenarioRunner::Verbs::Verb>& ScenarioRunner::Verbs::table() {
+    using C = const Command&;
+    using R = ScenarioRunner&;
+    static const std::vector<Verb> verbs = {
+        {"scene", Kept::OwnFrames,
+         "scene NAME | scene INDEX\tload a scene as code would, then run one frame of it\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             double d;
+             bool isInt;
+             long long n;
+             if (!c.quoted[0] && parseNumber(c.args[0], d, isInt) &&
+                 (!isInt || !parseInteger(c.args[0], INT_MIN, INT_MAX, n)))
+                 return "a scene index must be a whole number that fits 32 bits";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             const int index = sceneIndexOf(c);
+             if (index < 0 || index >= engine::SceneManager::sceneCount())
+                 return refuse(r, c, "no scene \"" + c.args[0] + "\" in the build list");
+             engine::SceneManager::loadScene(index);
+             for (int guard = 0; guard < 600 && r.game_.scenes().loadPending(); ++guard) r.runFrames(1);
+             r.runFrames(1);
+             return true;
+         }},
+        {"wait", Kept::No, "wait SECONDS\trun frames for that much real time\n",
+         [](C c) -> Problem {
+             const Args x{c};
+             if (auto e = x.count(1)) return e;
+             if (auto e = x.number(0, "the time")) return e;
+             if (std::strtod(c.args[0].c_str(), nullptr) < 0) return "the time must not be negative";
+             return x.bounded(0, 0, static_cast<double>(INT_MAX) / 60.0, "the time");
+         },
+         [](R r, C c) {
+             r.runFrames(static_cast<int>(std::llround(std::strtod(c.args[0].c_str(), nullptr) * 60.0)));
+             return true;
+         }},
+        {"frames", Kept::No, "frames N\trun N frames\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             long long n;
+             if (c.quoted[0] || !parseInteger(c.args[0], 0, INT_MAX, n))
+                 return "the frame count must be a whole number from 0 to 2147483647";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             r.runFrames(static_cast<int>(std::strtol(c.args[0].c_str(), nullptr, 10)));
+             return true;
+         }},
+        {"tap", Kept::Yes, "tap NAME\tuse the control on object NAME (a button runs its operation)\n",
+         [](C c) { return Args{c}.count(1); }, tapPressRelease},
+        {"call", Kept::Yes,
+         "call Class.operation [ARG]\tcall a public operation of the first enabled Class (ARG true/false)\n",
+         [](C c) -> Problem {
+             const auto& a = c.args;
+             if (a.empty() || a.size() > 2) return "'call' takes Class.operation and an optional true/false";
+             if (a[0].find('.') == std::string::npos) return "'call' needs Class.operation";
+             if (a.size() == 2 && a[1] != "true" && a[1] != "false")
+                 return "the argument of 'call' must be true or false";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             const auto& a = c.args;
+             const size_t dot = a[0].find('.');
+             const std::string cls = a[0].substr(0, dot), opName = a[0].substr(dot + 1);
+             engine::Component* comp = nullptr;
+             for (engine::Behaviour* b : r.game_.world().behaviours())
+                 if (b && !b->destroyed() && b->isActiveAndEnabled() && cls == b->className()) {
+                     comp = b;
+                     break;
+                 }
+             if (!comp)
+                 return refuse(r, c,
+                               "call " + a[0] + ": no enabled " + cls + " in scene \"" +
+                                   engine::SceneManager::activeSceneName() + "\"");
+             engine::OperationFinder look(opName);
+             comp->operations(look);
+             if (a.size() == 2 && look.fnBool)
+                 look.fnBool(a[1] == "true");
+             else if (a.size() == 1 && look.fn)
+                 look.fn();
+             else
+                 return refuse(r, c,
+                               "call " + a[0] + ": " + cls + " has no operation '" + opName + "'" +
+                                   (a.size() == 2 ? " taking true/false" : ""));
+             return true;
+         }},
+        {"press", Kept::Yes,
+         "press NAME | release NAME\tpointer down / up on the event trigger of object NAME\n",
+         [](C c) { return Args{c}.count(1); }, tapPressRelease},
+        {"release", Kept::Yes, "", [](C c) { return Args{c}.count(1); }, tapPressRelease},
+        {"axis", Kept::Yes,
+         "axis AXIS VALUE\thold a touch-input axis (\"Horizontal\", \"Vertical\") until changed\n",
+         [](C c) { return Args{c}.nameAndValue(); },
+         [](R, C c) {
+             engine::TouchInput::holdAxis(c.args[0],
+                                          static_cast<float>(std::strtod(c.args[1].c_str(), nullptr)));
+             return true;
+         }},
+        {"slider", Kept::Yes, "slider NAME VALUE\tset the slider on object NAME as a drag would\n",
+         [](C c) { return Args{c}.nameAndValue(); },
+         [](R r, C c) {
+             GameObject* o = findObject(r.game_.world(), c.args[0]);
+             auto* s = o ? o->get<engine::Slider>() : nullptr;
+             if (!s) return refuse(r, c, "slider " + c.args[0] + ": no slider of that name");
+             s->setValueFromUser(static_cast<float>(std::strtod(c.args[1].c_str(), nullptr)));
+             return true;
+         }},
+        {"key down", Kept::OwnFrames,
+         "key down KEY | key up KEY\tthe back key is Escape; runs the one frame the event lasts\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             engine::Key k;
+             if (!parseKey(c.args[0], k)) return "unknown key '" + c.args[0] + "' (the back key is Escape)";
+             return std::nullopt;
+         },
+         key},
+        {"key up", Kept::OwnFrames, "", [](C c) { return find("key down")->check(c); }, key},
+        {"touch", Kept::Yes,
+         "touch ID PHASE X Y\ta raw touch (began, moved, stationary, ended, cancelled), pixels\n"
+         "\tfrom the bottom left; takes effect on the next frame\n",
+         [](C c) -> Problem {
+             const Args x{c};
+             if (auto e = x.count(4)) return e;
+             long long id;
+             if (c.quoted[0] || !parseInteger(c.args[0], 0, INT_MAX, id))
+                 return "the touch id must be a whole number from 0 to 2147483647";
+             engine::TouchPhase ph;
+             if (!parsePhase(c.args[1], ph)) return "unknown touch phase '" + c.args[1] + "'";
+             if (auto e = x.bounded(2, -kMaxPixels, kMaxPixels, "x")) return e;
+             return x.bounded(3, -kMaxPixels, kMaxPixels, "y");
+         },
+         queue},
+        // Device input is written to a recording by the devices themselves, as they take it.
+        {"input", Kept::No,
+         "input tilt BETA GAMMA ANGLE\tthe device's orientation as deviceorientation gives it (degrees)\n"
+         "\tand the screen's angle (90: landscape, the top on the left)\n"
+         "input key down|up KEY\ta key, as the window gives it (KEY as in the controls: G, Shift, Up, ...)\n"
+         "input pointer ID PHASE X Y\ta mouse button (ID 0) or finger, pixels from the bottom left\n"
+         "input mouse X Y true|false\tthe mouse moved (button held or not)\n"
+         "input pad stick X Y\ta gamepad's left stick, -1..1 each, dead zone taken out\n"
+         "input pad throttle V\ta gamepad's throttle, -1..1 (its buttons are recorded as keys)\n"
+         "input focus lost|gained\tthe window lost focus (a mission pauses) or got it back\n"
+         "\t(each plays on the next frame, through the window's own steps)\n",
+         checkInput, queue},
+        {"pref set", Kept::Yes, "pref set KEY VALUE\twrite the store (an integer, or a \"quoted text\")\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(2)) return e;
+             long long n;
+             if (!c.quoted[1] && !parseInteger(c.args[1], INT32_MIN, INT32_MAX, n))
+                 return "a saved value is an integer or a \"text\" (integers run from -2147483648 to "
+                        "2147483647)";
+             return std::nullopt;
+         },
+         [](R, C c) {
+             if (c.quoted[1])
+                 engine::Prefs::setString(c.args[0], c.args[1]);
+             else
+                 engine::Prefs::setInt(c.args[0],
+                                       static_cast<int32_t>(std::strtol(c.args[1].c_str(), nullptr, 10)));
+             return true;
+         }},
+        {"clock advance", Kept::Yes,
+         "clock advance SECONDS\tmove the local clock (negative moves it back); in scripts the\n"
+         "\tclock starts at the machine's time and advances with the frames\n",
+         [](C c) { return Args{c}.one(-kMaxSeconds, kMaxSeconds, "the time"); },
+         [](R, C c) {
+             engine::Clock::advance(std::strtod(c.args[0].c_str(), nullptr));
+             return true;
+         }},
+        {"log clear", Kept::No, "log clear\tforget the log lines seen so far\n",
+         [](C c) { return Args{c}.count(0); },
+         [](R, C) {
+             engine::Log::clear();
+             return true;
+         }},
+        {"ads", Kept::Yes,
+         "ads SETTING VALUE | ads close\tset one --ads setting from here on; close the full-screen\n"
+         "\tad (or the ad inspector) as its close button would\n",
+         [](C c) -> Problem {
+             const Args x{c};
+             if (c.args.size() == 1 && c.args[0] == "close") return std::nullopt;
+             if (auto e = x.count(2)) return e;
+             if (auto e = x.number(1, "the value")) return e;
+             engine::ads::AdSettings keep = engine::ads::MobileAds::settings();
+             const bool ok =
+                 engine::ads::MobileAds::applySetting(c.args[0], std::strtod(c.args[1].c_str(), nullptr));
+             engine::ads::MobileAds::settings() = keep;
+             if (!ok)
+                 return "'ads' takes fill 0..1, fail 0..1, latency S, closedelay S, rewarded S, or close";
+             return std::nullopt;
+         },
+         [](R, C c) {
+             if (c.args[0] == "close")
+                 engine::ads::MobileAds::closeShowing();
+             else
+                 engine::ads::MobileAds::applySetting(c.args[0], std::strtod(c.args[1].c_str(), nullptr));
+             return true;
+         }},
+        {"app", Kept::Yes,
+         "app background | app foreground\tthe app-state notification a phone sends (the window sends\n"
+         "\tthem on losing and regaining focus)\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             if (c.args[0] != "background" && c.args[0] != "foreground")
+                 return "'app' takes background or foreground";
+             return std::nullopt;
+         },
+         [](R, C c) {
+             engine::ads::AppStateEventNotifier::notify(c.args[0] == "background"
+                                                            ? engine::ads::AppState::Background
+                                                            : engine::ads::AppState::Foreground);
+             return true;
+         }},
+        {"set", Kept::Yes, "set TARGET VALUE\twrite a target (see TARGET below)\n",
+         [](C c) { return checkTargetValue(c, true); },
+         [](R r, C c) {
+             size_t i;
+             Target t;
+             Args{c}.target(i, t);
+             auto val = parseValue(c.args, c.quoted, i, c.args.size() - i);
+             if (auto e = writeTarget(r.game_, t, *val))
+                 return refuse(r, c, "set " + targetWords(c, i) + ": " + *e);
+             return true;
+         }},
+        {"print", Kept::No, "print TARGET\tprint a target's value\n",
+         [](C c) -> Problem {
+             size_t i;
+             Target t;
+             if (auto e = Args{c}.target(i, t)) return e;
+             if (i != c.args.size()) return "'print' takes only a target";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             size_t i;
+             Target t;
+             Args{c}.target(i, t);
+             std::string error;
+             auto val = readTarget(r.game_, t, error, false, nullptr);
+             r.out_ << targetWords(c, i) << " = " << (val ? show(*val) : "(" + error + ")") << "\n";
+             return true;
+         }},
+        {"expect", Kept::No, "expect TARGET VALUE\tcheck a target (floats compare to 1e-4)\n",
+         [](C c) { return checkTargetValue(c, false); },
+         [](R r, C c) {
+             size_t i;
+             Target t;
+             Args{c}.target(i, t);
+             ++r.checks_;
+             auto expected = parseValue(c.args, c.quoted, i, c.args.size() - i);
+             std::string error;
+             auto actual = readTarget(r.game_, t, error, true, &*expected);
+             if (!actual)
+                 r.fail(c, "expect " + targetWords(c, i) + ": " + error);
+             else if (!sameValue(*expected, *actual, 1e-4))
+                 r.fail(c, "expect " + targetWords(c, i) + ": expected " + show(*expected) + ", got " +
+                               show(*actual));
+             return true;
+         }},
+        {"expect near", Kept::No, "expect near TARGET VALUE TOL\tcheck a number or three within TOL\n",
+         [](C c) -> Problem {
+             size_t i;
+             Target t;
+             if (auto e = Args{c}.target(i, t)) return e;
+             const size_t rest = c.args.size() - i;
+             if (rest != 2 && rest != 4) return "'expect near' needs a target, a value and a tolerance";
+             auto value = parseValue(c.args, c.quoted, i, rest - 1);
+             if (!value || !(value->numeric() || value->kind == Value::Kind::Vector))
+                 return "the value is not a number or three numbers";
+             return Args{c}.number(c.args.size() - 1, "the tolerance");
+         },
+         [](R r, C c) {
+             size_t i;
+             Target t;
+             Args{c}.target(i, t);
+             ++r.checks_;
+             auto expected = parseValue(c.args, c.quoted, i, c.args.size() - i - 1);
+             const double tol = std::fabs(std::strtod(c.args.back().c_str(), nullptr));
+             std::string error;
+             auto actual = readTarget(r.game_, t, error, true, &*expected);
+             if (!actual)
+                 r.fail(c, "expect " + targetWords(c, i) + ": " + error);
+             else if (!sameValue(*expected, *actual, tol))
+                 r.fail(c, "expect " + targetWords(c, i) + ": expected " + show(*expected) + " within " +
+                               c.args.back() + ", got " + show(*actual));
+             return true;
+         }},
+
+        // What a recording's header holds (see Replays in the README); any script may use them.
+        {"replay", Kept::No,
+         "replay FORMAT \"VERSION\"\ta recording's first line: its format and the version that made it\n",
+         [](C c) -> Problem {
+             const auto& a = c.args;
+             long long format = 0;
+             if (a.size() != 2 || c.quoted[0] || !c.quoted[1] || !parseInteger(a[0], 0, INT_MAX, format))
+                 return "'replay' takes the format number and the \"version\" that recorded it";
+             if (format != kReplayFormat || a[1] != gameVersion())
+                 return "this replay was recorded by Vantorel " + a[1] + " (replay format " + a[0] +
+                        "); this is Vantorel " + gameVersion() + " (replay format " +
+                        std::to_string(kReplayFormat) + "), which would not play it the same way";
+             return std::nullopt;
+         },
+         [](R, C) { return true; }}, // checked, and the script marked a recording, as the file was read
+        {"seed", Kept::No, "seed N\tthe random seed (the game's and the offline ad network's)\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             const std::string& s = c.args[0];
+             if (c.quoted[0] || s.empty() || s.size() > 20 ||
+                 s.find_first_not_of("0123456789") != std::string::npos ||
+                 (s.size() == 20 && s > "18446744073709551615"))
+                 return "the seed must be a whole number from 0 to 18446744073709551615";
+             return std::nullopt;
+         },
+         [](R, C c) {
+             const uint64_t seed = std::strtoull(c.args[0].c_str(), nullptr, 10);
+             engine::Random::seed(seed);
+             engine::ads::MobileAds::seed(seed); // as the game seeds both at start
+             return true;
+         }},
+        {"clock at", Kept::No,
+         "clock at SECONDS\tthe local clock, frozen there (it then moves with the frames)\n",
+         [](C c) { return Args{c}.one(0, 1e11, "the clock"); },
+         [](R, C c) {
+             engine::Clock::freezeAt(std::strtod(c.args[0].c_str(), nullptr));
+             return true;
+         }},
+        {"screen", Kept::No, "screen W H [DPI]\tthe screen's size in pixels and its dots per inch\n",
+         [](C c) -> Problem {
+             const auto& a = c.args;
+             if (a.size() != 2 && a.size() != 3)
+                 return "'screen' takes a width, a height and an optional dpi";
+             long long n;
+             for (size_t i = 0; i < 2; ++i)
+                 if (c.quoted[i] || !parseInteger(a[i], 160, 16384, n))
+                     return "the screen size must be whole numbers of pixels from 160 to 16384";
+             if (a.size() == 3) return Args{c}.bounded(2, 1, 10000, "the dpi");
+             return std::nullopt;
+         },
+         [](R, C c) {
+             engine::Screen::width = static_cast<int>(std::strtod(c.args[0].c_str(), nullptr));
+             engine::Screen::height = static_cast<int>(std::strtod(c.args[1].c_str(), nullptr));
+             if (c.args.size() == 3)
+                 engine::Screen::dpi = static_cast<float>(std::strtod(c.args[2].c_str(), nullptr));
+             return true;
+         }},
+        {"start", Kept::No, "start\tload the first scene, as the game does at start\n",
+         [](C c) { return Args{c}.count(0); },
+         [](R r, C) {
+             r.game_.loadFirstScene(0);
+             return true;
+         }},
+        {"flight", Kept::No,
+         "flight \"SCENE\"\ta flight starts: the ad controller the menu keeps, then SCENE\n",
+         [](C c) -> Problem {
+             if (auto e = Args{c}.count(1)) return e;
+             if (engine::SceneManager::current() && engine::SceneManager::indexOf(c.args[0]) < 0)
+                 return "'flight' names a scene the game does not have: \"" + c.args[0] + "\"";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             const int index = engine::SceneManager::indexOf(c.args[0]);
+             if (index < 0) return refuse(r, c, "no scene \"" + c.args[0] + "\" in the build list");
+             enterFlightScene(r.game_, index, r.replay_);
+             return true;
+         }},
+        {"digest", Kept::No,
+         "digest | digest \"HEX\"\tprint the digest of the game's state, or check it (a recording's\n"
+         "\tlast line: the state the session ended in)\n",
+         [](C c) -> Problem {
+             const auto& a = c.args;
+             if (a.size() > 1 ||
+                 (a.size() == 1 && (!c.quoted[0] || a[0].size() != 16 ||
+                                    a[0].find_first_not_of("0123456789abcdef") != std::string::npos)))
+                 return "'digest' takes nothing, or the \"16 hex digits\" the state must hash to";
+             return std::nullopt;
+         },
+         [](R r, C c) {
+             const std::string d = stateDigest(r.game_);
+             r.out_ << "digest " << d << "\n";
+             if (c.args.empty()) return true;
+             ++r.checks_;
+             if (d != c.args[0])
+                 r.fail(c, "digest: expected " + c.args[0] + ", got " + d +
+                               " (the session did not end in the same state: recorded by a build that plays "
+                               "differently, or the file was edited)");
+             return true;
+         }},
+    };
+    return verbs;
+}
+
+std::string ScenarioRunner::commandHelp() {
+    constexpr size_t kColumn = 32;
+    std::string out;
+    for (const Verbs::Verb& v : Verbs::table())
+        for (const char* p = v.help; *p;) {
+            const char* end = std::strchr(p, '\n');
+            const std::string line(p, end ? end : p + std::strlen(p));
+            p = end ? end + 1 : p + line.size();
+            const size_t tab = line.find('\t');
+            std::string usage = line.substr(0, tab);
+            if (tab != std::string::npos) {
+                usage.resize(std::max(kColumn, usage.size() + 1), ' ');
+                usage += line.substr(tab + 1);
+            }
+            out += usage + "\n";
+        }
+    return out;
+}
+
+std::vector<std::string> ScenarioRunner::commandNames() {
+    std::vector<std::string> out;
+    for (const Verbs::Verb& v : Verbs::table()) out.emplace_back(v.name);
+    return out;
+}
+
+bool ScenarioRunner::isCommand(const std::string& verb) {
+    return Verbs::find(verb) != nullptr;
+}
+
+Problem ScenarioRunner::Verbs::check(const Command& c) {
+    if (const Verb* v = find(c.verb)) return v->check(c);
+    // "key left", "clock" alone: name the commands that start with that word.
+    std::string alike;
+    for (const Verb& v : table())
+        if (std::strncmp(v.name, c.verb.c_str(), c.verb.size()) == 0 && v.name[c.verb.size()] == ' ')
+            alike += std::string(alike.empty() ? "" : " or ") + "'" + v.name + "'";
+    return "unknown command '" + c.verb + "'" + (alike.empty() ? "" : " (there is " + alike + ")");
+}
+
+bool ScenarioRunner::execute(const Command& c) {
+    return Verbs::find(c.verb)->run(*this, c);
+}
+
 // ---- the runner ------------------------------------------------------------------------
 
 ScenarioRunner::ScenarioRunner(Game& game, std::ostream& out) : game_(game), out_(out) {}
@@ -841,18 +1282,15 @@ bool ScenarioRunner::load(std::istream& in, const std::string& name) {
         size_t words = 1;
         c.verb = toks[0];
         if (!quoted[0] && toks.size() > 1 && !quoted[1]) {
-            const std::string& t1 = toks[1];
-            if ((c.verb == "key" && (t1 == "down" || t1 == "up")) || (c.verb == "expect" && t1 == "near") ||
-                (c.verb == "pref" && t1 == "set") || (c.verb == "clock" && (t1 == "advance" || t1 == "at")) ||
-                (c.verb == "log" && t1 == "clear")) {
-                c.verb += " " + t1;
+            if (isCommand(c.verb + " " + toks[1])) {
+                c.verb += " " + toks[1];
                 words = 2;
             }
         }
         if (quoted[0]) c.verb = "\"" + c.verb + "\"";
         c.args.assign(toks.begin() + static_cast<long>(words), toks.end());
         c.quoted.assign(quoted.begin() + static_cast<long>(words), quoted.end());
-        if (auto e = validate(c)) {
+        if (auto e = Verbs::check(c)) {
             out_ << name_ << ":" << n << ": " << *e << "\n";
             ok = false;
             if (c.verb == "replay") return false; // nothing else in it can be trusted
@@ -1019,15 +1457,10 @@ int ScenarioRunner::run() {
         const Command& c = commands_[at];
         // What moves the game goes into a recording as it is written; a command that runs
         // frames of its own plays them again, so they are not counted twice.
-        static const char* const kRecorded[] = {"scene",    "tap",           "press",    "release", "call",
-                                                "axis",     "slider",        "key down", "key up",  "touch",
-                                                "pref set", "clock advance", "set",      "ads",     "app"};
-        bool recorded = false;
-        if (recorder)
-            for (const char* r : kRecorded) recorded = recorded || c.verb == r;
-        if (recorded) {
+        const Verbs::Kept kept = Verbs::find(c.verb)->kept;
+        if (recorder && kept != Verbs::Kept::No) {
             recorder->command(commandText(c));
-            recorder->suppressed = c.verb == "scene" || c.verb == "key down" || c.verb == "key up";
+            recorder->suppressed = kept == Verbs::Kept::OwnFrames;
         }
         const bool carriedOut = execute(c);
         if (recorder) recorder->suppressed = false;
@@ -1045,248 +1478,6 @@ int ScenarioRunner::run() {
     }
     out_ << name_ << ": " << (checks_ - failures_) << " passed, " << failures_ << " failed\n";
     return failures_ ? 1 : 0;
-}
-
-bool ScenarioRunner::execute(const Command& c) {
-    const auto& a = c.args;
-    engine::World& w = game_.world();
-    const std::string& v = c.verb;
-    auto num = [&](size_t i) { return std::strtod(a[i].c_str(), nullptr); };
-
-    if (v == "scene") {
-        int index = -1;
-        double d;
-        bool isInt;
-        long long n;
-        if (!c.quoted[0] && parseNumber(a[0], d, isInt) && isInt && parseInteger(a[0], INT_MIN, INT_MAX, n))
-            index = static_cast<int>(n);
-        else
-            index = engine::SceneManager::indexOf(a[0]);
-        if (index < 0 || index >= engine::SceneManager::sceneCount()) {
-            ++checks_;
-            fail(c, "no scene \"" + a[0] + "\" in the build list");
-            return false;
-        }
-        engine::SceneManager::loadScene(index);
-        for (int guard = 0; guard < 600 && game_.scenes().loadPending(); ++guard) runFrames(1);
-        runFrames(1);
-        return true;
-    }
-    if (v == "wait") {
-        runFrames(static_cast<int>(std::llround(num(0) * 60.0)));
-        return true;
-    }
-    if (v == "frames") {
-        runFrames(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)));
-        return true;
-    }
-    if (v == "tap" || v == "press" || v == "release") {
-        GameObject* o = findObject(w, a[0]);
-        if (!o || !o->activeInHierarchy()) {
-            ++checks_;
-            fail(c, v + " " + a[0] + ": no shown object of that name");
-            return false;
-        }
-        if (v == "tap") {
-            if (auto* b = o->get<engine::Button>()) {
-                if (!b->interactable || !b->isActiveAndEnabled()) {
-                    ++checks_;
-                    fail(c, "tap " + a[0] + ": the button is not interactable");
-                    return false;
-                }
-                b->click();
-                return true;
-            }
-        }
-        auto* et = o->get<engine::EventTrigger>();
-        if (!et) {
-            ++checks_;
-            fail(c, v + " " + a[0] + ": the object has no " + (v == "tap" ? "button or " : "") +
-                        "event trigger");
-            return false;
-        }
-        engine::EventTrigger::PointerEvent e;
-        if (auto* rt = o->get<engine::RectTransform>()) e.position = rt->canvasRect().center();
-        if (v != "release") et->pointerDown(e);
-        if (v != "press") et->pointerUp(e);
-        return true;
-    }
-    if (v == "call") {
-        size_t dot = a[0].find('.');
-        std::string cls = a[0].substr(0, dot), opName = a[0].substr(dot + 1);
-        engine::Component* comp = nullptr;
-        for (engine::Behaviour* b : w.behaviours())
-            if (b && !b->destroyed() && b->isActiveAndEnabled() && cls == b->className()) {
-                comp = b;
-                break;
-            }
-        if (!comp) {
-            ++checks_;
-            fail(c, "call " + a[0] + ": no enabled " + cls + " in scene \"" +
-                        engine::SceneManager::activeSceneName() + "\"");
-            return false;
-        }
-        engine::OperationFinder look(opName);
-        comp->operations(look);
-        if (a.size() == 2 && look.fnBool)
-            look.fnBool(a[1] == "true");
-        else if (a.size() == 1 && look.fn)
-            look.fn();
-        else {
-            ++checks_;
-            fail(c, "call " + a[0] + ": " + cls + " has no operation '" + opName + "'" +
-                        (a.size() == 2 ? " taking true/false" : ""));
-            return false;
-        }
-        return true;
-    }
-    if (v == "axis") {
-        engine::TouchInput::holdAxis(a[0], static_cast<float>(num(1)));
-        return true;
-    }
-    if (v == "slider") {
-        GameObject* o = findObject(w, a[0]);
-        auto* s = o ? o->get<engine::Slider>() : nullptr;
-        if (!s) {
-            ++checks_;
-            fail(c, "slider " + a[0] + ": no slider of that name");
-            return false;
-        }
-        s->setValueFromUser(static_cast<float>(num(1)));
-        return true;
-    }
-    if (v == "key down" || v == "key up") {
-        engine::Key k = engine::Key::Escape;
-        parseKey(a[0], k);
-        // The event lasts exactly one frame: run it now.
-        engine::InputFeed::beginFrame();
-        applyQueued(true);
-        if (v == "key down")
-            engine::InputFeed::keyDown(k);
-        else
-            engine::InputFeed::keyUp(k);
-        game_.frame(kFrameTime);
-        engine::Clock::tick(kFrameTime);
-        if (afterFrame) afterFrame();
-        return true;
-    }
-    if (v == "touch") {
-        // Fed after the next frame's input start, which would otherwise turn a began or
-        // moved touch into a stationary one and drop an ended one unseen.
-        queued_.push_back(c);
-        return true;
-    }
-    if (v == "pref set") {
-        if (c.quoted[1])
-            engine::Prefs::setString(a[0], a[1]);
-        else
-            engine::Prefs::setInt(a[0], static_cast<int32_t>(std::strtol(a[1].c_str(), nullptr, 10)));
-        return true;
-    }
-    if (v == "clock advance") {
-        engine::Clock::advance(num(0));
-        return true;
-    }
-    if (v == "log clear") {
-        engine::Log::clear();
-        return true;
-    }
-    if (v == "replay") return true; // checked as the file was read
-    if (v == "seed") {
-        const uint64_t seed = std::strtoull(a[0].c_str(), nullptr, 10);
-        engine::Random::seed(seed);
-        engine::ads::MobileAds::seed(seed); // as the game seeds both at start
-        return true;
-    }
-    if (v == "clock at") {
-        engine::Clock::freezeAt(num(0));
-        return true;
-    }
-    if (v == "screen") {
-        engine::Screen::width = static_cast<int>(num(0));
-        engine::Screen::height = static_cast<int>(num(1));
-        if (a.size() == 3) engine::Screen::dpi = static_cast<float>(num(2));
-        return true;
-    }
-    if (v == "start") {
-        game_.loadFirstScene(0);
-        return true;
-    }
-    if (v == "flight") {
-        const int index = engine::SceneManager::indexOf(a[0]);
-        if (index < 0) {
-            ++checks_;
-            fail(c, "no scene \"" + a[0] + "\" in the build list");
-            return false;
-        }
-        enterFlightScene(game_, index, replay_);
-        return true;
-    }
-    if (v == "input") {
-        queued_.push_back(c);
-        return true;
-    }
-    if (v == "digest") {
-        const std::string d = stateDigest(game_);
-        out_ << "digest " << d << "\n";
-        if (a.empty()) return true;
-        ++checks_;
-        if (d != a[0])
-            fail(c, "digest: expected " + a[0] + ", got " + d +
-                        " (the session did not end in the same state: recorded by a build that plays "
-                        "differently, or the file was edited)");
-        return true;
-    }
-    if (v == "ads") {
-        if (a[0] == "close")
-            engine::ads::MobileAds::closeShowing();
-        else
-            engine::ads::MobileAds::applySetting(a[0], num(1));
-        return true;
-    }
-    if (v == "app") {
-        engine::ads::AppStateEventNotifier::notify(a[0] == "background" ? engine::ads::AppState::Background
-                                                                        : engine::ads::AppState::Foreground);
-        return true;
-    }
-
-    size_t i = 0;
-    Target t;
-    parseTarget(c, i, t);
-    std::string targetText;
-    for (size_t k = 0; k < i; ++k) targetText += (k ? " " : "") + (c.quoted[k] ? "\"" + a[k] + "\"" : a[k]);
-
-    if (v == "print") {
-        std::string error;
-        auto val = readTarget(game_, t, error, false, nullptr);
-        out_ << targetText << " = " << (val ? show(*val) : "(" + error + ")") << "\n";
-        return true;
-    }
-    if (v == "set") {
-        auto val = parseValue(a, c.quoted, i, a.size() - i);
-        if (auto e = writeTarget(game_, t, *val)) {
-            ++checks_;
-            fail(c, "set " + targetText + ": " + *e);
-            return false;
-        }
-        return true;
-    }
-    // expect / expect near
-    ++checks_;
-    bool near = v == "expect near";
-    size_t valueCount = a.size() - i - (near ? 1 : 0);
-    auto expected = parseValue(a, c.quoted, i, valueCount);
-    double tol = near ? std::fabs(num(a.size() - 1)) : 1e-4;
-    std::string error;
-    auto actual = readTarget(game_, t, error, true, &*expected);
-    if (!actual) {
-        fail(c, "expect " + targetText + ": " + error);
-        return true;
-    }
-    if (!sameValue(*expected, *actual, tol))
-        fail(c, "expect " + targetText + ": expected " + show(*expected) +
-                    (near ? " within " + a.back() : "") + ", got " + show(*actual));
-    return true;
 }
 
 } // namespace app

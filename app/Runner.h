@@ -41,6 +41,14 @@ public:
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
+    /// The script commands, one a line as the README lists them: each command's usage
+    /// and what it does, read from the table the runner checks and runs them by.
+    static std::string commandHelp();
+    /// Is `verb` (one or two words, "wait", "key down") a script command?
+    static bool isCommand(const std::string& verb);
+    /// Every command's name, in the table's order.
+    static std::vector<std::string> commandNames();
+
     struct Command {
         int line = 0;
         std::string verb;              ///< first word(s), e.g. "expect", "key down"
@@ -49,6 +57,7 @@ public:
     };
 
 private:
+    struct Verbs; ///< the command table: each verb's checks, run and help (Runner.cpp)
     bool execute(const Command& c);
     void runFrames(int n);
     /// Feed the input queued for this frame (only the raw touches, for a key's own frame).

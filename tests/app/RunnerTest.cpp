@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 using namespace engine;
@@ -221,6 +224,13 @@ TEST(ScenarioRunner, MalformedLinesExitTwoBeforeAnythingRuns) {
         {"print \"x\n", "not closed"},
         {"expect bogus 1\n", "unknown target"},
         {"pref set k 1.5\n", "integer or a"},
+        {"key left\n", "unknown command 'key' (there is 'key down' or 'key up')"},
+        {"clock 5\n", "(there is 'clock advance' or 'clock at')"},
+        // What a line can never do is refused as it is read, not once the script has run to it.
+        {"set scene \"Menu\"\n", "set scene: cannot be set (use the 'scene'"},
+        {"set axis Vertical 1\n", "set axis Vertical: cannot be set (use the 'axis' command)"},
+        {"expect near Panel.label \"hello\" 1\n", "not a number or three numbers"},
+        {"expect near Panel.music true 1\n", "not a number or three numbers"},
     };
     for (auto& c : cases) {
         ::Run r = play(std::string("scene Test\n") + c.script);
@@ -228,6 +238,70 @@ TEST(ScenarioRunner, MalformedLinesExitTwoBeforeAnythingRuns) {
         EXPECT_NE(r.out.find("t:2:"), std::string::npos) << c.script << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << r.out;
     }
+}
+
+namespace {
+
+/// The text of the first ``` block after `heading` in the README.
+std::string readmeBlock(const std::string& heading) {
+    std::ifstream f(std::string(VANTOREL_SOURCE_DIR) + "/README.md");
+    std::stringstream all;
+    all << f.rdbuf();
+    const std::string text = all.str();
+    size_t at = text.find("\n" + heading + "\n");
+    if (at == std::string::npos) return {};
+    at = text.find("```\n", at);
+    const size_t end = text.find("```\n", at + 4);
+    if (at == std::string::npos || end == std::string::npos) return {};
+    return text.substr(at + 4, end - at - 4);
+}
+
+/// The commands a block of usage lines names: the first word or two of each line and of
+/// each form after a " | ".
+std::set<std::string> commandsNamed(const std::string& block) {
+    std::set<std::string> out;
+    std::istringstream in(block);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == ' ') continue; // a description goes on
+        std::string usage = line.substr(0, line.find("  "));
+        for (size_t from = 0; from < usage.size();) {
+            size_t bar = usage.find(" | ", from);
+            if (bar == std::string::npos) bar = usage.size();
+            std::istringstream form(usage.substr(from, bar - from));
+            std::string one, two;
+            form >> one >> two;
+            out.insert(app::ScenarioRunner::isCommand(one + " " + two) ? one + " " + two : one);
+            from = bar + 3;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The README's list of script commands is printed from the runner's own table, and every
+// command a recording's header shows is one of them: a command in one and not the other,
+// or a help line changed in one place only, fails here.
+TEST(ScenarioRunner, TheReadmeListsTheCommandsOfTheTable) {
+    const std::string help = app::ScenarioRunner::commandHelp();
+    const std::vector<std::string> names = app::ScenarioRunner::commandNames();
+    const std::set<std::string> table(names.begin(), names.end());
+    EXPECT_EQ(table.size(), names.size()) << "a command is in the table twice";
+    EXPECT_EQ(commandsNamed(help), table) << "a command's help line does not name it";
+
+    const std::string scripts = readmeBlock("### Scenario scripts");
+    EXPECT_EQ(scripts, help) << "README.md's list under \"Scenario scripts\" must read:\n" << help;
+    const std::set<std::string> inReadme = commandsNamed(scripts);
+    for (const std::string& n : names)
+        EXPECT_TRUE(inReadme.count(n)) << "README.md does not list '" << n << "'";
+    for (const std::string& n : inReadme)
+        EXPECT_TRUE(table.count(n)) << "README.md lists '" << n << "', which is no command";
+
+    const std::string replays = readmeBlock("### Replays");
+    ASSERT_FALSE(replays.empty());
+    for (const std::string& n : commandsNamed(replays))
+        EXPECT_TRUE(table.count(n)) << "README.md's Replays list shows '" << n << "', which is no command";
 }
 
 TEST(ScenarioRunner, OptionsParseAndRejectBadValues) {
