@@ -113,7 +113,10 @@ TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
         runBinary({"--headless", "--prefs", prefs.string(), "--record", rec.string(), "--script",
                    write("menu.vtest", "scene Menu\nwait 2\npref set Cash 100\nframes 3\n").string()});
     ASSERT_EQ(made.code, 0) << made.out;
+    const std::string digest = digestOf(made.out);
+    ASSERT_FALSE(digest.empty()) << made.out;
     const std::string text = readAll(rec);
+    EXPECT_NE(text.find("\ndigest \"" + digest + "\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("pref set \"Cash\" 48000\n"), std::string::npos) << text;
     EXPECT_NE(text.find("pref set \"name\" \"Ada \\\"A\\\"\"\n"), std::string::npos) << text;
 
@@ -125,7 +128,9 @@ TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
               0);
     Result played = runBinary({"--headless", "--prefs", prefs.string(), "--script", rec.string()});
     EXPECT_EQ(played.code, 0) << played.out;
-    EXPECT_EQ(digestOf(played.out), digestOf(made.out));
+    EXPECT_EQ(digestOf(played.out), digest) << played.out;
+    EXPECT_NE(played.out.find("1 passed, 0 failed"), std::string::npos) << "the closing digest was checked\n"
+                                                                        << played.out;
     Result after = runBinary({"--headless", "--prefs", prefs.string(), "--script",
                               write("check.vtest", "expect pref Cash 7\n").string()});
     EXPECT_EQ(after.code, 0) << after.out;
@@ -295,13 +300,18 @@ TEST_F(Replay, LiveHeadlessSessionReplays) {
     Result made = runBinary({"--headless", "--frames", "600", "--seed", "77", "--ads", "fill=1,latency=0.5",
                              "--prefs", ":memory:", "--record", rec.string()});
     ASSERT_EQ(made.code, 0) << made.out;
+    const std::string digest = digestOf(made.out);
+    ASSERT_FALSE(digest.empty()) << made.out;
     const std::string text = readAll(rec);
+    EXPECT_NE(text.find("\ndigest \"" + digest + "\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nseed 77\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nstart\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nads fill 1\nads latency 0.5\n"), std::string::npos) << text;
     Result played = runBinary({"--headless", "--script", rec.string()});
     EXPECT_EQ(played.code, 0) << played.out;
-    EXPECT_EQ(digestOf(played.out), digestOf(made.out));
+    EXPECT_EQ(digestOf(played.out), digest) << played.out;
+    EXPECT_NE(played.out.find("1 passed, 0 failed"), std::string::npos) << "the closing digest was checked\n"
+                                                                        << played.out;
 }
 
 TEST_F(Replay, ForeignOrDamagedFilesAreRefused) {

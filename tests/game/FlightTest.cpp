@@ -45,9 +45,16 @@ INSTANTIATE_TEST_SUITE_P(Flight, SpeedSettles,
 
 TEST_F(FlightTest, SpeedStartsAtZeroAndTheReadoutAt000) {
     load();
+    frames(1);
+    // The scene is built showing "000" and the needle at rest: scribble over both, so what
+    // is read below is what the flight writes each frame from its speed.
+    engine::Text& readout = *heli().speedText->get<engine::Text>();
+    readout.text = "---";
+    heli().uiNeedle->transform().setLocalEulerAngles({0, 0, 30});
     seconds(1);
     EXPECT_FLOAT_EQ(heli().speed, 0);
-    EXPECT_EQ(heli().speedText->get<engine::Text>()->text, "000");
+    EXPECT_EQ(readout.text, "000");
+    EXPECT_NEAR(engine::DeltaAngle(heli().uiNeedle->transform().localEulerAngles().z, 108), 0, 0.2);
 }
 
 TEST_F(FlightTest, BoostButtonSwapsItsLooksBothWays) {

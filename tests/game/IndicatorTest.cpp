@@ -345,12 +345,19 @@ TEST_F(IndicatorTest, WithoutAMainCameraNothingIsMarkedAndTheArrowsGo) {
 }
 
 TEST_F(IndicatorTest, ThePlayersOwnTagIsNeverMarked) {
+    target(seenAt(-300, 360, 20)); // off screen
+    target(seenAt(640, 360, 20));  // on screen
+    frame();
+    ASSERT_EQ(arrows().size(), 1u) << "marked while they are not the player's";
+    ASSERT_EQ(markers().size(), 1u);
+
+    // The same targets, now carrying the player's tag: their arrow goes, no ring is drawn.
     marks->PlayerTag = "Enemy";
-    target(seenAt(-300, 360, 20));
-    target(seenAt(640, 360, 20));
     frame();
     EXPECT_TRUE(arrows().empty());
     EXPECT_TRUE(markers().empty());
+    frame();
+    EXPECT_EQ(arrowObjects(), 0);
 }
 
 // ---- the log ---------------------------------------------------------------------------------
