@@ -1,6 +1,7 @@
 #include "missions/ObjectiveGuide.h"
 
 #include "missions/destroy_this.h"
+#include "missions/level5handler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,12 @@ void ObjectiveGuide::update() {
     const Vec3 at = plane.position();
     const Vec3 ahead = flat(plane.forward());
 
-    objective = landingObjective(at);
+    // Mission 5's rescue and race lead on past the route: the man, then each race plane.
+    const level5handler* l5 = level5handler::instance.get();
+    const engine::GameObject* lead = l5 && l5->timedFlightDone() ? l5->objective() : nullptr;
+    objective = lead ? lead->transform().position() : landingObjective(at);
     for (const engine::ObjectRef& m : markers) {
+        if (lead) break;
         if (!engine::shown(m)) continue;
         const destroy_this* mark = m->get<destroy_this>();
         if (mark && !mark->play_once) continue;

@@ -1,6 +1,7 @@
 // Where the direction arrow should point: the next checkpoint marker still ahead of the
 // aircraft, or, once none is left ahead, the start of the landing zone (and over the zone,
-// a point ahead along its centreline). The arrow turns by
+// a point ahead along its centreline); in mission 5, once the timed flight is behind, the
+// beacon over the man and then the next race plane. The arrow turns by
 // the angle between the aircraft's position and its target's forward axis, so the guide is
 // an object of its own whose forward axis it sets each frame to give the arrow the
 // objective's bearing: straight up when the objective is dead ahead, tipped toward the

@@ -155,6 +155,16 @@ void level5handler::GotItFtn() {
     }
 }
 
+engine::GameObject* level5handler::objective() const {
+    if (raceStarted_) {
+        if (racePlaneCounter < 0 || static_cast<size_t>(racePlaneCounter) >= racePlanes.size())
+            return nullptr;
+        const engine::ObjectRef& next = racePlanes[static_cast<size_t>(racePlaneCounter)];
+        return engine::shown(next) ? next.get() : nullptr;
+    }
+    return rescueStarted_ && engine::shown(cylinder) ? cylinder.get() : nullptr;
+}
+
 // ---- the race ------------------------------------------------------------------------------
 
 void level5handler::racingFtn() {

@@ -80,6 +80,9 @@ public:
     bool rescueUnderway() const { return rescueStarted_ && !raceStarted_; }
     /// The rescue instruction was confirmed: the timed flight and its landing are behind.
     bool timedFlightDone() const { return rescueStarted_; }
+    /// What the direction arrow leads to once the timed flight is behind: the beacon over
+    /// the man during the rescue, then the next race plane to pass; null when nothing is up.
+    engine::GameObject* objective() const;
 
     void fields(engine::Fields& f) override;
     void operations(engine::Operations& o) override;
