@@ -1,5 +1,7 @@
 #include "app/LastFlight.h"
 
+#include "app/FlightStore.h"
+
 #include "app/Runner.h"
 #include "app/SceneList.h"
 #include "app/scenes/AdsKit.h"
@@ -68,39 +70,6 @@ struct FieldLines : engine::Fields {
     }
 };
 
-/// The digest a recording closes with ("" when it has none).
-std::string closingDigest(const std::string& text) {
-    const size_t at = text.rfind("\ndigest \"");
-    if (at == std::string::npos || text.size() < at + 9 + 16) return {};
-    return text.substr(at + 9, 16);
-}
-
-/// Why a kept file cannot be offered ("" when it can): another build's or format's, or cut
-/// short. Played, such a file would be refused with the same reason.
-std::string unusable(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line) && (line.empty() || line[0] == '#')) {
-    }
-    const std::string ours = "replay " + std::to_string(kReplayFormat) + " " + quoted(gameVersion());
-    if (line != ours) {
-        std::string shown = line.substr(0, 40);
-        for (char& ch : shown)
-            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7f) ch = '?';
-        return "it was recorded by another version of the game (" + shown + ")";
-    }
-    if (closingDigest(text).empty()) return "it is damaged or cut short";
-    long long frames = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("frames ", 0) != 0) continue;
-        frames += std::strtoll(line.c_str() + 7, nullptr, 10);
-        if (frames > LiveSession::kMaxFlightFrames)
-            return "it is longer than a kept flight can be (more than " +
-                   std::to_string(LiveSession::kMaxFlightFrames) + " steps)";
-    }
-    return {};
-}
-
 uint64_t freshSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
@@ -162,30 +131,22 @@ bool runHeader(Game& game, const std::string& text, std::string* messages) {
 }
 
 LiveSession::LiveSession(const Options& options, AudioMaker audio, std::string keepPath, bool keep)
-    : options_(options), audio_(std::move(audio)), keepPath_(std::move(keepPath)), keep_(keep) {
+    : options_(options), audio_(std::move(audio)), keepPath_(std::move(keepPath)), keep_(keep),
+      store_(keepPath_.empty()                           ? std::string()
+             : fs::path(keepPath_).parent_path().empty() ? std::string(".")
+                                                         : fs::path(keepPath_).parent_path().string()) {
     engine::Platform::lastFlightHook = [this] { return flightKept() && !flying(); };
     // A mission's ghost flies the kept flight of its best time.
     mission::bestTimeFlight = [this](int mission) -> std::string {
-        if (keepPath_.empty()) return {};
-        const std::string path = bestFlightPath(keepPath_, "time", mission);
-        std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (ec || size > kMaxFlightBytes) return {};
-        std::ifstream f(path);
-        std::stringstream s;
-        s << f.rdbuf();
-        std::string text = s.str();
-        if (const std::string why = unusable(text); !why.empty()) {
-            engine::Log::warning("The best flight kept in " + path + " has no ghost: " + why);
-            return {};
-        }
-        return text;
+        return store_.read(bestFlightName("time", mission)).value_or(std::string());
     };
+    FlightStore::setCurrent(&store_);
 }
 
 LiveSession::~LiveSession() {
     engine::Platform::lastFlightHook = nullptr;
     mission::bestTimeFlight = nullptr;
+    if (FlightStore::current() == &store_) FlightStore::setCurrent(nullptr);
     flight_.reset();
     whole_.reset();
     game_.reset();
@@ -215,25 +176,11 @@ bool LiveSession::start() {
     engine::Clock::freezeAtMachineTime();
     makeGame();
     if (!startRecording(options_, true, whole_)) return false;
-    if (keep_ && !keepPath_.empty()) {
-        std::error_code ec;
-        const auto size = fs::file_size(keepPath_, ec);
-        if (!ec && size > kMaxFlightBytes)
-            engine::Log::warning("The last flight kept in " + keepPath_ +
-                                 " is not offered: it is larger than a kept flight can be");
-        if (!ec && size <= kMaxFlightBytes) {
-            std::ifstream f(keepPath_);
-            std::stringstream s;
-            s << f.rdbuf();
-            kept_ = s.str();
+    if (keep_)
+        if (auto text = store_.read(kLastFlight)) {
+            kept_ = std::move(*text);
             keptDigest_ = closingDigest(kept_);
-            if (const std::string why = unusable(kept_); !why.empty()) {
-                engine::Log::warning("The last flight kept in " + keepPath_ + " is not offered: " + why);
-                kept_.clear();
-                keptDigest_.clear();
-            }
         }
-    }
     game_->loadFirstScene(0);
     return true;
 }
@@ -293,29 +240,6 @@ bool LiveSession::step(const std::function<bool()>& events) {
     return !over_;
 }
 
-namespace {
-
-/// Written whole, then put in place: a kill leaves the old flight or the new one.
-void keepAs(const std::string& path, const std::string& text, const char* what) {
-    const std::string part = path + ".part";
-    {
-        std::ofstream f(part, std::ios::trunc);
-        f << text;
-        f.flush();
-        if (!f) {
-            engine::Log::warning(std::string("The ") + what + " could not be kept in " + path);
-            return;
-        }
-    }
-    std::error_code ec;
-    fs::rename(part, path, ec);
-    if (ec)
-        engine::Log::warning(std::string("The ") + what + " could not be kept in " + path + ": " +
-                             ec.message());
-}
-
-} // namespace
-
 void LiveSession::beginFlight(int index) {
     const std::string& name = sceneList()[static_cast<size_t>(index)].name;
     engine::Prefs::flush();
@@ -349,16 +273,14 @@ void LiveSession::endFlight() {
     kept_ = flight_->text();
     keptDigest_ = digest;
     flight_.reset();
-    if (keepPath_.empty()) return;
-    keepAs(keepPath_, kept_, "last flight");
+    store_.write(kLastFlight, kept_);
     // The flight that set a best is kept with it, until a flight beats that best.
     if (flightMission_ > 0) {
         const int32_t time = engine::Prefs::getInt(keys::bestTime(flightMission_));
         const int32_t landing = engine::Prefs::getInt(keys::bestLanding(flightMission_), -1);
-        if (time > 0 && time != bestTimeBefore_)
-            keepAs(bestFlightPath(keepPath_, "time", flightMission_), kept_, "best time's flight");
+        if (time > 0 && time != bestTimeBefore_) store_.write(bestFlightName("time", flightMission_), kept_);
         if (landing >= 0 && landing != bestLandingBefore_)
-            keepAs(bestFlightPath(keepPath_, "landing", flightMission_), kept_, "best landing's flight");
+            store_.write(bestFlightName("landing", flightMission_), kept_);
     }
 }
 

@@ -6,10 +6,12 @@
 // class-level fields, the clock, a new seed, the screen), all written down as the
 // recording's header. Its replay runs the very same header through the scenario runner,
 // so the flight and its replay start alike. The flight ends at the next scene load, or
-// when the game closes; it is then kept beside the save file (a new flight replaces it).
+// when the game closes; it is then kept in the session's FlightStore (app/FlightStore.h) as
+// the last flight (a new flight replaces it), and as a mission's best flight when it set one.
 #pragma once
 
 #include "app/App.h"
+#include "app/FlightStore.h"
 #include "app/Replay.h"
 #include "missions/Ghost.h"
 
@@ -21,7 +23,7 @@
 namespace app {
 
 /// Where the window build keeps the last flight: beside the save file. "" for a store
-/// kept in memory (the flight is then kept in memory only).
+/// kept in memory (the flights are then kept in memory only). See FlightStore.
 std::string lastFlightPath(const std::string& prefsPath);
 
 /// Where the flight that set a mission's best is kept, beside the last flight:
@@ -53,18 +55,22 @@ class LiveSession {
 public:
     /// Largest flight kept: about an hour of busy flying, and at most four hours of steps
     /// however little happens in them (a longer one is not kept, nor offered from a file).
-    static constexpr size_t kMaxFlightBytes = 8u << 20;
-    static constexpr long long kMaxFlightFrames = 4ll * 3600 * 60;
+    static constexpr size_t kMaxFlightBytes = FlightStore::kMaxFlightBytes;
+    static constexpr long long kMaxFlightFrames = FlightStore::kMaxFlightFrames;
 
     using AudioMaker = std::function<std::unique_ptr<engine::AudioDevice>()>;
-    /// `keepPath`: the file the last flight is kept in ("" keeps it in memory); `keep`
-    /// false keeps none (a session recorded whole with --record).
+    /// `keepPath`: the file the last flight is kept in ("" keeps it in memory); the best
+    /// flights are kept beside it, in the same FlightStore. `keep` false keeps none (a
+    /// session recorded whole with --record). The session's store is FlightStore::current()
+    /// while it lives.
     LiveSession(const Options& options, AudioMaker audio, std::string keepPath, bool keep);
     ~LiveSession();
     LiveSession(const LiveSession&) = delete;
     LiveSession& operator=(const LiveSession&) = delete;
 
     Game& game() { return *game_; }
+    /// Where this session's flights are kept.
+    FlightStore& store() { return store_; }
     /// The first scene, as the game starts; the whole-session recording (--record) begins.
     bool start();
     /// One step: `events` feeds the step's input (false: the window closed), then one
@@ -101,6 +107,7 @@ private:
     AudioMaker audio_;
     std::string keepPath_;
     bool keep_ = false;
+    FlightStore store_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<Recorder> whole_;  ///< --record
     std::unique_ptr<Recorder> flight_; ///< the flight under way
