@@ -2,7 +2,8 @@
 // (MissionScenery.cpp), the flight screen and its dialogues (MissionScreens.cpp), the
 // aircraft's controls and instruments (MissionInstruments.cpp), the aircraft rig
 // (MissionAircraft.cpp), and the assembly that builds them in order (MissionKit.cpp).
-// A mission scene needs only MissionKit.h.
+// A mission scene needs only MissionKit.h; the tests' field builds its aircraft with
+// buildAircraft, as the missions do.
 #pragma once
 
 #include "app/scenes/MissionKit.h"

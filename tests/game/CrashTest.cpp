@@ -124,7 +124,7 @@ TEST_F(CrashTest, ThePropellerStopsOnceTheCrashIsSaved) {
     engine::Transform& prop = object("propeller").transform();
     const float before = prop.localEulerAngles().z;
     frames(3);
-    EXPECT_NEAR(engine::DeltaAngle(before, prop.localEulerAngles().z), 30, 1e-3); // 10 a frame
+    EXPECT_NEAR(engine::DeltaAngle(before, prop.localEulerAngles().z), 72, 1e-3); // 24 a frame
     touchTower();
     const float stopped = prop.localEulerAngles().z;
     frames(5);

@@ -21,9 +21,10 @@ TEST_P(ModelChoice, ShowsOnlyThatModelItsCanvasAndCameras) {
     frames(1);
     for (int i = 0; i < 5; ++i) {
         const std::string k = std::to_string(i);
-        EXPECT_EQ(object(("player" + k).c_str()).activeSelf(), i == slot) << "model " << i;
+        EXPECT_EQ(object(("Aircraft" + k).c_str()).activeSelf(), i == slot) << "model " << i;
         EXPECT_EQ(object(("conves" + k).c_str()).activeSelf(), i == slot) << "canvas " << i;
-        EXPECT_EQ(object(("Score" + k).c_str()).activeSelf(), i == slot) << "clock " << i;
+        // Each model's clock is in its canvas; the roster switches on the chosen one's text.
+        EXPECT_EQ(object(("Score" + k).c_str()).get<engine::Text>()->enabled(), i == slot) << "clock " << i;
     }
     EXPECT_EQ(fieldOf<int32_t>(roster(), "score_Index"), slot);
 
@@ -45,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(Roster, ModelChoice, ::testing::Range(0, 7));
 TEST_F(RosterTest, ANumberOffTheRosterChangesNoModel) {
     load(9);
     frames(1);
-    EXPECT_TRUE(object("player1").activeSelf());
-    EXPECT_FALSE(object("player0").activeSelf());
+    // Every model stays as built: hidden, since none is chosen.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(object(("Aircraft" + std::to_string(i)).c_str()).activeSelf()) << "model " << i;
     roster().isCam_switch = true;
     roster().switching_Cam(); // no camera set: nothing to cycle
 }

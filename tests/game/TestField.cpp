@@ -1,10 +1,8 @@
 #include "TestField.h"
 
-#include "aircraft/RotateProperller.h"
-#include "aircraft/rayCast.h"
+#include "app/scenes/MissionParts.h"
 #include "app/scenes/SceneKit.h"
 #include "audio/MyAudioSettings.h"
-#include "cameras/CockpitCam.h"
 #include "engine/platform/Platform.h"
 #include "missions/level5handler.h"
 
@@ -14,6 +12,7 @@ using engine::AnimProperty;
 using engine::GameObject;
 using engine::Vec3;
 namespace kit = app::kit;
+namespace mission = app::mission;
 
 FieldLayout& fieldLayout() {
     static FieldLayout layout;
@@ -122,137 +121,70 @@ void buildTestField(engine::World& w) {
     helper.add<engine::CapsuleCollider>().isTrigger = true;
     sound.camera = &cam.gameObject();
 
-    // The screens.
+    // The screens the aircraft's controls and the level flow's dialogues go on.
     GameObject& canvas = kit::addCanvas(w, "UI");
     GameObject& gamePlay = kit::addUi(w, {.name = "gamePlay", .parent = &canvas, .active = false});
     GameObject& joyStick = kit::addUi(w, {.name = "joyStick", .parent = &gamePlay});
     GameObject& thr = kit::addUi(w, {.name = "Throttle", .parent = &gamePlay});
     auto& slider = thr.add<engine::Slider>();
+    GameObject& pause = kit::addUi(w, {.name = "pauseDialogue", .parent = &canvas, .active = false});
     GameObject& failed = kit::addUi(w, {.name = "failedDialogue", .parent = &canvas, .active = false});
     GameObject& complete = kit::addUi(w, {.name = "completeDialogue", .parent = &canvas, .active = false});
+    GameObject& alert = kit::addUi(w, {.name = "Alert", .parent = &canvas, .active = false});
     GameObject& reviveDlg = kit::addUi(w, {.name = "reviveDlg", .parent = &canvas, .active = false});
     GameObject& ring = kit::addUi(w, {.name = "counterImg", .parent = &reviveDlg, .sprite = "ring"});
     ring.get<engine::Image>()->filled = true;
+    mission::Screens screens;
+    screens.canvas = &canvas;
+    screens.gamePlay = &gamePlay;
+    screens.joyStick = &joyStick;
+    screens.throttle = &slider;
+    screens.throttleObj = &thr;
+    screens.pause = &pause;
+    screens.complete = &complete;
+    screens.failed = &failed;
+    screens.alert = &alert;
+    screens.revive = &reviveDlg;
+    screens.counterImg = &ring;
 
-    // The aircraft, under its route's origin.
+    // The aircraft, built as every mission builds them, under their route's origin: the five
+    // models, only the chosen one shown.
+    mission::Layout place;
+    place.routeOrigin = layout.routeOrigin;
+    place.start = layout.start - layout.routeOrigin;
+    place.startHeading = layout.startHeading;
+    place.flying = layout.flyingStart;
+    place.boundry_val = layout.boundry_val;
+    place.alitude_limit_val = layout.alitude_limit_val;
+    const mission::Scenery scenery{.routeCentre = &centre};
     GameObject& route = kit::addObject(w, {.name = "Route", .position = layout.routeOrigin});
-    GameObject& a = kit::addObject(w, {.name = "Aircraft",
-                                       .parent = &route,
-                                       .position = layout.start - layout.routeOrigin,
-                                       .rotation = {0, layout.startHeading, 0},
-                                       .tag = "Player"});
-    a.add<engine::Rigidbody>().mass = 100;
-    auto& hull = a.add<engine::CapsuleCollider>();
-    hull.radius = 0.6f;
-    hull.height = 8;
-    hull.direction = 2;
-    hull.center = {0, -0.4f, 0};
-    // The crash rules switch this box between trigger and solid; the hull is the one
-    // collider that meets the world.
-    a.add<engine::BoxCollider>(Vec3{10, 1.5f, 8}, Vec3{0, -0.85f, 0}, true).setEnabled(false);
-    GameObject& gear = kit::addObject(w, {.name = "gear", .parent = &a});
-    GameObject& prop = kit::addObject(w, {.name = "propeller", .parent = &a, .position = {0, 0, 4}});
-    prop.add<RotateProperller>().speed = 10;
-    GameObject& shadow = kit::addObject(w, {.name = "plane_Shadow", .parent = &a});
-    auto& gearAnim = a.add<engine::Animation>();
-    gearAnim.addClip(
-        kit::makeClip("GearRaise", 2, {{"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
-    gearAnim.addClip(kit::makeClip("ladingGear", 2, {{"gear", AnimProperty::Active, {{0, 1}}}}));
-    gearAnim.addClip(kit::makeClip("aircraft_landing_Gear", 2,
-                                   {{"gear", AnimProperty::Active, {{0, 1}, {1.99f, 1}, {2, 0}}}}));
-    (void)gear;
-    engine::Camera& cockpit = kit::addCamera(w, {.name = "cockpitCamera", .parent = &a, .enabled = false});
-    cockpit.gameObject().add<CockpitCam>().setEnabled(false);
-    engine::Camera& landed = kit::addCamera(
-        w, {.name = "missionCompleteCamera", .parent = &a, .position = {10, 3, 10}, .enabled = false});
-
-    auto& h = a.add<HeliController>();
-    h.setEnabled(false);
-    h.aircraft_obj = &a;
-    h.gearAnim = &gearAnim;
-    h.gearAnim2 = &gearAnim;
-    h.mCameraObj = &cam;
-    h.cockpitCamera = &cockpit;
-    h.missionCompleteCamera = &landed;
-    h.Throttle = &slider;
-    h.isFly = layout.flyingStart;
-    h.center_object = &centre;
-    h.player_center_object = &a;
-    h.boundry_val = layout.boundry_val;
-    h.alitude_limit_val = layout.alitude_limit_val;
-    h.speedText = &kit::addText(w, {.name = "speedText", .parent = &gamePlay}).gameObject();
-    h.x1Btn = &kit::addUi(w, {.name = "x1Btn", .parent = &gamePlay});
-    GameObject& gearBtn = kit::addUi(w, {.name = "landingGear", .parent = &gamePlay, .active = false});
-    auto& gearBtnAnim = gearBtn.add<engine::Animation>();
-    gearBtnAnim.addClip(
-        kit::makeClip("landing_gear_btn", 1, {{"", AnimProperty::PositionY, {{0, -160}, {1, 90}}}}));
-    gearBtnAnim.addClip(kit::makeClip("landing_gear_btn_blink", 1,
-                                      {{"", AnimProperty::ColorAlpha, {{0, 1}, {0.5f, 0.3f}, {1, 1}}}},
-                                      engine::WrapMode::Loop));
-    h.landingGear = &gearBtn;
-    h.anim_Gear_btn = &gearBtnAnim;
-    h.landingGearPressed = &kit::addUi(w, {.name = "landingGearPressed", .parent = &gearBtn});
-    h.landingGearUnpressed =
-        &kit::addUi(w, {.name = "landingGearUnpressed", .parent = &gearBtn, .active = false});
-    h.landingGearUnpressed_txt =
-        &kit::addUi(w, {.name = "landingGearUnpressed_txt", .parent = &gearBtn, .active = false});
-    GameObject& brake = kit::addUi(w, {.name = "brakeObj", .parent = &gamePlay, .active = false});
-    brake.add<engine::Animation>().addClip(
-        kit::makeClip("brake_anim", 0.67f, {{"", AnimProperty::Scale, {{0, 0}, {0.67f, 1}}}}));
-    h.brakeObj = &brake;
-    h.anim_Brake_btn = brake.get<engine::Animation>();
-    GameObject& alert = kit::addUi(w, {.name = "alert_for_route", .parent = &gamePlay, .active = false});
-    h.alert_for_route = &alert;
-    h.counter_text = &kit::addText(w, {.name = "counter_text", .parent = &alert, .text = "10"});
-    h.alert_for_Altitude =
-        &kit::addUi(w, {.name = "alert_for_Altitude", .parent = &gamePlay, .active = false});
-    h.counter_val =
-        &kit::addText(w, {.name = "counter_val", .parent = &gamePlay, .text = "Move Back To Mission"});
-    h.landingtext = &kit::addUi(w, {.name = "landingtext", .parent = &gamePlay, .active = false});
-
-    follow.target = &a;
+    const int slot = mission::chosenSlot();
+    std::vector<engine::ObjectRef> models;
+    for (int i = 0; i < mission::kModels; ++i)
+        models.emplace_back(
+            mission::buildAircraft(w, screens, cam, route, scenery, place, i, i == slot).root);
+    follow.target = models[static_cast<size_t>(slot < 0 ? 0 : slot)];
     follow.distance = 18;
     follow.height = 5;
 
-    auto& c = a.add<collisionDetect>();
-    c.planeObj = &a;
-    c.cameraHelper = &helper;
-    c.plane_Shadow = &shadow;
-    c.sF = &follow;
-    GameObject& splash = kit::addObject(w, {.name = "waterImpact", .active = false});
-    splash.add<engine::ParticleSystem>().kind = engine::ParticleSystem::Kind::Splash;
-    c.waterImpact = &splash;
-
-    auto& r = a.add<getPosition>();
-    r.mainCamera = &cam.gameObject();
-    r.counterImg = &ring;
-    r.heliCtrl = &h;
-
-    kit::addObject(w, {.name = "probe", .parent = &a}).add<rayCast>();
-
     auto& roster = w.create("plane_activator").add<plane_activator>();
-    // Stand-in models, canvases and camera sets: the aircraft itself flies whichever is picked.
+    roster.players = models;
+    // A camera set of its own for each model, to see which one the roster cycles.
     std::vector<engine::ObjectRef>* sets[] = {&roster.player1_cam, &roster.player2_cam, &roster.player3_cam,
                                               &roster.player4_cam, &roster.player5_cam};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < mission::kModels; ++i) {
         const std::string n = std::to_string(i);
-        roster.players.emplace_back(&kit::addObject(w, {.name = "player" + n, .active = i == 1}));
-        roster.conves.emplace_back(&kit::addObject(w, {.name = "conves" + n, .active = false}));
+        roster.conves.emplace_back(w.findAny("conves" + n));
+        roster.Score.emplace_back(w.findAny("Score" + n));
         for (int j = 0; j < 3; ++j)
             sets[i]->emplace_back(
                 &kit::addObject(w, {.name = "cam" + n + "_" + std::to_string(j), .active = j == 0}));
     }
     roster.isTime_Based = layout.timed;
     roster.missionTime = layout.missionTime;
-    for (int i = 0; i < 5; ++i) {
-        GameObject& clock =
-            kit::addUi(w, {.name = "Score" + std::to_string(i), .parent = &gamePlay, .active = false});
-        clock.add<engine::Text>().setEnabled(false);
-        roster.Score.emplace_back(&clock);
-    }
 
     auto& gm = w.create("Game_Manager").add<Game_Manager>();
-    gm.Player_Collection = {&a, &a, &a, &a, &a};
+    gm.Player_Collection = models;
     gm.gamePlay = &gamePlay;
     gm.joyStick = &joyStick;
     gm.failedDialogue = &failed;

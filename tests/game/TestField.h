@@ -1,6 +1,7 @@
 // A small mission scene for the landing, limit, crash, revive, roster and camera tests:
-// flat ground with a sea beside it, one aircraft with every part the rules touch, the
-// level flow, the revive dialogue, and optional volumes placed where a test wants them.
+// flat ground with a sea beside it, the aircraft as every mission builds them (the mission
+// kit's rig: five models, only the chosen one shown), the level flow, the revive dialogue,
+// and optional volumes placed where a test wants them.
 // The same builder stands behind every build index, so a test picks the scene's name and
 // index ("Level1" at 2, "Level5" at 6) by loading that index.
 #pragma once
@@ -8,10 +9,12 @@
 #include "Level1Fixture.h"
 
 #include "aircraft/plane_activator.h"
+#include "app/scenes/MissionKit.h"
 #include "cameras/SmoothFollow.h"
 #include "engine/physics/Physics.h"
 #include "missions/collisionDetect.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,7 +77,10 @@ protected:
         return list;
     }
 
-    engine::GameObject& aircraft() { return *world().findAny("Aircraft"); }
+    /// The chosen model (the first when the number is off the roster).
+    engine::GameObject& aircraft() {
+        return *world().findAny("Aircraft" + std::to_string(std::max(0, app::mission::chosenSlot())));
+    }
     collisionDetect& crash() { return *aircraft().get<collisionDetect>(); }
     getPosition& revive() { return *aircraft().get<getPosition>(); }
     engine::Rigidbody& body() { return *aircraft().get<engine::Rigidbody>(); }
