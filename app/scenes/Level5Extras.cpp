@@ -312,8 +312,12 @@ void buildExtras(engine::World& w, mission::Built& b, const Extras& x) {
 
     // ---- the mission's pictures and texts, over the flight screen ----
     GameObject& ui = kit::addCanvas(w, "RaceUI", 1);
+    // The fade to the race goes over everything on the screen, the instruments drawn in the
+    // GUI pass too (the speed dial, the target rings): an overlay canvas of its own, with the
+    // countdown over it.
+    GameObject& cover = kit::addCanvas(w, "RaceCover", engine::Canvas::kOverlayOrder);
     l5.fadingImg = &kit::addUi(w, {.name = "fadingImg",
-                                   .parent = &ui,
+                                   .parent = &cover,
                                    .size = {4000, 2000},
                                    .color = Color{0, 0, 0, 0},
                                    .active = false});
@@ -345,7 +349,7 @@ void buildExtras(engine::World& w, mission::Built& b, const Extras& x) {
     // The countdown: 3, 2, 1, GO, each fading itself out in a second.
     for (size_t i = 0; i < x.countdown.size(); ++i) {
         engine::Text& t = kit::addText(w, {.name = numbered("countDown", static_cast<int>(i)),
-                                           .parent = &ui,
+                                           .parent = &cover,
                                            .position = {0, 80},
                                            .size = {400, 200},
                                            .text = x.countdown[i],

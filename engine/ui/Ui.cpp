@@ -654,7 +654,8 @@ void UiInput::reset() {
 NoticeStrip makeNoticeStrip(World& world, const NoticeStripDef& d) {
     NoticeStrip n;
     GameObject& root = world.create(d.name);
-    root.add<Canvas>().sortOrder = Canvas::kOverlayOrder;
+    // Over the overlays a scene makes too (mission 5's fade to black).
+    root.add<Canvas>().sortOrder = Canvas::kOverlayOrder + 100;
     root.add<RectTransform>();
     GameObject& strip = world.create(d.name + "Strip", &root);
     strip.add<RectTransform>(d.anchor, d.size, d.anchor).setLocalPosition(d.position);

@@ -1581,6 +1581,50 @@ TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
     EXPECT_GT(changed(with, without, stickBox), 10) << "the stick is drawn where it sits";
 }
 
+// Mission 5's fade to the race covers the whole screen, the instruments drawn in the GUI
+// pass too (the speed dial in the top left), and its countdown shows over the black.
+TEST_F(WindowFrame, MissionFivesFadeCoversTheSpeedDialAndShowsTheCountdown) {
+    app::Options opts;
+    opts.prefs = ":memory:";
+    app::Game game(opts, makeOpenAlDevice(kAssets, true));
+    app::ScenarioRunner runner(game, std::cout);
+    std::istringstream script("scene Level5\nwait 1\n");
+    ASSERT_TRUE(runner.load(script, "level5-fade"));
+    ASSERT_EQ(runner.run(), 0);
+    World& w = game.world();
+    GameObject* fade = w.findAny("fadingImg");
+    GameObject* three = w.findAny("countDown3");
+    ASSERT_TRUE(fade && three && fade->get<Image>());
+    fade->get<Image>()->color.a = 1;
+    fade->setActive(true);
+    auto shot = [&](const char* name) {
+        w.frame(1.0f / 60);
+        window->draw(w);
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(window->saveScreenshot(path));
+        window->swap();
+        if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS"))
+            std::filesystem::copy_file(path, std::string(keep) + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        Pixels px;
+        std::string error;
+        EXPECT_TRUE(readImage(path, px, error)) << error;
+        return px;
+    };
+    const Pixels black = shot("level5_black.png");
+    ASSERT_FALSE(engine::Gui::commands().empty()) << "the speed dial is drawn in the GUI pass";
+    // The dial's face: a quarter of the height square, its corner at (0.111, 0.125) heights.
+    const float H = static_cast<float>(black.height), W = static_cast<float>(black.width);
+    const Rgb dial = mean(black, 0.15f * H / W, 0.17f, 0.32f * H / W, 0.33f);
+    EXPECT_LT(dial.r + dial.g + dial.b, 30) << "the speed dial is under the black";
+    const Rgb centre = mean(black, 0.45f, 0.3f, 0.55f, 0.5f);
+    EXPECT_LT(centre.r + centre.g + centre.b, 30) << "nothing shows through";
+    three->setActive(true);
+    const Pixels counting = shot("level5_countdown.png");
+    EXPECT_GT(changed(counting, black, imageBox(three->get<RectTransform>()->canvasRect())), 10)
+        << "the countdown shows over the black";
+}
+
 // Each read of driver state stalls the CPU until the GPU catches up, and in a browser it is a
 // round trip to the GPU process: the engine knows what it set, so steady frames read nothing,
 // in the menu, in flight with the controls held and paused over a dialogue.
