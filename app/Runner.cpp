@@ -622,6 +622,11 @@ struct Args {
     }
 };
 
+/// A number the checks have let through, as the devices take it.
+float num(const std::string& t) {
+    return static_cast<float>(std::strtod(t.c_str(), nullptr));
+}
+
 /// The words of a command's target as written, for its messages.
 std::string targetWords(const ScenarioRunner::Command& c, size_t n) {
     std::string out;
@@ -703,12 +708,22 @@ struct ScenarioRunner::Verbs {
     static bool queue(ScenarioRunner& r, const Command& c) {
         // Fed after the next frame's input start, which would otherwise turn a began or
         // moved touch into a stationary one and drop an ended one unseen.
-        r.queued_.push_back(c);
+        r.queued_.push_back(&c);
         return true;
     }
     /// The checks a command gets as the script is read: nullopt, or what is wrong with it.
     static Problem check(const Command& c);
     static Problem checkInput(const Command& c);
+    using R = ScenarioRunner&;
+    struct InputForm {
+        const char* name; ///< the word after `input`
+        Problem (*check)(const Args&);
+        void (*apply)(ScenarioRunner&, const std::vector<std::string>&);
+    };
+    static const std::vector<InputForm>& inputForms();
+    static const InputForm* inputForm(const std::vector<std::string>& args);
+    /// A queued touch or device input, fed to the frame under way.
+    static void apply(ScenarioRunner& r, const Command& c);
     static Problem checkTargetValue(const Command& c, bool setting);
 };
 
@@ -753,55 +768,122 @@ bool ScenarioRunner::Verbs::key(ScenarioRunner& r, const Command& c) {
     return true;
 }
 
-Problem ScenarioRunner::Verbs::checkInput(const Command& c) {
-    const Args x{c};
+/// The forms of `input`: each with its checks, and how it reaches the devices on the next frame.
+const std::vector<ScenarioRunner::Verbs::InputForm>& ScenarioRunner::Verbs::inputForms() {
+    using A = const std::vector<std::string>&;
+    static const std::vector<InputForm> forms = {
+        {"key",
+         [](const Args& x) -> Problem {
+             const auto& a = x.a;
+             engine::Key k;
+             if (a.size() != 3 || (a[1] != "down" && a[1] != "up"))
+                 return "'input key' takes down or up and a key";
+             if (!engine::keyFromName(a[2].c_str(), k)) return "unknown key '" + a[2] + "'";
+             return std::nullopt;
+         },
+         [](R, A a) {
+             engine::Key k = engine::Key::Escape;
+             engine::keyFromName(a[2].c_str(), k);
+             engine::DeviceInput::key(k, a[1] == "down");
+         }},
+        {"pointer",
+         [](const Args& x) -> Problem {
+             const auto& a = x.a;
+             long long id;
+             engine::TouchPhase ph;
+             if (a.size() != 5) return "'input pointer' takes an id, a phase, x and y";
+             if (!parseInteger(a[1], 0, INT_MAX, id))
+                 return "the pointer id must be a whole number from 0 to 2147483647";
+             if (!parsePhase(a[2], ph)) return "unknown touch phase '" + a[2] + "'";
+             if (auto e = x.bounded(3, -kMaxPixels, kMaxPixels, "x")) return e;
+             return x.bounded(4, -kMaxPixels, kMaxPixels, "y");
+         },
+         [](R, A a) {
+             engine::TouchPhase ph = engine::TouchPhase::Began;
+             parsePhase(a[2], ph);
+             engine::DeviceInput::pointer(static_cast<int>(std::strtol(a[1].c_str(), nullptr, 10)), ph,
+                                          {num(a[3]), num(a[4])});
+         }},
+        {"mouse",
+         [](const Args& x) -> Problem {
+             if (x.a.size() != 4 || (x.a[3] != "true" && x.a[3] != "false"))
+                 return "'input mouse' takes x, y and true/false (the button held)";
+             if (auto e = x.bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
+             return x.bounded(2, -kMaxPixels, kMaxPixels, "y");
+         },
+         [](R, A a) {
+             engine::DeviceInput::mouse({num(a[1]), num(a[2])}, a[3] == "true");
+         }},
+        {"pad",
+         [](const Args& x) -> Problem {
+             if (x.a.size() == 4 && x.a[1] == "stick") {
+                 if (auto e = x.bounded(2, -1, 1, "the stick's x")) return e;
+                 return x.bounded(3, -1, 1, "the stick's y");
+             }
+             if (x.a.size() == 3 && x.a[1] == "throttle") return x.bounded(2, -1, 1, "the throttle");
+             return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
+         },
+         [](R, A a) {
+             if (a[1] == "stick")
+                 engine::DeviceInput::padStick({num(a[2]), num(a[3])});
+             else
+                 engine::DeviceInput::padThrottle(num(a[2]));
+         }},
+        {"tilt",
+         [](const Args& x) -> Problem {
+             if (x.a.size() != 4) return "'input tilt' takes beta, gamma and the screen's angle (degrees)";
+             if (auto e = x.bounded(1, -180, 180, "beta")) return e;
+             if (auto e = x.bounded(2, -90, 90, "gamma")) return e;
+             return x.bounded(3, -360, 360, "the screen's angle");
+         },
+         [](R, A a) { engine::DeviceInput::tilt(num(a[1]), num(a[2]), num(a[3])); }},
+        {"focus",
+         [](const Args& x) -> Problem {
+             if (x.a.size() != 2 || (x.a[1] != "lost" && x.a[1] != "gained"))
+                 return "'input focus' takes lost or gained";
+             return std::nullopt;
+         },
+         [](R r, A a) {
+             if (a[1] == "lost") {
+                 // As the window loop does: the mission pauses, the ads hear of the background.
+                 pauseOnFocusLoss(r.game_.world());
+                 engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
+             } else {
+                 engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
+             }
+         }},
+    };
+    return forms;
+}
+
+const ScenarioRunner::Verbs::InputForm* ScenarioRunner::Verbs::inputForm(const std::vector<std::string>& a) {
+    if (a.empty()) return nullptr;
+    for (const InputForm& f : inputForms())
+        if (a[0] == f.name) return &f;
+    return nullptr;
+}
+
+void ScenarioRunner::Verbs::apply(ScenarioRunner& r, const Command& c) {
     const auto& a = c.args;
-    for (size_t i = 0; i < a.size(); ++i)
+    if (c.verb == "touch") {
+        engine::TouchPhase ph = engine::TouchPhase::Began;
+        parsePhase(a[1], ph);
+        engine::InputFeed::touch(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)), ph,
+                                 {num(a[2]), num(a[3])});
+    } else if (const InputForm* f = inputForm(a)) {
+        f->apply(r, a);
+    }
+}
+
+Problem ScenarioRunner::Verbs::checkInput(const Command& c) {
+    for (size_t i = 0; i < c.args.size(); ++i)
         if (c.quoted[i]) return "'input' takes no texts";
-    const std::string what = a.empty() ? "" : a[0];
-    if (what == "key") {
-        engine::Key k;
-        if (a.size() != 3 || (a[1] != "down" && a[1] != "up"))
-            return "'input key' takes down or up and a key";
-        if (!engine::keyFromName(a[2].c_str(), k)) return "unknown key '" + a[2] + "'";
-        return std::nullopt;
-    }
-    if (what == "pointer") {
-        long long id;
-        engine::TouchPhase ph;
-        if (a.size() != 5) return "'input pointer' takes an id, a phase, x and y";
-        if (!parseInteger(a[1], 0, INT_MAX, id))
-            return "the pointer id must be a whole number from 0 to 2147483647";
-        if (!parsePhase(a[2], ph)) return "unknown touch phase '" + a[2] + "'";
-        if (auto e = x.bounded(3, -kMaxPixels, kMaxPixels, "x")) return e;
-        return x.bounded(4, -kMaxPixels, kMaxPixels, "y");
-    }
-    if (what == "mouse") {
-        if (a.size() != 4 || (a[3] != "true" && a[3] != "false"))
-            return "'input mouse' takes x, y and true/false (the button held)";
-        if (auto e = x.bounded(1, -kMaxPixels, kMaxPixels, "x")) return e;
-        return x.bounded(2, -kMaxPixels, kMaxPixels, "y");
-    }
-    if (what == "pad") {
-        if (a.size() == 4 && a[1] == "stick") {
-            if (auto e = x.bounded(2, -1, 1, "the stick's x")) return e;
-            return x.bounded(3, -1, 1, "the stick's y");
-        }
-        if (a.size() == 3 && a[1] == "throttle") return x.bounded(2, -1, 1, "the throttle");
-        return "'input pad' takes stick X Y or throttle V (each from -1 to 1)";
-    }
-    if (what == "tilt") {
-        if (a.size() != 4) return "'input tilt' takes beta, gamma and the screen's angle (degrees)";
-        if (auto e = x.bounded(1, -180, 180, "beta")) return e;
-        if (auto e = x.bounded(2, -90, 90, "gamma")) return e;
-        return x.bounded(3, -360, 360, "the screen's angle");
-    }
-    if (what == "focus") {
-        if (a.size() != 2 || (a[1] != "lost" && a[1] != "gained"))
-            return "'input focus' takes lost or gained";
-        return std::nullopt;
-    }
-    return "'input' takes key, pointer, mouse, pad, tilt or focus";
+    if (const InputForm* f = inputForm(c.args)) return f->check(Args{c});
+    std::string names;
+    const auto& forms = inputForms();
+    for (size_t i = 0; i < forms.size(); ++i)
+        names += std::string(i == 0 ? "" : (i + 1 == forms.size() ? " or " : ", ")) + forms[i].name;
+    return "'input' takes " + names;
 }
 
 /// set and expect: a target and a value (`setting`: one the target can hold).
@@ -1263,6 +1345,7 @@ ScenarioRunner::ScenarioRunner(Game& game, std::ostream& out) : game_(game), out
 bool ScenarioRunner::load(std::istream& in, const std::string& name) {
     name_ = name;
     commands_.clear();
+    queued_.clear();
     std::string line;
     int n = 0;
     bool ok = true;
@@ -1405,43 +1488,11 @@ void ScenarioRunner::runFrames(int n) {
 
 void ScenarioRunner::applyQueued(bool touchesOnly) {
     size_t kept = 0;
-    for (const Command& c : queued_) {
-        if (touchesOnly && c.verb != "touch") {
+    for (const Command* c : queued_) {
+        if (touchesOnly && c->verb != "touch")
             queued_[kept++] = c;
-            continue;
-        }
-        const auto& a = c.args;
-        auto num = [&](size_t i) { return static_cast<float>(std::strtod(a[i].c_str(), nullptr)); };
-        if (c.verb == "touch") {
-            engine::TouchPhase ph = engine::TouchPhase::Began;
-            parsePhase(a[1], ph);
-            engine::InputFeed::touch(static_cast<int>(std::strtol(a[0].c_str(), nullptr, 10)), ph,
-                                     {num(2), num(3)});
-        } else if (a[0] == "key") {
-            engine::Key k = engine::Key::Escape;
-            engine::keyFromName(a[2].c_str(), k);
-            engine::DeviceInput::key(k, a[1] == "down");
-        } else if (a[0] == "pointer") {
-            engine::TouchPhase ph = engine::TouchPhase::Began;
-            parsePhase(a[2], ph);
-            engine::DeviceInput::pointer(static_cast<int>(std::strtol(a[1].c_str(), nullptr, 10)), ph,
-                                         {num(3), num(4)});
-        } else if (a[0] == "mouse") {
-            engine::DeviceInput::mouse({num(1), num(2)}, a[3] == "true");
-        } else if (a[0] == "pad") {
-            if (a[1] == "stick")
-                engine::DeviceInput::padStick({num(2), num(3)});
-            else
-                engine::DeviceInput::padThrottle(num(2));
-        } else if (a[0] == "tilt") {
-            engine::DeviceInput::tilt(num(1), num(2), num(3));
-        } else if (a[0] == "focus" && a[1] == "lost") {
-            // As the window loop does: the mission pauses, the ads hear of the background.
-            pauseOnFocusLoss(game_.world());
-            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
-        } else if (a[0] == "focus") {
-            engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
-        }
+        else
+            Verbs::apply(*this, *c);
     }
     queued_.resize(kept);
 }

@@ -71,8 +71,8 @@ private:
     int checks_ = 0;
     int failures_ = 0;
     bool pendingBackDown_ = false, pendingBackUp_ = false;
-    bool replay_ = false;         ///< the script is a recording: its input goes through DeviceInput
-    std::vector<Command> queued_; ///< device input for the next frame
+    bool replay_ = false;                ///< the script is a recording: its input goes through DeviceInput
+    std::vector<const Command*> queued_; ///< device input for the next frame (in commands_)
 };
 
 } // namespace app
