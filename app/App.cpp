@@ -5,6 +5,7 @@
 #include "app/Replay.h"
 #include "app/Runner.h"
 #include "app/SceneList.h"
+#include "app/SharedFlight.h"
 #include "engine/anim/Animation.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -325,6 +326,15 @@ bool prepareSession(Options& o) {
         std::ostringstream text;
         text << std::cin.rdbuf();
         o.stdinScript = std::make_shared<const std::string>(text.str());
+    }
+    // A shared flight's file opens to the replay it holds, or is refused with the reason.
+    if (!o.script.empty() && o.script != "-" && !o.stdinScript && isFlightFile(o.script)) {
+        OpenedFlight f = readFlightFile(o.script);
+        if (!f.ok()) {
+            std::cerr << "vantorel: " << o.script << ": " << f.message << "\n";
+            return false;
+        }
+        o.stdinScript = std::make_shared<const std::string>(std::move(f.text));
     }
     if (!o.script.empty() && peekReplay(o).isReplay) {
         if (!o.record.empty()) {

@@ -19,7 +19,8 @@ struct Options {
     bool headless = false;
     bool help = false;
     std::string script; ///< file, or "-" for standard input
-    /// Standard input's script, read whole before the game starts (it is read only once).
+    /// The script's text when it is read before the game starts: standard input's (it is
+    /// read only once), or the replay a shared flight's file holds.
     std::shared_ptr<const std::string> stdinScript;
     std::string prefs; ///< store path; empty for the default; ":memory:" for none
     uint64_t seed = 0;

@@ -20,6 +20,7 @@
 #include "engine/core/ClassState.h"
 #include "engine/platform/Haptics.h"
 #include "frontend/ControlSettings.h"
+#include "frontend/FlightShareControl.h"
 #include "frontend/LastFlightControl.h"
 #include "frontend/Menu_Manager.h"
 #include "frontend/ScrollRectSnap.h"
@@ -82,6 +83,7 @@ void registerGameClasses() {
     ClassRegistry::add(TaxiPrompt::kClassName, nullptr);
     ClassRegistry::add(ControlSettings::kClassName, nullptr);
     ClassRegistry::add(LastFlightControl::kClassName, nullptr);
+    ClassRegistry::add(FlightShareControl::kClassName, nullptr);
     ClassRegistry::add(animateArrow::kClassName, nullptr);
     ClassRegistry::add(Translate::kClassName, nullptr);
     ClassRegistry::add(staring_rotation::kClassName, nullptr);

@@ -284,6 +284,11 @@ void LiveSession::endFlight() {
     }
 }
 
+std::string LiveSession::shareableFlight() {
+    if (flight_) return flight_->snapshot(stateDigest(*game_));
+    return kept_;
+}
+
 bool LiveSession::takeReplayRequest() {
     if (!engine::Platform::replayRequested()) return false;
     engine::Platform::clearReplayRequest();

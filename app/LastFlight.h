@@ -85,6 +85,9 @@ public:
     /// The digest the kept flight ended with.
     const std::string& keptDigest() const { return keptDigest_; }
     bool flying() const { return flight_ != nullptr; }
+    /// The flight to share: the one under way as it stands now (it ends here in its
+    /// replay, on the state it is in), else the kept one; "" for none.
+    std::string shareableFlight();
 
     /// The player asked to watch the kept flight (once; the request is then cleared).
     bool takeReplayRequest();

@@ -120,11 +120,11 @@ std::string stateDigest(Game& game) {
 }
 
 ReplayHeader peekReplay(const Options& o) {
-    if (o.script == "-") {
-        if (!o.stdinScript) return {};
+    if (o.stdinScript) {
         std::istringstream in(*o.stdinScript);
         return ScenarioRunner::peek(in);
     }
+    if (o.script == "-") return {};
     std::ifstream f(o.script);
     return ScenarioRunner::peek(f);
 }
@@ -224,6 +224,13 @@ void Recorder::command(std::string_view line) {
 
 void Recorder::frameDone() {
     if (!suppressed) ++pendingFrames_;
+}
+
+std::string Recorder::snapshot(const std::string& digest) const {
+    if (out_ != &memory_ || overflowed_ || finished_) return {};
+    std::string text = memory_.str();
+    if (pendingFrames_ > 0) text += "frames " + std::to_string(pendingFrames_) + "\n";
+    return text + "digest \"" + digest + "\"\n";
 }
 
 bool Recorder::finish(const std::string& digest) {

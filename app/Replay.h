@@ -125,6 +125,10 @@ public:
     /// The digest line and the end of the file; false when the file could not be written.
     bool finish(const std::string& digest);
 
+    /// A recording kept in memory as it would be if it finished now on `digest`, while it
+    /// goes on: "" past its limit (or for a file).
+    std::string snapshot(const std::string& digest) const;
+
     /// The recording kept in memory, once finished.
     const std::string& text() const { return text_; }
     bool overflowed() const { return overflowed_; }

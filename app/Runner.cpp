@@ -1436,9 +1436,9 @@ ReplayHeader ScenarioRunner::peek(std::istream& in) {
 }
 
 bool ScenarioRunner::loadScript(const Options& o) {
-    if (o.script == "-" && o.stdinScript) {
+    if (o.stdinScript) {
         std::istringstream in(*o.stdinScript);
-        return load(in, "<stdin>");
+        return load(in, o.script == "-" ? "<stdin>" : o.script);
     }
     return loadFile(o.script);
 }

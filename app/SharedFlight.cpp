@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -382,6 +387,8 @@ std::string refusalMessage(FlightRefusal why) {
         return "This flight was made by another version of the game";
     case FlightRefusal::TooLarge:
         return "This flight is too large to open";
+    case FlightRefusal::Unreadable:
+        return "This flight cannot be read";
     }
     return "";
 }
@@ -596,6 +603,70 @@ OpenedFlight openFlightLink(std::string_view link) {
     std::string bytes;
     if (!fromBase64Url(link, bytes)) return refuse(FlightRefusal::Damaged);
     return unpackFlight(bytes);
+}
+
+bool isFlightFile(const std::string& path) {
+    constexpr std::string_view ext = ".vflight";
+    if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0)
+        return true;
+    std::ifstream f(path, std::ios::binary);
+    char head[4] = {};
+    return f.read(head, 4) && std::string_view(head, 4) == kMagic;
+}
+
+OpenedFlight readFlightFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        OpenedFlight f = refuse(FlightRefusal::Unreadable);
+        f.message += ": it is a folder";
+        return f;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        OpenedFlight f = refuse(FlightRefusal::Unreadable);
+        f.message += ": " + ec.message();
+        return f;
+    }
+    if (size > kMaxSharedFlightFile) return refuse(FlightRefusal::TooLarge);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(size_t(size), '\0');
+    if (!in.read(bytes.data(), std::streamsize(size))) return refuse(FlightRefusal::Unreadable);
+    return unpackFlight(bytes);
+}
+
+std::string flightFileName(std::time_t when) {
+    std::tm t{};
+    localtime_r(&when, &t);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "flight-%Y%m%d-%H%M%S.vflight", &t);
+    return buf;
+}
+
+std::string writeFlightFile(const std::string& dir, std::string_view packed, std::time_t when,
+                            std::string& error) {
+    const std::string name = flightFileName(when);
+    const std::string stem = name.substr(0, name.size() - 8);
+    for (int n = 1; n < 1000; ++n) {
+        const std::filesystem::path path = std::filesystem::path(dir.empty() ? "." : dir) /
+                                           (n == 1 ? name : stem + "-" + std::to_string(n) + ".vflight");
+        // "x": made new, or not at all when a file of that name is there.
+        FILE* f = std::fopen(path.string().c_str(), "wbx");
+        if (!f) {
+            if (errno == EEXIST) continue;
+            error = "cannot write " + path.string() + ": " + std::strerror(errno);
+            return {};
+        }
+        const bool wrote = std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
+        const bool closed = std::fclose(f) == 0;
+        if (!wrote || !closed) {
+            error = "cannot write " + path.string();
+            std::filesystem::remove(path);
+            return {};
+        }
+        return path.string();
+    }
+    error = "too many flights shared in one second";
+    return {};
 }
 
 } // namespace app

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,7 @@ enum class FlightRefusal {
     Newer,
     OtherVersion,
     TooLarge,
+    Unreadable,
 };
 
 /// A shared flight opened: its replay text, or why it was refused, in a player's words.
@@ -81,6 +83,17 @@ OpenedFlight unpackFlight(std::string_view bytes);
 std::string flightLink(std::string_view packed);
 /// Opens the flight part of a link (with or without the leading "#flight=").
 OpenedFlight openFlightLink(std::string_view link);
+
+/// A shared flight's file: ends in ".vflight" or begins as one does.
+bool isFlightFile(const std::string& path);
+/// Opens a shared flight's file; its size is checked before anything is read.
+OpenedFlight readFlightFile(const std::string& path);
+/// The name a flight shared at `when` (local time) is given: "flight-YYYYMMDD-HHMMSS.vflight".
+std::string flightFileName(std::time_t when);
+/// Writes a packed flight as a new file in `dir` under flightFileName(when), or with "-2",
+/// "-3" ... before the extension: never over another file. The path, or "" with `error`.
+std::string writeFlightFile(const std::string& dir, std::string_view packed, std::time_t when,
+                            std::string& error);
 
 /// The player's words for a refusal ("" for None).
 std::string refusalMessage(FlightRefusal why);

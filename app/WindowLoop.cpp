@@ -119,6 +119,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
     const auto stepTime = std::chrono::microseconds(1000000 / 60);
     auto nextStep = clock::now();
     double shown = 0;
+    int noticeSteps = 0; // SHARE's line stays this many steps
     for (bool open = true; open;) {
         int due = 0;
         for (auto now = clock::now(); nextStep <= now && due < 4; nextStep += stepTime) ++due;
@@ -131,6 +132,12 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
             open = live.step(events);
             shown += ScenarioRunner::kFrameTime;
             if (open && driver && driver->afterStep) driver->afterStep(*window, live);
+            if (open && engine::Platform::takeShareRequest()) {
+                window->setOverlay({noticeLine(window->width(), window->height(),
+                                               shareFlightFile(live.shareableFlight(), o))});
+                noticeSteps = 5 * 60;
+            }
+            if (noticeSteps > 0 && --noticeSteps == 0) window->setOverlay({});
             if (open && live.takeReplayRequest()) {
                 open = watchLastFlight(*window, live, o, driver);
                 nextStep = clock::now();

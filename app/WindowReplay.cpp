@@ -1,14 +1,48 @@
 #include "app/WindowReplay.h"
 
 #include "app/LastFlight.h"
+#include "app/SharedFlight.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Ui.h"
 
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
 namespace app {
+
+namespace fs = std::filesystem;
+
+engine::gl::OverlayButton noticeLine(int width, int height, const std::string& text) {
+    engine::gl::OverlayButton b;
+    b.w = std::min(static_cast<float>(width) * 0.8f, static_cast<float>(height) * 1.5f);
+    b.h = static_cast<float>(height) * 0.055f;
+    b.x = (static_cast<float>(width) - b.w) / 2;
+    b.y = static_cast<float>(height) * 0.11f;
+    b.label = text;
+    return b;
+}
+
+std::string shareFlightFile(const std::string& flight, const Options& o) {
+    if (flight.empty()) return "This flight was too long to keep, so it cannot be shared";
+    const std::string packed = packFlight(flight);
+    if (packed.empty()) return "This flight is too large to share";
+    const std::string keep = lastFlightPath(o.prefs);
+    const std::string dir = keep.empty() ? std::string(".") : fs::path(keep).parent_path().string();
+    std::string error;
+    const std::string path = writeFlightFile(dir, packed, std::time(nullptr), error);
+    if (path.empty()) {
+        engine::Log::warning("The flight could not be shared: " + error);
+        return "The flight could not be saved to share it";
+    }
+    const std::string full = fs::absolute(path).lexically_normal().string();
+    if (engine::Platform::clipboardHook) engine::Platform::clipboardHook(full);
+    engine::Log::info("Shared the flight as " + full + " (" + std::to_string(packed.size()) + " bytes)");
+    return "Saved as " + fs::path(full).filename().string() + ": its path is on the clipboard";
+}
 
 /// The kept flight, from the menu, in a game of its own; the player's game is left before
 /// and started again at the menu after. False: the window was closed meanwhile.
@@ -33,6 +67,7 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
             engine::Platform::showNotice("The last flight cannot be replayed");
         } else {
             ReplayInWindow viewer{window, game, runner, true, nullptr};
+            viewer.onShare = [&] { return shareFlightFile(text, o); };
             viewer.attach();
             if (driver && driver->afterReplayFrame) {
                 auto viewed = runner.afterFrame;

@@ -13,12 +13,17 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace app {
 
 class LiveSession;
+
+/// A line across the top of the window, over the game and never part of it (the viewer's
+/// confirmations, and SHARE's in live play).
+engine::gl::OverlayButton noticeLine(int width, int height, const std::string& text);
 
 /// Plays `runner`'s replay in the window at the viewer's pace: the viewer's keys and
 /// buttons are read from the window and never given to the game. With `withBack`, Escape
@@ -33,6 +38,9 @@ struct ReplayInWindow {
     ScenarioRunner& runner;
     bool withBack = false;
     std::function<void(double)> afterDraw;
+    /// Set: a SHARE button (and the S key) shares the flight watched; it returns the line
+    /// the viewer then shows for a few seconds.
+    std::function<std::string()> onShare;
     bool closed = false;
 
     void attach() {
@@ -55,11 +63,25 @@ struct ReplayInWindow {
     void clearOverlay() { window.setOverlay({}); }
 
 private:
-    // The buttons, left to right, and the key each one stands for.
-    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', '\x1b'};
+    // The buttons, left to right, and the key each one stands for (SHARE only with
+    // onShare, BACK only with withBack).
+    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', 's', '\x1b'};
     ReplayViewer viewer_;
     std::vector<engine::gl::OverlayButton> overlay_;
+    std::vector<char> keys_;
     std::chrono::steady_clock::time_point paceFrom_;
+    std::string notice_;
+    std::chrono::steady_clock::time_point noticeUntil_;
+
+    void command(char k) {
+        if (k != 's' && k != 'S') {
+            viewer_.command(k);
+            return;
+        }
+        if (!onShare) return;
+        notice_ = onShare();
+        noticeUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    }
 
     void drawFrame() {
         window.draw(game.world());
@@ -72,29 +94,43 @@ private:
             // Nobody waits for the digest of a flight watched from the menu.
             if (withBack) runner.stopRequested = true;
         }
-        for (char k : window.takeViewerKeys()) viewer_.command(k);
+        for (char k : window.takeViewerKeys()) command(k);
         engine::Vec2 p;
         while (window.takeViewerClick(p))
-            for (size_t i = 0; i < overlay_.size(); ++i) {
+            for (size_t i = 0; i < keys_.size() && i < overlay_.size(); ++i) {
                 const auto& b = overlay_[i];
-                if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
-                    viewer_.command(kButtonKeys[i]);
+                if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h) command(keys_[i]);
             }
         if (withBack && viewer_.back()) runner.stopRequested = true;
-        const char* labels[] = {"1x", "2x", "4x", viewer_.paused() ? "play" : "pause", "step", "back"};
-        const bool lit[] = {
-            viewer_.speed() == 1, viewer_.speed() == 2, viewer_.speed() == 4, viewer_.paused(), false, false};
-        const size_t n = withBack ? 6 : 5;
-        const auto row = ReplayViewer::buttonRow(window.width(), window.height(), n);
-        overlay_.resize(n);
-        for (size_t i = 0; i < n; ++i) {
+        const char* labels[] = {"1x",   "2x",    "4x",  viewer_.paused() ? "play" : "pause",
+                                "step", "share", "back"};
+        const bool lit[] = {viewer_.speed() == 1,
+                            viewer_.speed() == 2,
+                            viewer_.speed() == 4,
+                            viewer_.paused(),
+                            false,
+                            false,
+                            false};
+        keys_.clear();
+        std::vector<size_t> shown;
+        for (size_t i = 0; i < std::size(kButtonKeys); ++i) {
+            if (kButtonKeys[i] == 's' && !onShare) continue;
+            if (kButtonKeys[i] == '\x1b' && !withBack) continue;
+            keys_.push_back(kButtonKeys[i]);
+            shown.push_back(i);
+        }
+        const auto row = ReplayViewer::buttonRow(window.width(), window.height(), shown.size());
+        overlay_.resize(shown.size());
+        for (size_t i = 0; i < shown.size(); ++i) {
             overlay_[i].x = row[i].x;
             overlay_[i].y = row[i].y;
             overlay_[i].w = row[i].w;
             overlay_[i].h = row[i].h;
-            overlay_[i].label = labels[i];
-            overlay_[i].lit = lit[i];
+            overlay_[i].label = labels[shown[i]];
+            overlay_[i].lit = lit[shown[i]];
         }
+        if (!notice_.empty() && std::chrono::steady_clock::now() < noticeUntil_)
+            overlay_.push_back(noticeLine(window.width(), window.height(), notice_));
         window.setOverlay(overlay_);
     }
     void waitFrame() {
@@ -106,6 +142,11 @@ private:
         if (now < paceFrom_) std::this_thread::sleep_until(paceFrom_);
     }
 };
+
+/// SHARE in the window: `flight` packed into a new file beside the save (in the working
+/// folder for a store kept in memory), its path copied to the clipboard. Returns the line
+/// that tells the player so, or why nothing was written.
+std::string shareFlightFile(const std::string& flight, const Options& o);
 
 /// The kept flight, from the menu, in a game of its own; the player's game is left before
 /// and started again at the menu after. False: the window was closed meanwhile.

@@ -10,6 +10,7 @@
 #include "cameras/pointer.h"
 #include "engine/input/Joystick.h"
 #include "frontend/ControlSettings.h"
+#include "frontend/FlightShareControl.h"
 #include "frontend/gamePlayPurcheHandler.h"
 #include "missions/ApproachLights.h"
 #include "missions/FailureReason.h"
@@ -298,6 +299,15 @@ Screens buildScreens(World& w, bool throttleHint, bool nextMission) {
         // The last mission has no next one to load: its dialogue ends on RESTART and MENU.
         if (nextMission) button(*d.panel, "onNextClick", "NEXT", {0, 110}, &Game_Manager::onNextClick);
         restartAndMenu(*d.panel, 190, 34);
+        // SHARE between them: this flight as a file and a link.
+        auto& share = d.panel->add<FlightShareControl>();
+        kit::addButton(w, {.name = "onShareClick",
+                           .parent = d.panel,
+                           .anchor = {0.5f, 0},
+                           .position = {0, 34},
+                           .size = {170, 64},
+                           .label = "SHARE"})
+            .bind(share, &FlightShareControl::shareFlight);
         s.complete = d.root;
         // How the landing went, between the reward and the buttons; LandingQuality fills it in.
         s.landingQuality = &kit::addText(w, {.name = "landingQuality",

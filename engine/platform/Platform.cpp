@@ -218,6 +218,11 @@ void Platform::share(std::string_view title, std::string_view text) {
     if (clipboardHook) clipboardHook(text);
 }
 
+void Platform::shareFlight() {
+    shareRequested_ = true;
+    Log::info("Share: this flight");
+}
+
 bool Platform::openUrl(std::string_view url) {
     if (!isWebLink(url)) {
         Log::warning("Refused to open a link that is not an http or https address: " + printable(url));

@@ -95,7 +95,7 @@ public:
     static void clearQuit() { quitRequested_ = false; }
     /// A new game: no quit or replay asked for, no notice showing, no link or share kept.
     static void resetSession() {
-        quitRequested_ = replayRequested_ = false;
+        quitRequested_ = replayRequested_ = shareRequested_ = false;
         notice_.clear();
         lastUrl.clear();
         lastShare.clear();
@@ -109,6 +109,15 @@ public:
     static void replayLastFlight() { replayRequested_ = lastFlightKept(); }
     static bool replayRequested() { return replayRequested_; }
     static void clearReplayRequest() { replayRequested_ = false; }
+    /// SHARE: the wish to share the flight just flown, or the one watched, which the app
+    /// carries out between frames (the window writes a file, the browser offers a
+    /// download and a link). Headless nobody takes it: a log line says so.
+    static void shareFlight();
+    static bool takeShareRequest() {
+        const bool asked = shareRequested_;
+        shareRequested_ = false;
+        return asked;
+    }
 
     /// Hooks the window build installs (headless: none, only log lines).
     static inline std::function<void(std::string_view)> clipboardHook;
@@ -129,6 +138,7 @@ private:
     static inline PlatformKind kind_ = PlatformKind::Desktop;
     static inline bool quitRequested_ = false;
     static inline bool replayRequested_ = false;
+    static inline bool shareRequested_ = false;
     static inline std::string notice_;
     static inline uint64_t noticeSerial_ = 0;
 };

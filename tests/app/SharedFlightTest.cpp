@@ -337,3 +337,106 @@ TEST(SharedFlight, BadLinksAreRefusedWithTheirReason) {
     EXPECT_TRUE(app::unpackFlight(file).ok());
     EXPECT_EQ(app::flightLink(file), "");
 }
+
+TEST(SharedFlight, AFlightSharedMidwayPlaysFromItsFileToThatMomentAndTheStoreIsLeftAlone) {
+    std::string tmpl = (fs::temp_directory_path() / "vantorel-share-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    const fs::path db = dir / "progress.db";
+    // A player's store, with something in it.
+    ASSERT_EQ(apptest::runProgram(
+                  {"--headless", "--prefs", db.string(), "--script",
+                   (std::ofstream(dir / "setup.vtest") << "pref set Cash 777\nscene Menu\nframes 3\n",
+                    (dir / "setup.vtest").string())},
+                  60)
+                  .code,
+              0);
+    const std::string store = readAll(db);
+    ASSERT_FALSE(store.empty());
+
+    // SHARE while the flight goes on: the flight as it stands, ending on the state it is in.
+    app::Options o;
+    o.prefs = ":memory:";
+    o.ads = "fill=0";
+    std::string shared, digestThen;
+    {
+        app::LiveSession live(o, nullptr, "", true);
+        ASSERT_TRUE(live.start());
+        auto steps = [&](int n) {
+            for (int i = 0; i < n; ++i)
+                live.step([&] {
+                    const engine::Vec2 at{300.0f + float(i % 50), 200.0f};
+                    engine::DeviceInput::pointer(
+                        1, i == 0 ? engine::TouchPhase::Began : engine::TouchPhase::Moved, at);
+                    engine::DeviceInput::frame(app::ScenarioRunner::kFrameTime);
+                    return true;
+                });
+        };
+        steps(200);
+        std::ostringstream log;
+        app::ScenarioRunner menu(live.game(), log);
+        std::istringstream in("tap play\nwait 0.2\ntap select_to_level\ntap start\n");
+        ASSERT_TRUE(menu.load(in, "menu"));
+        ASSERT_EQ(menu.run(), 0) << log.str();
+        for (int i = 0; i < 600 && !live.flying(); ++i) steps(1);
+        ASSERT_TRUE(live.flying());
+        steps(500);
+        shared = live.shareableFlight();
+        digestThen = app::stateDigest(live.game());
+        steps(100); // the flight goes on, and is kept whole at its end
+        live.finish();
+        EXPECT_NE(live.keptFlight(), shared);
+        EXPECT_EQ(live.keptFlight().substr(0, 200), shared.substr(0, 200));
+    }
+    ASSERT_NE(shared.find("\ndigest \"" + digestThen + "\"\n"), std::string::npos);
+
+    // Two shares in the same second: two files, neither over the other.
+    const std::string packed = app::packFlight(shared);
+    std::string error;
+    const std::time_t when = 1799031339;
+    const std::string first = app::writeFlightFile(dir.string(), packed, when, error);
+    const std::string second = app::writeFlightFile(dir.string(), packed, when, error);
+    ASSERT_FALSE(first.empty()) << error;
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_EQ(fs::path(first).filename().string(), app::flightFileName(when));
+    EXPECT_EQ(fs::path(second).filename().string(),
+              app::flightFileName(when).substr(0, app::flightFileName(when).size() - 8) + "-2.vflight");
+    EXPECT_EQ(readAll(first), packed);
+
+    // The program plays it to that moment, on saved values of its own.
+    const apptest::Result played =
+        apptest::runProgram({"--headless", "--script", first, "--prefs", db.string()}, 120);
+    EXPECT_EQ(played.code, 0) << played.out;
+    EXPECT_NE(played.out.find("digest " + digestThen), std::string::npos) << played.out;
+    EXPECT_EQ(readAll(db), store) << "the player's store is untouched";
+
+    // Bad files: each refused with its reason (exit status 2), the store untouched.
+    std::string changed = packed;
+    changed[packed.size() / 2] ^= 0x04;
+    std::string newer = packed;
+    newer[4] = char(app::kSharedFlightFormat + 1);
+    struct Bad {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    const std::vector<Bad> bad = {
+        {"cut.vflight", packed.substr(0, packed.size() - 10), "cut short"},
+        {"changed.vflight", changed, "damaged"},
+        {"newer.vflight", newer, "newer version of the game"},
+        {"picture.vflight", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, 'x'),
+         "not a Vantorel flight"},
+        {"huge.vflight", "VFLT" + std::string(10'000'000, 'x'), "too large"},
+        {"empty.vflight", "", "empty"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        std::ofstream(dir / b.name, std::ios::binary) << b.bytes;
+        const apptest::Result r = apptest::runProgram(
+            {"--headless", "--script", (dir / b.name).string(), "--prefs", db.string()}, 60);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_NE(r.out.find(b.says), std::string::npos) << r.out;
+        EXPECT_EQ(readAll(db), store);
+    }
+    fs::remove_all(dir);
+}

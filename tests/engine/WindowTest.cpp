@@ -5,13 +5,16 @@
 #include "engine/render/gl/Window.h"
 #include "app/App.h"
 #include "app/LastFlight.h"
+#include "app/Replay.h"
 #include "app/Runner.h"
+#include "app/SharedFlight.h"
 #include "app/WindowLoop.h"
 #include "engine/audio/openal/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/render/gl/GlMath.h"
 #include "engine/render/gl/GlReads.h"
@@ -1991,6 +1994,143 @@ TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
     EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
     EXPECT_TRUE(sawGhost);
     EXPECT_TRUE(std::filesystem::exists(dir / "best-time-1.vrec"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSaveAndCopiesItsPath) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel_window_share_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    app::Options o;
+    o.prefs = (dir / "progress.db").string();
+    o.ads = "fill=0";
+    o.width = 640;
+    o.height = 360;
+    o.sizeSet = true;
+    Log::clear();
+
+    std::vector<std::string> copied;
+    int steps = 0, phase = 0, replayFrames = 0, menuSteps = 0;
+    auto clickAt = [](Window& win, Vec2 at) {
+        const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
+        win.postPointer(-1, topLeft, TouchPhase::Began);
+        win.postPointer(-1, topLeft, TouchPhase::Ended);
+    };
+    auto click = [&](Window& win, app::LiveSession& live, const char* name) {
+        GameObject* b = shownNamed(live.game().world(), name);
+        if (!b) return false;
+        clickAt(win, Screen::toPixels(b->get<RectTransform>()->canvasRect().center()));
+        return true;
+    };
+    app::WindowDriver driver;
+    driver.afterStep = [&](Window& win, app::LiveSession& live) {
+        ++steps;
+        if (steps == 1) {
+            // What the window copies, as well as the clipboard.
+            auto copy = Platform::clipboardHook;
+            Platform::clipboardHook = [&copied, copy](std::string_view text) {
+                copied.emplace_back(text);
+                if (copy) copy(text);
+            };
+        }
+        if (steps == 6000) win.postWindowEvent(false); // stuck: give up
+        if (steps % 30 != 0) return;
+        switch (phase) {
+        case 0:
+            if (SceneManager::activeSceneName() != "Menu") return;
+            click(win, live, "AdConsentYes");
+            if (click(win, live, "play")) ++phase;
+            return;
+        case 1:
+            if (click(win, live, "select_to_level")) ++phase;
+            return;
+        case 2:
+            if (click(win, live, "start")) ++phase;
+            return;
+        case 3:
+            if (!live.flying()) return;
+            win.postKey(Key::Shift, true);
+            ++phase;
+            return;
+        case 4: {
+            // The completion is raised from outside the flight; the click on SHARE is the
+            // player's.
+            win.postKey(Key::Shift, false);
+            std::ostringstream out;
+            app::ScenarioRunner r(live.game(), out);
+            std::istringstream in("set Game_Manager.isComplete true\n");
+            if (r.load(in, "complete")) r.run();
+            ++phase;
+            return;
+        }
+        case 5:
+            if (click(win, live, "onShareClick")) ++phase;
+            return;
+        case 6:
+            if (click(win, live, "onMenuClick")) ++phase;
+            return;
+        case 7:
+            // Back at the menu (it opens on the level selection): to the main panel, then
+            // REPLAY LAST FLIGHT.
+            if (live.flying() || SceneManager::activeSceneName() != "Menu" || ++menuSteps < 3) return;
+            if (click(win, live, "ReplayLastFlight"))
+                phase = 10;
+            else if (!click(win, live, "levelToMenu"))
+                click(win, live, "storeToMenu");
+            return;
+        case 11:
+            win.postWindowEvent(false);
+            return;
+        default:
+            return;
+        }
+    };
+    driver.afterReplayFrame = [&](Window& win, app::Game&) {
+        ++replayFrames;
+        if (replayFrames == 20) {
+            // SHARE, the sixth of the viewer's seven buttons.
+            const auto row = app::ReplayViewer::buttonRow(win.width(), win.height(), 7);
+            win.postPointer(-1, {row[5].x + row[5].w / 2, row[5].y + row[5].h / 2}, TouchPhase::Began);
+            win.postPointer(-1, {row[5].x + row[5].w / 2, row[5].y + row[5].h / 2}, TouchPhase::Ended);
+        }
+        if (replayFrames == 40) {
+            win.postKey(Key::Escape, true);
+            phase = 11;
+        }
+    };
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
+    Platform::clipboardHook = nullptr;
+    ASSERT_EQ(phase, 11) << "the player got as far as step " << phase;
+
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".vflight") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u) << "one from the complete dialogue, one from the viewer";
+    ASSERT_EQ(copied.size(), 2u);
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.string());
+        EXPECT_EQ(f.filename().string().rfind("flight-", 0), 0u);
+        EXPECT_NE(
+            std::find(copied.begin(), copied.end(), std::filesystem::absolute(f).lexically_normal().string()),
+            copied.end())
+            << "its path is on the clipboard";
+        EXPECT_TRUE(app::readFlightFile(f.string()).ok());
+    }
+    // The viewer shares the flight it plays: the kept one, whole.
+    std::ifstream kept(dir / "last-flight.vrec");
+    std::stringstream keptText;
+    keptText << kept.rdbuf();
+    const app::OpenedFlight fromViewer = app::readFlightFile(copied[1]);
+    EXPECT_EQ(fromViewer.text, keptText.str());
+    // The one from the dialogue ends where SHARE was used, before the MENU click.
+    const app::OpenedFlight fromDialogue = app::readFlightFile(copied[0]);
+    EXPECT_LT(fromDialogue.text.size(), keptText.str().size());
+    EXPECT_TRUE(Log::contains("Shared the flight as "));
     std::filesystem::remove_all(dir);
 }
 

@@ -464,7 +464,7 @@ bool Window::processEvents() {
             if (m.ignoreInput && e.type == SDL_KEYDOWN && !e.key.repeat) {
                 const SDL_Keycode c = e.key.keysym.sym;
                 if (c == SDLK_1 || c == SDLK_2 || c == SDLK_4 || c == SDLK_p || c == SDLK_SPACE ||
-                    c == SDLK_PERIOD || c == SDLK_n || c == SDLK_ESCAPE)
+                    c == SDLK_PERIOD || c == SDLK_n || c == SDLK_s || c == SDLK_ESCAPE)
                     m.viewerKeys.push_back(static_cast<char>(c));
             }
             Key k;
