@@ -134,7 +134,7 @@ int runWindowLoop(const Options& o, const WindowDriver* driver) {
             if (open && driver && driver->afterStep) driver->afterStep(*window, live);
             if (open && engine::Platform::takeShareRequest()) {
                 window->setOverlay({noticeLine(window->width(), window->height(),
-                                               shareFlightFile(live.shareableFlight(), o))});
+                                               shareFlightFile(live.shareableFlight(), o, *window))});
                 noticeSteps = 5 * 60;
             }
             if (noticeSteps > 0 && --noticeSteps == 0) window->setOverlay({});

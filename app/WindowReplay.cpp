@@ -26,7 +26,7 @@ engine::gl::OverlayButton noticeLine(int width, int height, const std::string& t
     return b;
 }
 
-std::string shareFlightFile(const std::string& flight, const Options& o) {
+std::string shareFlightFile(const std::string& flight, const Options& o, engine::gl::Window& window) {
     if (flight.empty()) return "This flight was too long to keep, so it cannot be shared";
     const std::string packed = packFlight(flight);
     if (packed.empty()) return "This flight is too large to share";
@@ -39,9 +39,11 @@ std::string shareFlightFile(const std::string& flight, const Options& o) {
         return "The flight could not be saved to share it";
     }
     const std::string full = fs::absolute(path).lexically_normal().string();
-    if (engine::Platform::clipboardHook) engine::Platform::clipboardHook(full);
+    const bool copied = window.copyToClipboard(full);
     engine::Log::info("Shared the flight as " + full + " (" + std::to_string(packed.size()) + " bytes)");
-    return "Saved as " + fs::path(full).filename().string() + ": its path is on the clipboard";
+    const std::string name = fs::path(full).filename().string();
+    return copied ? "Saved as " + name + ": its path is on the clipboard"
+                  : "Saved as " + name + " beside the saved progress";
 }
 
 /// The kept flight, from the menu, in a game of its own; the player's game is left before
@@ -67,7 +69,7 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
             engine::Platform::showNotice("The last flight cannot be replayed");
         } else {
             ReplayInWindow viewer{window, game, runner, true, nullptr};
-            viewer.onShare = [&] { return shareFlightFile(text, o); };
+            viewer.onShare = [&] { return shareFlightFile(text, o, window); };
             viewer.attach();
             if (driver && driver->afterReplayFrame) {
                 auto viewed = runner.afterFrame;

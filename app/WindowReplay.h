@@ -145,8 +145,9 @@ private:
 
 /// SHARE in the window: `flight` packed into a new file beside the save (in the working
 /// folder for a store kept in memory), its path copied to the clipboard. Returns the line
-/// that tells the player so, or why nothing was written.
-std::string shareFlightFile(const std::string& flight, const Options& o);
+/// that tells the player so, or why nothing was written. Nothing of the game is touched
+/// (no notice of its own), so a flight shared midway still replays alike.
+std::string shareFlightFile(const std::string& flight, const Options& o, engine::gl::Window& window);
 
 /// The kept flight, from the menu, in a game of its own; the player's game is left before
 /// and started again at the menu after. False: the window was closed meanwhile.

@@ -2015,6 +2015,7 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
 
     std::vector<std::string> copied;
     int steps = 0, phase = 0, replayFrames = 0, menuSteps = 0;
+    std::string noticeInGame = "unread";
     auto clickAt = [](Window& win, Vec2 at) {
         const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
         win.postPointer(-1, topLeft, TouchPhase::Began);
@@ -2029,14 +2030,6 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
     app::WindowDriver driver;
     driver.afterStep = [&](Window& win, app::LiveSession& live) {
         ++steps;
-        if (steps == 1) {
-            // What the window copies, as well as the clipboard.
-            auto copy = Platform::clipboardHook;
-            Platform::clipboardHook = [&copied, copy](std::string_view text) {
-                copied.emplace_back(text);
-                if (copy) copy(text);
-            };
-        }
         if (steps == 6000) win.postWindowEvent(false); // stuck: give up
         if (steps % 30 != 0) return;
         switch (phase) {
@@ -2071,6 +2064,10 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
             if (click(win, live, "onShareClick")) ++phase;
             return;
         case 6:
+            if (copied.empty()) {
+                copied.push_back(win.clipboardText());
+                noticeInGame = Platform::notice();
+            }
             if (click(win, live, "onMenuClick")) ++phase;
             return;
         case 7:
@@ -2097,13 +2094,13 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
             win.postPointer(-1, {row[5].x + row[5].w / 2, row[5].y + row[5].h / 2}, TouchPhase::Began);
             win.postPointer(-1, {row[5].x + row[5].w / 2, row[5].y + row[5].h / 2}, TouchPhase::Ended);
         }
+        if (replayFrames == 30) copied.push_back(win.clipboardText());
         if (replayFrames == 40) {
             win.postKey(Key::Escape, true);
             phase = 11;
         }
     };
     EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
-    Platform::clipboardHook = nullptr;
     ASSERT_EQ(phase, 11) << "the player got as far as step " << phase;
 
     std::vector<std::filesystem::path> files;
@@ -2131,6 +2128,7 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
     const app::OpenedFlight fromDialogue = app::readFlightFile(copied[0]);
     EXPECT_LT(fromDialogue.text.size(), keptText.str().size());
     EXPECT_TRUE(Log::contains("Shared the flight as "));
+    EXPECT_EQ(noticeInGame, "") << "no notice in the game: it would be part of the flight";
     std::filesystem::remove_all(dir);
 }
 

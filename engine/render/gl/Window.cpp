@@ -639,6 +639,13 @@ bool Window::copyToClipboard(const std::string& text) {
     return false;
 }
 
+std::string Window::clipboardText() const {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 int Window::gamepads() const {
     return static_cast<int>(impl_->pads.size());
 }

@@ -103,6 +103,8 @@ public:
     bool openUrl(const std::string& url);
     /// Put `text` on the clipboard; false, with a log line, when it cannot.
     bool copyToClipboard(const std::string& text);
+    /// What the clipboard holds ("" when nothing, or it cannot be read).
+    std::string clipboardText() const;
 
     /// While the game's input is ignored (a replay plays), the keys pressed ('1', '2', '4',
     /// 'p', ' ', '.', 'n', and Escape as '\x1b') and the left clicks (pixels from the top left)
