@@ -1963,10 +1963,10 @@ TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
         {after(20), click("start")},
         {flying, nothing},
         {after(1), key(Key::Shift, true)},
-        {after(50), key(Key::Shift, false)},
+        {after(40), key(Key::Shift, false)},
         {after(20), key(Key::Left, true)},
-        {after(15), key(Key::Left, false)},
-        {after(120),
+        {after(30), key(Key::Left, false)},
+        {after(150),
          [&](Window&, app::LiveSession& live) {
              GameObject* g = live.game().world().findAny("Ghost");
              ASSERT_TRUE(g) << "the second flight has the first one's ghost";
