@@ -313,7 +313,11 @@ void HeliController::boundry_timer() {
         count_down = 0;
         failDelay = true;
         invoke(&HeliController::falseFailDelay, kFailDelay);
-        game::session.isFailed = true;
+        // The altitude countdown runs only while above the limit; the off-route volumes'
+        // countdown fails at any height.
+        const float height = aircraft_obj ? aircraft_obj->transform().position().y : 0;
+        game::session.fail(height > static_cast<float>(alitude_limit_val) ? game::Cause::TooHigh
+                                                                          : game::Cause::OffRoute);
     }
 }
 
@@ -325,7 +329,7 @@ void HeliController::exceedLimit() {
             text->setEnabled(true);
             text->text = "Mission Failed ";
         }
-        game::session.isFailed = true;
+        game::session.fail(game::Cause::OffRoute);
         failDelay = true;
         invoke(&HeliController::falseFailDelay, kFailDelay);
         return;

@@ -83,7 +83,7 @@ void plane_activator::clockStep() {
         // in slow motion or with the boost's purchase dialogue holding time.
         if (!game::session.isComplete && !game::session.isFailed && !game::session.isPause &&
             Time::timeScale >= 1)
-            game::session.isFailed = true;
+            game::session.fail(game::Cause::OutOfTime);
         return;
     }
     // Real time: the clock keeps its pace in slow motion and at double speed.

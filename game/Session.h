@@ -27,6 +27,9 @@ class SmoothMouseLook;
 
 namespace game {
 
+/// Why a mission failed; the failed dialogue names it (FailureReason).
+enum class Cause : int32_t { None = 0, Ground, Water, OffRoute, TooHigh, OutOfTime, RivalWon };
+
 struct Session {
     // ---- the mission flags (Game_Manager's class-level fields) ----
     bool isPause = false;
@@ -42,6 +45,17 @@ struct Session {
     int32_t sprite_obj_count = 0;
     /// The player left by the menu, next or continue button.
     bool isLevel_Continue = false;
+    /// Why the failure in hand happened: the first rule that failed the flight. None while
+    /// flying; a revive taken and a new mission clear it.
+    Cause cause = Cause::None;
+
+    /// A failure rule fails the flight: the flag goes up, and the cause is kept unless the
+    /// failure in hand already has one (a revive offer that runs out fails the mission for
+    /// the reason that raised the offer).
+    void fail(Cause why) {
+        isFailed = true;
+        if (cause == Cause::None) cause = why;
+    }
 
     // ---- the chosen aircraft (Store_Manager::plane_number) ----
     /// Roster slot 0..6 picked in the store; the mission shows that model.

@@ -1,25 +1,23 @@
-// Why the mission failed, in one line on the failed dialogue. Each failure rule leaves a
-// mark behind it (a crash, a spent route countdown, a clock below zero, the rival past the
-// finish), so this reads those marks at the first sign of a failure (the flag, the revive
-// offer or the failed dialogue) and keeps that cause until the flight resumes: a revive
-// offer that runs out fails the mission for the reason that raised the offer.
+// Why the mission failed, in one line on the failed dialogue. Each failure rule records its
+// cause in the mission session as it fails the flight (game::Session::fail); this shows
+// that cause at the first sign of a failure (the flag, the revive offer or the failed
+// dialogue) and keeps it until the flight resumes: a revive offer that runs out fails the
+// mission for the reason that raised the offer.
 #pragma once
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/ui/Ui.h"
+#include "game/Session.h"
 
 #include <cstdint>
-
-namespace engine {
-class WaypointMover;
-}
 
 class FailureReason : public engine::Behaviour {
     ENGINE_COMPONENT(FailureReason)
 public:
-    enum Cause : int32_t { None = 0, Ground, Water, OffRoute, TooHigh, OutOfTime, RivalWon };
+    using Cause = game::Cause;
+    static constexpr int32_t None = static_cast<int32_t>(Cause::None);
 
     // ---- fields, in declaration order ----
     /// The line on the failed dialogue that names the cause.
@@ -35,8 +33,4 @@ public:
     void lateUpdate() override;
 
     void fields(engine::Fields& f) override;
-
-private:
-    int32_t readCause();
-    engine::Handle<engine::WaypointMover> rival_;
 };

@@ -88,6 +88,7 @@ void Game_Manager::start() {
     Time::timeScale = 1;
     isPause = false;
     isFailed = false;
+    game::session.cause = game::Cause::None;
     isFailedOnce = true;
     isComplete = false;
     isCompleteOnce = true;
@@ -400,7 +401,7 @@ void Game_Manager::handleFailure() {
 void Game_Manager::lateUpdate() {
     if (SceneManager::activeSceneName() != "Level5") return;
     if (!rival_) rival_ = engine::world().findObjectOfType<engine::WaypointMover>(true);
-    if (rival_ && rival_->currentWaypoint() > kRivalLastWaypoint) isFailed = true;
+    if (rival_ && rival_->currentWaypoint() > kRivalLastWaypoint) game::session.fail(game::Cause::RivalWon);
 }
 
 // ---- scheduled follow-ups -----------------------------------------------------------------

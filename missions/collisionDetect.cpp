@@ -8,6 +8,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/prefs/Prefs.h"
 #include "game/SavedKeys.h"
+#include "game/Session.h"
 #include "missions/Game_Manager.h"
 #include "missions/level5handler.h"
 
@@ -104,6 +105,7 @@ void collisionDetect::gravityOn() {
 
 void collisionDetect::crashedOnLand() {
     planeCrash = true;
+    game::session.fail(game::Cause::Ground);
     set_failed_true();
     Prefs::setInt(keys::Failed, 1);
     isWaterDetected = false;
@@ -130,7 +132,7 @@ void collisionDetect::planeCrashFtn() {
 void collisionDetect::waterCrash() {
     if (!planeCrash) engine::Haptics::pulse(engine::Haptics::Pulse::Crash);
     planeCrash = true;
-    Game_Manager::isFailed = true;
+    game::session.fail(game::Cause::Water);
     Prefs::setInt(keys::Failed, 1);
     getColliders();
     isWaterDetected = true;

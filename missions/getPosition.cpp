@@ -9,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scenes/Scenes.h"
 #include "game/SavedKeys.h"
+#include "game/Session.h"
 #include "missions/Game_Manager.h"
 #include "missions/collisionDetect.h"
 #include "missions/level5handler.h"
@@ -178,6 +179,8 @@ void getPosition::videoWatched() {
     HeliController::count_down = 10;
 
     Game_Manager::isFailed = false;
+    // Flying again: the next failure has its own cause.
+    game::session.cause = game::Cause::None;
     if (engine::GameObject* dlg = reviveDialogue()) dlg->setActive(false);
     setCounterFill(1);
 
