@@ -172,6 +172,8 @@ void BM_FlightSceneFrame(benchmark::State& state) {
     }
     state.counters["triangles"] = window->lastTriangles();
     state.counters["draw_calls"] = window->lastDrawCalls();
+    // What the UI's triangles cover, overlaps counted as often as filled.
+    state.counters["ui_fill_px"] = window->lastUiFill();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.SetLabel(window->glDescription());
@@ -327,6 +329,7 @@ void level1Frame(benchmark::State& state, int width, int height, bool sceneMeshe
     state.counters["cpu_ratio_to_empty"] = emptyCpuMs > 0 ? frameCpuMs / emptyCpuMs : 0;
     state.counters["triangles"] = window->lastTriangles();
     state.counters["draw_calls"] = window->lastDrawCalls();
+    state.counters["ui_fill_px"] = window->lastUiFill();
     state.counters["allocs/frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames ? frames : 1);
     state.counters["peak_rss_MiB"] = peakResidentMiB();

@@ -521,6 +521,12 @@ void Window::setDrawnParts(bool sceneMeshes, bool ui) {
 void Window::setDetailLevels(bool on) {
     impl_->renderer->setDetailLevels(on);
 }
+void Window::setShadowRims(bool on) {
+    if (impl_->ui) impl_->ui->setShadowRims(on);
+}
+double Window::lastUiFill() const {
+    return impl_->ui ? impl_->ui->lastFill() : 0;
+}
 const std::string& Window::glDescription() const {
     return impl_->description;
 }

@@ -753,6 +753,53 @@ TEST_F(WindowFrame, ACameraWhollyCoveredByALaterSkyCameraIsLeftOut) {
     }
 }
 
+// On a software rasteriser a drop shadow is filled only round the dial or panel it falls
+// from, which takes the shadow's darkening into its own opacity: the fill work drops by the
+// shadows' area under the shapes, and the frame looks as with the shadows filled whole (at
+// most a few pixels of an edge apart; elsewhere within rounding).
+TEST_F(WindowFrame, DropShadowsFillOnlyWhereTheyShowAndLookTheSame) {
+    if (window->glDescription().find("llvmpipe") == std::string::npos)
+        GTEST_SKIP() << "smoothed fill draws shadows whole: " << window->glDescription();
+    World w;
+    buildScene(w);
+    auto add = [&](const char* name, Vec2 anchor, Vec2 size, Vec2 at, Color c, const char* sprite) {
+        GameObject& o = w.create(name, canvasObj);
+        o.add<RectTransform>(anchor, size, anchor).setLocalPosition(at);
+        if (sprite) o.add<Image>(c, sprite);
+        return &o;
+    };
+    const Color dark{0.1f, 0.12f, 0.16f, 0.86f};
+    add("dial", {0.5f, 0}, {180, 180}, {-100, 20}, dark, "circle");
+    add("small dial", {0, 1}, {84, 84}, {300, -30}, dark, "circle");
+    add("boost", {1, 0}, {112, 112}, {-300, 60}, Color{0.2f, 0.3f, 0.5f, 0.92f}, "circle");
+    add("opaque dial", {0.5f, 1}, {124, 124}, {200, -60}, Color{0.9f, 0.9f, 0.95f, 1}, "circle");
+    add("banner", {0.5f, 1}, {740, 64}, {0, -140}, Color{0.1f, 0.2f, 0.4f, 0.86f}, "rounded");
+    add("bar", {0, 1}, {250, 36}, {30, -30}, dark, "rounded");
+    add("button", {0.5f, 0.5f}, {200, 70}, {0, -40}, {}, nullptr)->add<Button>();
+
+    window->setShadowRims(false);
+    const Pixels whole = shoot(w, "whole.png");
+    const double wholeFill = window->lastUiFill();
+    window->setShadowRims(true);
+    const Pixels rims = shoot(w, "rims.png");
+    const double rimFill = window->lastUiFill();
+
+    EXPECT_LT(rimFill, wholeFill * 0.8) << "the shadows under the shapes are a fifth of the fill at least";
+    EXPECT_GT(rimFill, wholeFill * 0.5) << "the shapes and the rest of the screen are still drawn";
+    size_t apart = 0, farApart = 0;
+    for (size_t i = 0; i < whole.rgba.size(); i += 4) {
+        int worst = 0;
+        for (int k = 0; k < 3; ++k)
+            worst = std::max(worst, std::abs(int(whole.rgba[i + k]) - int(rims.rgba[i + k])));
+        apart += worst > 3;
+        farApart += worst > 40;
+    }
+    const size_t pixels = whole.rgba.size() / 4;
+    EXPECT_LT(double(apart) / double(pixels), 1e-4) << apart << " pixels more than 3 levels apart";
+    EXPECT_EQ(farApart, 0u);
+    EXPECT_LT(changed(whole, rims, {0, 0, float(whole.width), float(whole.height)}), 0.2);
+}
+
 // A wrapped text never breaks a word across two lines: a word wider than its box shrinks
 // the whole text until it fits (the store's aircraft cards shrink to half their size out of
 // focus, and long names broke there), and text that fits keeps its size.

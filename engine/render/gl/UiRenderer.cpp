@@ -96,6 +96,87 @@ ImVec2 edgePoint(const Rect& r, float a, bool ellipse) {
     return ImVec2(cx + dx * t, cy + dy * t);
 }
 
+/// The band between the convex polygon `in` (its `n` points in either turn) and the same
+/// polygon pushed out by `grow` along each side and then moved by `shift`: what shows of a
+/// drop shadow round a shape drawn over it. Nothing of it lies inside the polygon, and its
+/// inner edges are the polygon's own, so the two meet without a gap or an overlap.
+void fillRim(ImDrawList* dl, const ImVec2* in, int n, float grow, ImVec2 shift, ImU32 col) {
+    constexpr int kMax = 160;
+    ImVec2 v[kMax];
+    int m = 0;
+    for (int i = 0; i < n && m < kMax; ++i) {
+        const ImVec2 p = in[i];
+        if (m > 0 && std::fabs(p.x - v[m - 1].x) + std::fabs(p.y - v[m - 1].y) < 1e-3f) continue;
+        v[m++] = p;
+    }
+    while (m > 1 && std::fabs(v[0].x - v[m - 1].x) + std::fabs(v[0].y - v[m - 1].y) < 1e-3f) --m;
+    if (m < 3) return;
+    float twiceArea = 0;
+    for (int i = 0; i < m; ++i) {
+        const ImVec2 a = v[i], b = v[(i + 1) % m];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    const float turn = twiceArea > 0 ? 1.0f : -1.0f;
+    auto outward = [&](int i) { // of the side from v[i] to the next point
+        const ImVec2 a = v[i], b = v[(i + 1) % m];
+        const float dx = b.x - a.x, dy = b.y - a.y, l = std::sqrt(dx * dx + dy * dy);
+        return ImVec2(turn * dy / l, -turn * dx / l);
+    };
+    dl->PrimReserve(m * 6, m * 2);
+    const ImVec2 uv = dl->_Data->TexUvWhitePixel;
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    ImVec2 before = outward(m - 1);
+    for (int i = 0; i < m; ++i) {
+        const ImVec2 after = outward(i);
+        // The corner of the two sides pushed out by `grow`.
+        const float d = 1 + before.x * after.x + before.y * after.y;
+        const ImVec2 miter = d > 1e-3f ? ImVec2((before.x + after.x) / d, (before.y + after.y) / d) : after;
+        ImVec2 w(v[i].x + miter.x * grow + shift.x, v[i].y + miter.y * grow + shift.y);
+        // Where the shift carries the shadow's edge inside the shape, nothing shows.
+        if ((w.x - v[i].x) * miter.x + (w.y - v[i].y) * miter.y < 0) w = v[i];
+        dl->PrimWriteVtx(v[i], uv, col);
+        dl->PrimWriteVtx(w, uv, col);
+        before = after;
+    }
+    for (int i = 0; i < m; ++i) {
+        const auto vi = static_cast<ImDrawIdx>(base + 2 * i), wi = static_cast<ImDrawIdx>(vi + 1);
+        const auto vj = static_cast<ImDrawIdx>(base + 2 * ((i + 1) % m)), wj = static_cast<ImDrawIdx>(vj + 1);
+        dl->PrimWriteIdx(vi);
+        dl->PrimWriteIdx(vj);
+        dl->PrimWriteIdx(wj);
+        dl->PrimWriteIdx(vi);
+        dl->PrimWriteIdx(wj);
+        dl->PrimWriteIdx(wi);
+    }
+}
+
+/// A shape of opacity `alpha` (0-255) over `layers` layers of shadow of opacity `shadow`
+/// each blends to alpha * colour + (1 - alpha) * (1 - shadow)^layers * background; the shape
+/// alone, more opaque and with its colour scaled down, blends to the same. Gives that opacity,
+/// and the factor for the colour.
+int opacityOverShadow(int alpha, int shadow, int layers, float& colourScale) {
+    const float a = static_cast<float>(alpha) / 255.0f;
+    const float through =
+        (1 - a) * std::pow(1 - static_cast<float>(shadow) / 255.0f, static_cast<float>(layers));
+    const int out = std::clamp(static_cast<int>(std::lround(255.0f * (1 - through))), alpha, 255);
+    colourScale = out > 0 ? static_cast<float>(alpha) / static_cast<float>(out) : 1.0f;
+    return out;
+}
+
+/// Scales the colour (not the opacity) of the vertices from `start` on by `k`, and gives them
+/// the opacity `alpha`.
+void recolourVerts(ImDrawList* dl, int start, float k, int alpha) {
+    for (int i = start; i < dl->VtxBuffer.Size; ++i) {
+        ImU32& c = dl->VtxBuffer[i].col;
+        auto ch = [&](int shift) {
+            const float v = static_cast<float>((c >> shift) & 0xFF) * k;
+            return static_cast<ImU32>(std::clamp(static_cast<int>(std::lround(v)), 0, 255)) << shift;
+        };
+        c = ch(IM_COL32_R_SHIFT) | ch(IM_COL32_G_SHIFT) | ch(IM_COL32_B_SHIFT) |
+            (static_cast<ImU32>(alpha) << IM_COL32_A_SHIFT);
+    }
+}
+
 } // namespace
 
 // ---- fonts -----------------------------------------------------------------------------
@@ -254,6 +335,35 @@ void UiRenderer::setAntiAliasedFill(bool on) {
 
 void UiRenderer::setShadowLayers(int layers) {
     shadowLayers_ = std::clamp(layers, 0, 4);
+}
+
+bool UiRenderer::shadowRims() const {
+    // A smoothed fill fades a shape's edge over the shadow beneath it.
+    return shadowRims_ && dl_ && !(dl_->Flags & ImDrawListFlags_AntiAliasedFill);
+}
+
+double UiRenderer::lastFill() const {
+    if (!context_) return 0;
+    ImGui::SetCurrentContext(context_);
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data || !data->Valid) return 0;
+    double area = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* dl = data->CmdLists[l];
+        for (const ImDrawCmd& cmd : dl->CmdBuffer)
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                const ImVec2* p[3];
+                for (unsigned k = 0; k < 3; ++k)
+                    p[k] = &dl
+                                ->VtxBuffer[static_cast<int>(
+                                    cmd.VtxOffset + dl->IdxBuffer[static_cast<int>(cmd.IdxOffset + i + k)])]
+                                .pos;
+                area += std::fabs(double(p[1]->x - p[0]->x) * double(p[2]->y - p[0]->y) -
+                                  double(p[2]->x - p[0]->x) * double(p[1]->y - p[0]->y)) *
+                        0.5;
+            }
+    }
+    return area;
 }
 
 ImFont* UiRenderer::font(float sizePx, bool bold) const {
@@ -582,25 +692,48 @@ void UiRenderer::fillStarShaped(ImVec2 center, const ImVec2* pts, int n, unsigne
 
 void UiRenderer::panel(const Rect& px, Color color, float rounding, bool shadow) {
     const ImVec2 a(px.x, px.y), b(px.x + px.w, px.y + px.h);
+    const ImU32 col = toU32(color);
+    int layers = 0, shadowAlpha = 0;
+    float reach = 0, drop = 0;
     if (shadow && shadowLayers_ > 0) {
         // Four layers spread 6.4 units soften the edge best; fewer layers of the same reach
         // and the same darkness where they all overlap save fill work on a software rasteriser.
-        const float reach = 6.4f * scale_;
-        const float drop = 3.0f * scale_;
-        const float one = 1.0f - std::pow(1.0f - 18.0f / 255.0f, 4.0f / static_cast<float>(shadowLayers_));
-        const int alpha = static_cast<int>(std::lround(255.0f * one * color.a));
-        for (int i = shadowLayers_; i >= 1; --i) {
-            const float e = reach * static_cast<float>(i) / static_cast<float>(shadowLayers_);
+        layers = shadowLayers_;
+        reach = 6.4f * scale_;
+        drop = 3.0f * scale_;
+        const float one = 1.0f - std::pow(1.0f - 18.0f / 255.0f, 4.0f / static_cast<float>(layers));
+        shadowAlpha = static_cast<int>(std::lround(255.0f * one * color.a));
+    }
+    // A software rasteriser (no smoothed fill) pays for every shadow pixel the panel then
+    // covers: there only the band round the panel is filled, and the panel takes the shadow's
+    // share of the background into its own opacity, which blends to the same pixels.
+    const bool rim = layers > 0 && shadowRims() && rounding >= 1;
+    if (layers > 0 && !rim)
+        for (int i = layers; i >= 1; --i) {
+            const float e = reach * static_cast<float>(i) / static_cast<float>(layers);
             dl_->AddRectFilled(ImVec2(a.x - e, a.y - e + drop), ImVec2(b.x + e, b.y + e + drop),
-                               IM_COL32(0, 0, 0, alpha), rounding + e);
+                               IM_COL32(0, 0, 0, shadowAlpha), rounding + e);
         }
+    if (rim) {
+        dl_->PathRect(a, b, rounding);
+        for (int i = layers; i >= 1; --i)
+            fillRim(dl_, dl_->_Path.Data, dl_->_Path.Size,
+                    reach * static_cast<float>(i) / static_cast<float>(layers), ImVec2(0, drop),
+                    IM_COL32(0, 0, 0, shadowAlpha));
+        dl_->PathClear();
     }
     const int v0 = dl_->VtxBuffer.Size;
-    dl_->AddRectFilled(a, b, toU32(color), rounding);
+    dl_->AddRectFilled(a, b, col, rounding);
     // A soft top-lit gradient reads as a raised, finished surface rather than a flat box.
     ImGui::ShadeVertsLinearColorGradientKeepAlpha(dl_, v0, dl_->VtxBuffer.Size, a, ImVec2(a.x, b.y),
                                                   toU32(withAlpha(shade(color, 1.12f), 1)),
                                                   toU32(withAlpha(shade(color, 0.88f), 1)));
+    if (rim) {
+        float k = 1;
+        const int alpha =
+            opacityOverShadow(static_cast<int>((col >> IM_COL32_A_SHIFT) & 0xFF), shadowAlpha, layers, k);
+        recolourVerts(dl_, v0, k, alpha);
+    }
 }
 
 void UiRenderer::drawDefaultButton(const Rect& px, Color tint) {
@@ -749,15 +882,32 @@ void UiRenderer::drawShape(std::string_view sprite, const Rect& px, Color color,
         const int segs = std::clamp(static_cast<int>(std::max(px.w, px.h) * 0.3f), 16, 64);
         const ImVec2 c(px.x + px.w * 0.5f, px.y + px.h * 0.5f);
         if (sprite == "circle") {
-            if (soft && color.a > 0.5f && std::min(px.w, px.h) > 40 * scale_)
-                dl_->AddCircleFilled(ImVec2(c.x, c.y + 3 * scale_), std::min(px.w, px.h) * 0.5f + 2 * scale_,
-                                     IM_COL32(0, 0, 0, static_cast<int>(40 * color.a)), segs);
+            const bool shadow = soft && color.a > 0.5f && std::min(px.w, px.h) > 40 * scale_;
+            const int shadowAlpha = static_cast<int>(40 * color.a);
+            const float grow = 2 * scale_, drop = 3 * scale_;
+            // As a panel's: without smoothed fill, only the shadow's band round a round disc.
+            const bool rim =
+                shadow && !(dl_->Flags & ImDrawListFlags_AntiAliasedFill) && std::fabs(px.w - px.h) < 1;
+            if (shadow && !rim)
+                dl_->AddCircleFilled(ImVec2(c.x, c.y + drop), std::min(px.w, px.h) * 0.5f + grow,
+                                     IM_COL32(0, 0, 0, shadowAlpha), segs);
             dl_->PathClear();
             for (int i = 0; i < segs; ++i) {
                 const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(segs);
                 dl_->PathLineTo(ImVec2(c.x + std::cos(t) * px.w * 0.5f, c.y + std::sin(t) * px.h * 0.5f));
             }
-            dl_->PathFillConvex(col);
+            if (rim) {
+                fillRim(dl_, dl_->_Path.Data, dl_->_Path.Size, grow, ImVec2(0, drop),
+                        IM_COL32(0, 0, 0, shadowAlpha));
+                const int v0 = dl_->VtxBuffer.Size;
+                dl_->PathFillConvex(col);
+                float k = 1;
+                const int alpha =
+                    opacityOverShadow(static_cast<int>((col >> IM_COL32_A_SHIFT) & 0xFF), shadowAlpha, 1, k);
+                recolourVerts(dl_, v0, k, alpha);
+            } else {
+                dl_->PathFillConvex(col);
+            }
         } else {
             const float thick = std::min(px.w, px.h) * 0.12f;
             dl_->AddCircle(c, std::min(px.w, px.h) * 0.5f - thick * 0.5f, col, segs, thick);

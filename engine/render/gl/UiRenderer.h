@@ -60,6 +60,11 @@ public:
     void setAntiAliasedFill(bool on);
     /// How many layers soften a panel's drop shadow (4 by default, 0 to 4).
     void setShadowLayers(int layers);
+    /// Where the fill is not smoothed (a software rasteriser's), a drop shadow under a panel
+    /// or a disc is filled only where it shows round it, and the shape takes the shadow's
+    /// darkening of what is behind it into its own opacity: the same pixels for less fill.
+    /// On by default; off fills the shadow whole under the shape.
+    void setShadowRims(bool on) { shadowRims_ = on; }
     /// Draw over whatever is in the framebuffer of `width` x `height` pixels.
     void draw(World& world, int width, int height, float realDt);
     /// A whole-screen card with one line of text, in place of the game.
@@ -76,6 +81,8 @@ public:
 
     /// Vertices submitted by the last draw, for measurements.
     int lastVertices() const { return lastVertices_; }
+    /// Pixels the last draw's triangles covered, counted once per triangle (overlaps add up).
+    double lastFill() const;
 
     /// How a text wraps in a box `widthPx` wide (pixels) at `sizePx`: its lines, never a
     /// word broken across two. A word wider than the box shrinks the whole text to fit it;
@@ -130,6 +137,9 @@ private:
     float scale_ = 1; ///< pixels per canvas unit
     int lastVertices_ = 0;
     int shadowLayers_ = 4;
+    bool shadowRims_ = true;
+    /// The drop shadow goes round the shape only (see setShadowRims()).
+    bool shadowRims() const;
     std::string gapScratch_; ///< a text drawn with its gaps as line breaks
 };
 

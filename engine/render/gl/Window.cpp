@@ -821,6 +821,12 @@ void Window::setDrawnParts(bool sceneMeshes, bool ui) {
 void Window::setDetailLevels(bool on) {
     impl_->renderer->setDetailLevels(on);
 }
+void Window::setShadowRims(bool on) {
+    impl_->ui->setShadowRims(on);
+}
+double Window::lastUiFill() const {
+    return impl_->ui->lastFill();
+}
 const std::string& Window::glDescription() const {
     return impl_->description;
 }

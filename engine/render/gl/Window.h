@@ -134,6 +134,12 @@ public:
     /// Off: every shape in full at every distance (no coarser levels, nothing left to the
     /// fog), for comparing frames; on unless changed.
     void setDetailLevels(bool on);
+    /// Off: a drop shadow is filled whole under the shape it falls from, as where the fill is
+    /// smoothed, for comparing frames; on unless changed (see UiRenderer::setShadowRims()).
+    void setShadowRims(bool on);
+    /// Pixels the UI's triangles covered in the last draw, each counted as often as it was
+    /// filled: the fill work of a software rasteriser, for measurements.
+    double lastUiFill() const;
     /// "OpenGL 4.5 (llvmpipe ...)": what the driver reported.
     const std::string& glDescription() const;
 
