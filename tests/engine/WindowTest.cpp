@@ -2010,10 +2010,10 @@ TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
         {after(20), click("start")},
         {flying, nothing},
         {after(1), key(Key::Shift, true)},
-        {after(40), key(Key::Shift, false)},
+        {after(90), key(Key::Shift, false)},
         {after(20), key(Key::Left, true)},
         {after(30), key(Key::Left, false)},
-        {after(150),
+        {after(100),
          [&](Window&, app::LiveSession& live) {
              GameObject* g = live.game().world().findAny("Ghost");
              ASSERT_TRUE(g) << "the second flight has the first one's ghost";
