@@ -69,7 +69,8 @@ constexpr Vec3 kStandCameraOffset{4.5f, 4.5f, -24};
 constexpr float kStandScreenX = -145;
 constexpr float kArrowReach = 210;
 // The main panel's title, under the top bar so that the energy meter clears it at 4:3.
-constexpr float kTitleY = -108; // the arrows' distance from it, clear of the panel at 4:3
+constexpr float kTitleY = -108;  // the arrows' distance from it, clear of the panel at 4:3
+constexpr float kTitleSize = 66; // its text, in a box as tall as its one line
 // The store's panel on the right edge, and the strip that runs from the left edge up to it.
 constexpr float kInfoWidth = 380, kInfoX = -(kInfoWidth * 0.5f + 20);
 constexpr float kStripRightGap = kInfoWidth + 60;
@@ -263,9 +264,9 @@ void buildMain(Scene& s) {
                      .parent = &menu,
                      .anchor = {0, 1},
                      .position = {290, kTitleY},
-                     .size = {520, 80},
+                     .size = {520, kTitleSize},
                      .text = "VANTOREL",
-                     .fontSize = 66,
+                     .fontSize = static_cast<int>(kTitleSize),
                      .color = kit::kAccent,
                      .alignment = engine::TextAnchor::MiddleLeft,
                      .bold = true});
@@ -285,7 +286,9 @@ void buildMain(Scene& s) {
         {"setting", "SETTINGS", &Menu_Manager::setting}, {"share", "SHARE", &Menu_Manager::share},
         {"more", "MORE GAMES", &Menu_Manager::more},
     };
-    float y = 180;
+    // PLAY's top edge clear of the title's line above it; the list ends where it did, with
+    // the replay button under it.
+    float y = 164;
     for (const Entry& e : entries) {
         menuButton(s,
                    {.name = e.name,
@@ -296,7 +299,7 @@ void buildMain(Scene& s) {
                     .label = e.label,
                     .labelSize = e.fn == &Menu_Manager::play ? 40 : 28},
                    e.fn);
-        y -= e.fn == &Menu_Manager::play ? 106 : 96;
+        y -= e.fn == &Menu_Manager::play ? 98 : 94;
     }
     // Under the list, shown once a mission has been flown in the window build.
     auto& lastFlight = s.canvas->add<LastFlightControl>();

@@ -570,6 +570,29 @@ TEST_F(MenuLayout, TheStoresInfoPanelStartsBelowTheBanner) {
     }
 }
 
+// The main panel's title stands clear above PLAY (its box as tall as its one line of
+// text), at a phone's, a window's and a wide phone's shape.
+TEST_F(MenuLayout, ThePlayButtonStandsClearBelowTheTitle) {
+    ScreenGuard guard;
+    for (WindowSize size : {WindowSize{640, 360}, WindowSize{1280, 720}, WindowSize{2340, 1080}}) {
+        engine::Screen::width = size.w;
+        engine::Screen::height = size.h;
+        openMenu();
+        showOnly("menu");
+        engine::GameObject& title = object("title");
+        const engine::Rect t = title.get<engine::RectTransform>()->canvasRect();
+        EXPECT_GE(t.h, static_cast<float>(title.get<engine::Text>()->fontSize))
+            << "the title's line fits its box";
+        EXPECT_LE(t.h, title.get<engine::Text>()->fontSize * 1.12f) << "and the box holds no more";
+        const engine::Rect play = object("play").get<engine::RectTransform>()->canvasRect();
+        EXPECT_GE(t.y - (play.y + play.h), 6)
+            << "PLAY's top edge clears the title at " << size.w << "x" << size.h;
+        // The buttons below keep their gaps, and the last stays on the screen.
+        const engine::Rect more = object("more").get<engine::RectTransform>()->canvasRect();
+        EXPECT_GE(more.y, 80) << size.w << "x" << size.h;
+    }
+}
+
 // The level selection's descriptions keep their texts as they are, and show the weather
 // and the passengers, which they run together with a gap, on lines of their own.
 TEST_F(MenuLayout, ADescriptionShowsEachOfItsItemsOnALine) {
