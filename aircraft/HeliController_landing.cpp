@@ -195,6 +195,9 @@ void HeliController::stopAnim() {
 void HeliController::brake_btn_up() {
     if (!brake_btn_up_check) return;
     brake_btn_up_check = false;
+    // The gear button shares this place and would shrink away under the brake for a second:
+    // its label over the brake's read as neither. It goes at once.
+    show(landingGear, false);
     playClip(anim_Brake_btn.get(), "brake_anim", false);
     show(brakeObj, true);
     brake_btn_down_check = true;
