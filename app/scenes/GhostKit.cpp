@@ -56,10 +56,10 @@ GameObject* addGhost(engine::World& w, const Built& built, int mission) {
         engine::Text& gap = kit::addText(w, {.name = "ghostGap",
                                              .parent = built.gamePlay,
                                              .anchor = {0.5f, 1},
-                                             .position = {240, -40},
-                                             .size = {220, 44},
+                                             .position = {-130, -100},
+                                             .size = {160, 40},
                                              .text = "",
-                                             .fontSize = 30,
+                                             .fontSize = 28,
                                              .color = Color{1, 1, 1, 0.9f},
                                              .bold = true,
                                              .active = false});
