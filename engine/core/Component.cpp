@@ -70,15 +70,4 @@ void Behaviour::stopAllCoroutines() {
     gameObject().world().stopRoutines(*this);
 }
 
-void Time::reset() {
-    deltaTime = unscaledDeltaTime = smoothDeltaTime = 0;
-    timeScale = 1;
-    fixedDeltaTime = 0.02f;
-    time = unscaledTime = 0;
-    frameCount = 0;
-    targetFrameRate = -1;
-    inFixedStep = false;
-    holds = 0;
-}
-
 } // namespace engine

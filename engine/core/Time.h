@@ -5,21 +5,40 @@
 // Headless runs use a fixed real frame time of 1/60 s, so they are exact and repeatable.
 #pragma once
 
+#include "engine/core/ClassState.h"
+
 #include <cstdint>
 
 namespace engine {
 
 struct Time {
-    static inline float deltaTime = 0;          ///< scaled frame time
-    static inline float unscaledDeltaTime = 0;  ///< real frame time
-    static inline float smoothDeltaTime = 0;    ///< scaled, smoothed over recent frames
-    static inline float timeScale = 1;          ///< 1 normal, 0 paused
-    static inline float fixedDeltaTime = 0.02f; ///< physics step, scaled seconds
-    static inline double time = 0;              ///< scaled seconds since start
-    static inline double unscaledTime = 0;      ///< real seconds since start
-    static inline int64_t frameCount = 0;
-    static inline int targetFrameRate = -1; ///< requested frames per second; -1 platform default
-    static inline bool inFixedStep = false;
+    /// The clock's fields with their defaults; a new game starts from fresh ones.
+    struct State {
+        float deltaTime = 0;
+        float unscaledDeltaTime = 0;
+        float smoothDeltaTime = 0;
+        float timeScale = 1;
+        float fixedDeltaTime = 0.02f;
+        double time = 0;
+        double unscaledTime = 0;
+        int64_t frameCount = 0;
+        int targetFrameRate = -1;
+        bool inFixedStep = false;
+        int holds = 0;
+    };
+    static inline ClassState<State> state;
+
+    static inline float& deltaTime = state.deltaTime;                 ///< scaled frame time
+    static inline float& unscaledDeltaTime = state.unscaledDeltaTime; ///< real frame time
+    static inline float& smoothDeltaTime = state.smoothDeltaTime;     ///< scaled, smoothed over recent frames
+    static inline float& timeScale = state.timeScale;                 ///< 1 normal, 0 paused
+    static inline float& fixedDeltaTime = state.fixedDeltaTime;       ///< physics step, scaled seconds
+    static inline double& time = state.time;                          ///< scaled seconds since start
+    static inline double& unscaledTime = state.unscaledTime;          ///< real seconds since start
+    static inline int64_t& frameCount = state.frameCount;
+    /// Requested frames per second; -1 platform default.
+    static inline int& targetFrameRate = state.targetFrameRate;
+    static inline bool& inFixedStep = state.inFixedStep;
 
     /// While held, the game's time stands still whatever timeScale says: deltaTime is 0, so
     /// physics, scheduled calls, scaled waits and everything moved by deltaTime wait, and a
@@ -27,7 +46,7 @@ struct Time {
     /// real-time waits go on. A screen over the game holds it (a full-screen ad, the break
     /// before one); holds nest, and each hold is ended by one release. timeScale keeps the
     /// game's own value, which applies again once the last hold ends.
-    static inline int holds = 0;
+    static inline int& holds = state.holds;
     static bool held() { return holds > 0; }
     static void hold() { ++holds; }
     static void release() {
@@ -35,7 +54,8 @@ struct Time {
     }
 
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
-    static void reset();
+    /// Every field back to its default (a new game does this).
+    static void reset() { state.reset(); }
 };
 
 /// Holds the game's time for as long as it lives (in a waiting routine: until it ends or is

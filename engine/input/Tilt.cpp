@@ -89,11 +89,7 @@ void TiltInput::frame() {
 }
 
 void TiltInput::reset() {
-    enabled_ = hasReading_ = writing_ = false;
-    levelPending_ = true;
-    current_ = level_ = {};
-    mapping_ = {};
-    axes_ = {};
+    state.reset();
 }
 
 } // namespace engine

@@ -9,6 +9,7 @@
 // invert-pitch setting applies as to every source of "Vertical" (TouchInput::setInverted).
 #pragma once
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -74,14 +75,26 @@ public:
 
 private:
     static inline TiltAccess access_ = TiltAccess::None;
-    static inline bool enabled_ = false;
-    static inline bool hasReading_ = false;
-    static inline bool levelPending_ = true;
-    static inline bool writing_ = false;
-    static inline TiltAngles current_{};
-    static inline TiltAngles level_{};
-    static inline TiltMapping mapping_{};
-    static inline Vec2 axes_{};
+    /// What a new game forgets, with its defaults (the access is not among them).
+    struct State {
+        bool enabled_ = false;
+        bool hasReading_ = false;
+        bool levelPending_ = true;
+        bool writing_ = false;
+        TiltAngles current_{};
+        TiltAngles level_{};
+        TiltMapping mapping_{};
+        Vec2 axes_{};
+    };
+    static inline ClassState<State> state;
+    static inline bool& enabled_ = state.enabled_;
+    static inline bool& hasReading_ = state.hasReading_;
+    static inline bool& levelPending_ = state.levelPending_;
+    static inline bool& writing_ = state.writing_;
+    static inline TiltAngles& current_ = state.current_;
+    static inline TiltAngles& level_ = state.level_;
+    static inline TiltMapping& mapping_ = state.mapping_;
+    static inline Vec2& axes_ = state.axes_;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ClassState.h"
 #include "engine/core/Math.h"
 
 #include <cstdint>
@@ -147,8 +148,12 @@ private:
 class WaypointMover : public Behaviour {
     ENGINE_COMPONENT(WaypointMover)
 public:
+    struct State {
+        Handle<WaypointMover> instance;
+    };
+    static inline ClassState<State> state;
     /// The mover that started last (the race reads the rival's progress through it).
-    static inline Handle<WaypointMover> instance;
+    static inline Handle<WaypointMover>& instance = state.instance;
 
     std::vector<Vec3> waypoints; ///< world positions
     float speed = 10;            ///< world units per second (scaled time)
