@@ -2,6 +2,7 @@
 // real program: each is refused with a message and the right exit code before anything
 // converts it (the sanitizer builds report any conversion that slips through).
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,23 +26,14 @@ Result runBinary(const std::vector<std::string>& args) {
     return apptest::runProgram(args, 10);
 }
 
-class BadValues : public ::testing::Test {
+class BadValues : public apptest::InTempFolder {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-bad-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    BadValues() : InTempFolder("vantorel-bad") {}
     Result script(const std::string& text) {
         std::string p = (dir / "s.vtest").string();
         std::ofstream(p) << text;
         return runBinary({"--headless", "--prefs", ":memory:", "--script", p});
     }
-    fs::path dir;
 };
 
 TEST_F(BadValues, ScriptNumbersOutOfRangeAreMalformedLines) {

@@ -9,6 +9,8 @@
 #include "engine/input/Tilt.h"
 #include "engine/platform/Haptics.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,21 +22,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ControlSettingsTest : public ::testing::Test {
+class ControlSettingsTest : public apptest::InTempFolder {
 protected:
+    ControlSettingsTest() : InTempFolder("vantorel-controls") {}
     void SetUp() override {
         engine::Log::setEcho(false);
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-controls-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        InTempFolder::SetUp();
     }
     void TearDown() override {
         engine::TouchInput::resetAll();
         engine::TiltInput::reset();
         engine::TiltInput::setAccess(engine::TiltAccess::None);
         engine::Haptics::hook = nullptr;
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        InTempFolder::TearDown();
     }
 
     /// Plays `script` in a fresh game on the store at `prefs`; returns the exit code and
@@ -73,8 +73,6 @@ protected:
                                            "wait 1\n"
                                            "axis Vertical 1\n"
                                            "wait 2\n";
-
-    fs::path dir;
 };
 
 TEST_F(ControlSettingsTest, ChosenInTheMenuKeptAcrossARestartAndFeltInFlight) {

@@ -6,6 +6,8 @@
 #include "app/Replay.h"
 #include "engine/core/Log.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,16 +24,10 @@ std::string flightText(const std::string& digest) {
            "\nseed 1\nflight \"Level1\"\ninput key down Shift\nframes 30\ndigest \"" + digest + "\"\n";
 }
 
-class FlightStores : public ::testing::TestWithParam<bool> {
+class FlightStores : public apptest::InTempFolder, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-flights-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    FlightStores() : InTempFolder("vantorel-flights") {}
     bool files() const { return GetParam(); }
-    fs::path dir;
 };
 
 TEST_P(FlightStores, KeepReadListAndRemoveByName) {
@@ -130,9 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FlightStores, ::testing::Values(true, false),
 // A file damaged on disk, behind the store's back (a crash, a disk fault), is found at the
 // next start: a fresh store over the same folder does not offer it.
 TEST(FlightStoreFiles, AFileDamagedOnDiskIsNotOfferedByTheNextStart) {
-    std::string tmpl = (fs::temp_directory_path() / "vantorel-flights-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const fs::path dir = apptest::makeTempFolder("vantorel-flights");
+    ASSERT_FALSE(dir.empty());
     {
         app::FlightStore store(dir.string());
         ASSERT_TRUE(store.write("best-landing-2", flightText("0123456789abcdef")));

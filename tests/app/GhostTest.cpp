@@ -15,6 +15,8 @@
 #include "engine/ui/Ui.h"
 #include "missions/Game_Manager.h"
 
+#include "LivePlay.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,27 +131,9 @@ TEST(GhostPoses, TheReadOutSaysAheadWithAMinusAndBehindWithAPlus) {
 
 // ---- flown live ---------------------------------------------------------------------------
 
-int script(app::Game& game, const std::string& text, std::string* out = nullptr) {
-    std::ostringstream o;
-    app::ScenarioRunner r(game, o);
-    std::istringstream in(text);
-    const int rc = r.load(in, "check") ? r.run() : 2;
-    if (out) *out = o.str();
-    return rc;
-}
-
-engine::GameObject* shown(engine::World& w, const char* name) {
-    for (const auto& o : w.objects())
-        if (o && o->name == name && o->activeInHierarchy()) return o.get();
-    return nullptr;
-}
-
-std::string fileText(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using apptest::readAll;
+using apptest::script;
+using apptest::shown;
 
 /// The player's pose after a step, with the mission time then.
 struct Seen {
@@ -157,41 +141,10 @@ struct Seen {
     engine::Vec3 position;
 };
 
-class GhostFlight : public ::testing::Test {
+class GhostFlight : public apptest::LivePlay {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-ghost-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        o.prefs = (dir / "progress.db").string();
-        o.ads = "fill=0";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    GhostFlight() : LivePlay("vantorel-ghost") {}
 
-    void steps(app::LiveSession& live, int n, const std::function<void(int)>& input = {}) {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(live.step([&] {
-                if (input) input(i);
-                engine::DeviceInput::frame(app::ScenarioRunner::kFrameTime);
-                return true;
-            }));
-    }
-    void click(app::LiveSession& live, const char* name) {
-        engine::GameObject* b = shown(live.game().world(), name);
-        ASSERT_TRUE(b) << name;
-        const engine::Vec2 at =
-            engine::Screen::toPixels(b->get<engine::RectTransform>()->canvasRect().center());
-        steps(live, 1, [&](int) {
-            engine::DeviceInput::mouse(at, true);
-            engine::DeviceInput::pointer(0, engine::TouchPhase::Began, at);
-        });
-        steps(live, 2, [&](int i) {
-            if (i == 0) {
-                engine::DeviceInput::pointer(0, engine::TouchPhase::Ended, at);
-                engine::DeviceInput::mouse(at, false);
-            }
-        });
-    }
     static double missionTime(app::LiveSession& live) {
         const Game_Manager* gm = live.game().world().findObjectOfType<Game_Manager>();
         return gm ? gm->missionTime() : -1;
@@ -213,9 +166,6 @@ protected:
         ASSERT_FALSE(live.flying());
         steps(live, 30);
     }
-
-    fs::path dir;
-    app::Options o;
 };
 
 TEST_F(GhostFlight, TheNextFlightOfAMissionFliesTheBestFlightsPosesAndKeepsItsDigest) {
@@ -245,7 +195,7 @@ TEST_F(GhostFlight, TheNextFlightOfAMissionFliesTheBestFlightsPosesAndKeepsItsDi
     ASSERT_EQ(script(live.game(), "set Game_Manager.isComplete true\n", &out), 0) << out;
     steps(live, 2);
     ASSERT_NO_FATAL_FAILURE(leaveMission(live));
-    const std::string best = fileText(bestTime);
+    const std::string best = readAll(bestTime);
     ASSERT_FALSE(best.empty());
 
     // The kept flight holds a pose every tenth of a mission second: the player's pose then.
@@ -324,10 +274,10 @@ TEST_F(GhostFlight, TheNextFlightOfAMissionFliesTheBestFlightsPosesAndKeepsItsDi
     EXPECT_GT(behind, 10) << "near the path the read-out shows";
     // The game closes in the flight: it is kept with the digest of the mission, ghost and all.
     EXPECT_EQ(live.finish(), 0);
-    const std::string second = fileText(keep);
+    const std::string second = readAll(keep);
     ASSERT_NE(second.find("#pose "), std::string::npos);
     const std::string secondDigest = live.keptDigest();
-    EXPECT_EQ(fileText(bestTime), best) << "no completion: the best's flight stays";
+    EXPECT_EQ(readAll(bestTime), best) << "no completion: the best's flight stays";
 
     // That flight replays to its digest with the ghost and without it.
     bool hadGhost = false;

@@ -15,6 +15,7 @@
 #include "engine/ui/DeviceInput.h"
 #include "engine/ui/Ui.h"
 
+#include "LivePlay.h"
 #include "RunProgram.h"
 
 #include <gtest/gtest.h>
@@ -29,64 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Runs commands that read or tap the game between steps (never inside a flight: taps
-/// are not device input).
-int script(app::Game& game, const std::string& text, std::string* out = nullptr) {
-    std::ostringstream o;
-    app::ScenarioRunner r(game, o);
-    std::istringstream in(text);
-    const int rc = r.load(in, "check") ? r.run() : 2;
-    if (out) *out = o.str();
-    return rc;
-}
+using apptest::readAll;
+using apptest::script;
+using apptest::shown;
 
-/// The shown object of that name (several dialogues carry a MENU button).
-engine::GameObject* shown(engine::World& w, const char* name) {
-    for (const auto& o : w.objects())
-        if (o && o->name == name && o->activeInHierarchy()) return o.get();
-    return nullptr;
-}
-
-class LastFlight : public ::testing::Test {
+class LastFlight : public apptest::LivePlay {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-flight-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        o.prefs = (dir / "progress.db").string();
-        o.ads = "fill=0"; // no ads in the way of the clicks
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    /// Steps as the window runs them; `input` feeds the device events of step i.
-    void steps(app::LiveSession& live, int n, const std::function<void(int)>& input = {}) {
-        for (int i = 0; i < n; ++i)
-            ASSERT_TRUE(live.step([&] {
-                if (input) input(i);
-                engine::DeviceInput::frame(app::ScenarioRunner::kFrameTime); // as the window's events do
-                return true;
-            }));
-    }
-    /// A left click on a shown button, as the window gives it: down, then up a step later.
-    void click(app::LiveSession& live, const char* name) {
-        engine::GameObject* b = shown(live.game().world(), name);
-        ASSERT_TRUE(b) << name;
-        const engine::Vec2 at =
-            engine::Screen::toPixels(b->get<engine::RectTransform>()->canvasRect().center());
-        steps(live, 1, [&](int) {
-            engine::DeviceInput::mouse(at, true);
-            engine::DeviceInput::pointer(0, engine::TouchPhase::Began, at);
-        });
-        steps(live, 2, [&](int i) {
-            if (i == 0) {
-                engine::DeviceInput::pointer(0, engine::TouchPhase::Ended, at);
-                engine::DeviceInput::mouse(at, false);
-            }
-        });
-    }
-
-    fs::path dir;
-    app::Options o;
+    LastFlight() : LivePlay("vantorel-flight") {}
 };
 
 TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMenu) {
@@ -208,14 +158,6 @@ std::string repeated(const std::string& line, int times) {
     return out;
 }
 
-/// The text of a file, "" when there is none.
-std::string fileText(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // A flight that sets a best is kept as that best's flight, beside the last flight; a later
 // flight that beats nothing leaves it. (The completion is raised from outside the flight
 // here: the kept text is what is checked, not its replay.)
@@ -252,16 +194,16 @@ TEST_F(LastFlight, TheFlightThatSetABestIsKeptWithIt) {
     };
     ASSERT_NO_FATAL_FAILURE(fly(true));
     EXPECT_GT(engine::Prefs::getInt("best_Time_1"), 0);
-    const std::string first = fileText(keep);
+    const std::string first = readAll(keep);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(fileText(bestTime), first) << "the flight that set the time";
+    EXPECT_EQ(readAll(bestTime), first) << "the flight that set the time";
     EXPECT_FALSE(fs::exists(app::bestFlightPath(keep, "landing", 1))) << "no touchdown, no landing best";
 
     ASSERT_NO_FATAL_FAILURE(fly(false));
-    ASSERT_NE(fileText(keep).find("\nflight \"Level1\"\n"), std::string::npos) << "mission 1 again";
-    const std::string second = fileText(keep);
+    ASSERT_NE(readAll(keep).find("\nflight \"Level1\"\n"), std::string::npos) << "mission 1 again";
+    const std::string second = readAll(keep);
     EXPECT_NE(second, first);
-    EXPECT_EQ(fileText(bestTime), first) << "a flight that beat nothing leaves the best's flight";
+    EXPECT_EQ(readAll(bestTime), first) << "a flight that beat nothing leaves the best's flight";
     EXPECT_EQ(live.finish(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,27 +42,11 @@ std::string digestOf(const std::string& out) {
     return last;
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using apptest::readAll;
 
-class Replay : public ::testing::Test {
+class Replay : public apptest::InTempFolder {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-replay-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
-    fs::path dir;
+    Replay() : InTempFolder("vantorel-replay") {}
 };
 
 std::string scenario(const char* name) {
@@ -136,19 +121,6 @@ TEST_F(Replay, StartingSavedValuesTravelInTheFileAndTheStoreIsLeftAlone) {
     EXPECT_EQ(after.code, 0) << after.out;
 }
 
-/// Runs a shell command line (the game's path in it quoted by the caller); output joined.
-Result runShell(const std::string& cmd) {
-    Result r;
-    FILE* p = popen(("timeout 120 " + cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
-}
-
 TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
     // The player's progress: 35000 cash and mission 5, in the given file and in the default one.
     const fs::path home = dir / "home";
@@ -213,8 +185,8 @@ TEST_F(Replay, AReplayNeverOpensThePlayersStoreHoweverItIsStarted) {
         // unloaded before the leak check can name them: not ours, and not what is tested here.
         const std::string env = "env XDG_DATA_HOME=" + apptest::quoteArg(home.string()) +
                                 (c.window ? " ASAN_OPTIONS=detect_leaks=0" : "") + " ";
-        Result r =
-            runShell(env + (c.window ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "") + game + " " + args);
+        Result r = apptest::runShell(
+            env + (c.window ? "xvfb-run -a -s '-screen 0 1280x720x24' " : "") + game + " " + args, 120);
         EXPECT_EQ(r.code, 0) << r.out;
         EXPECT_NE(r.out.find(" 0 failed"), std::string::npos) << "it played: " << r.out;
         for (int i = 0; i < 2; ++i) {

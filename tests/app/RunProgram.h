@@ -28,12 +28,11 @@ inline std::string quoteArg(const std::string& s) {
     return q;
 }
 
-inline Result runProgram(const std::vector<std::string>& args, int limitSeconds) {
-    std::string cmd = "timeout " + std::to_string(limitSeconds) + " " + quoteArg(VANTOREL_BINARY);
-    for (const auto& a : args) cmd.append(" ").append(quoteArg(a));
-    cmd.append(" 2>&1 </dev/null");
+/// Runs a shell command line (the game's path in it quoted by the caller) under a time limit,
+/// its standard output and error joined.
+inline Result runShell(const std::string& cmd, int limitSeconds) {
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
+    FILE* p = popen(("timeout " + std::to_string(limitSeconds) + " " + cmd + " 2>&1").c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     size_t n;
@@ -41,6 +40,13 @@ inline Result runProgram(const std::vector<std::string>& args, int limitSeconds)
     const int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+inline Result runProgram(const std::vector<std::string>& args, int limitSeconds) {
+    std::string cmd = quoteArg(VANTOREL_BINARY);
+    for (const auto& a : args) cmd.append(" ").append(quoteArg(a));
+    cmd.append(" </dev/null");
+    return runShell(cmd, limitSeconds);
 }
 
 } // namespace apptest

@@ -1,6 +1,7 @@
 // What the player sees when progress can't be saved, through the real program: the
 // notice in every scene, the saved values shown as they are, and nothing written.
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -32,12 +33,12 @@ void runSql(const std::string& p, const char* sql) {
     sqlite3_close(db);
 }
 
-class SaveNoticeRun : public ::testing::Test {
+class SaveNoticeRun : public apptest::InTempFolder {
 protected:
+    SaveNoticeRun() : InTempFolder("vantorel-notice") {}
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-notice-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        InTempFolder::SetUp();
+        if (HasFatalFailure()) return;
         path = (dir / "progress.db").string();
         script = (dir / "s.vtest").string();
         // The file an earlier build made: the same two tables.
@@ -47,11 +48,6 @@ protected:
                      "INSERT INTO ints VALUES('p_Cash', 20000), ('level_Unlocked', 3), ('health_Index', 10);"
                      "INSERT INTO texts VALUES('lastTime', '12/24/2026 04:00:00');");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
     std::string path, script;
 };
 

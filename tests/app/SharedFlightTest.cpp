@@ -9,6 +9,7 @@
 #include "engine/ui/DeviceInput.h"
 
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,7 @@ using app::FlightRefusal;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using apptest::readAll;
 
 void putU32(std::string& s, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char(uint8_t(v >> (8 * i)));
@@ -339,9 +335,8 @@ TEST(SharedFlight, BadLinksAreRefusedWithTheirReason) {
 }
 
 TEST(SharedFlight, AFlightSharedMidwayPlaysFromItsFileToThatMomentAndTheStoreIsLeftAlone) {
-    std::string tmpl = (fs::temp_directory_path() / "vantorel-share-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
+    const fs::path dir = apptest::makeTempFolder("vantorel-share");
+    ASSERT_FALSE(dir.empty());
     const fs::path db = dir / "progress.db";
     // A player's store, with something in it.
     ASSERT_EQ(apptest::runProgram(

@@ -4,6 +4,7 @@
 // saved (the store's values, the recording closed on the digest of where it stopped), and
 // says how it ended: killed by that signal.
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using apptest::readAll;
 
-class StopSignal : public ::testing::Test {
+class StopSignal : public apptest::InTempFolder {
 public:
     struct Ended {
         int status = -1;
@@ -39,17 +35,7 @@ public:
     };
 
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-stop-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path write(const std::string& name, const std::string& text) {
-        fs::path p = dir / name;
-        std::ofstream(p) << text;
-        return p;
-    }
+    StopSignal() : InTempFolder("vantorel-stop") {}
 
     /// Starts the game (in a shell line that records its pid; `window` under a display of its
     /// own), lets it run for `runFor` seconds, sends `sig` and waits for it to end.
@@ -111,8 +97,6 @@ protected:
         e.out = readAll(outFile);
         return e;
     }
-
-    fs::path dir;
 };
 
 /// The ending every case must have: soon after the signal, and as killed by it.
