@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
+#include "PrefsDir.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -104,23 +106,14 @@ std::string inChild(const std::function<void(Checks&)>& body, bool plainUser,
         EXPECT_EQ(r_, "");                                                                                   \
     } while (0)
 
-class PrefsFaults : public ::testing::Test {
+class PrefsFaults : public enginetest::PrefsDir {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "vantorel-faults-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = (dir / "progress.db").string();
-        Prefs::close();
-        Log::setEcho(false);
-        Log::clear();
-    }
+    PrefsFaults() : PrefsDir("vantorel-faults") {}
     void TearDown() override {
         Prefs::close();
-        Log::setEcho(true);
         std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec); // a test may take them
+        PrefsDir::TearDown();
     }
     /// A store with 20000 cash and mission 4 unlocked, closed, owned by the user the
     /// child will run as.
@@ -137,8 +130,6 @@ protected:
         for (auto& p : {dir.string(), path, path + ".lock", path + "-wal", path + "-shm"})
             if (::access(p.c_str(), F_OK) == 0 && chown(p.c_str(), kNobody, kNobody) != 0) FAIL() << p;
     }
-    fs::path dir;
-    std::string path;
 };
 
 // ---- the file or folder cannot be written ------------------------------------------
