@@ -192,14 +192,14 @@ Game::Game(const Options& options, std::unique_ptr<engine::AudioDevice> audio,
     world_->makeCurrent();
     // A game starts as a fresh program would, whatever an earlier game in this process
     // left behind (the window runs a replay and then the game again in one process).
-    engine::InputFeed::reset();
     engine::TouchInput::resetAll();
     engine::DeviceInput::reset();
     engine::UiInput::reset();
     engine::Clock::resetOffset();
     engine::Environment::reset();
     engine::Platform::resetSession();
-    // The class-level fields, the clock's, the tilt's and the waypoint mover's among them.
+    // The class-level fields, the clock's, the raw input's, the tilt's and the waypoint
+    // mover's among them.
     resetClassState();
     registerGameClasses();
     world_->addSystem(std::make_unique<engine::PhysicsWorld>());

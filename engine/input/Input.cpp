@@ -175,13 +175,7 @@ void InputFeed::acceleration(Vec3 g) {
 }
 
 void InputFeed::reset() {
-    Input::touches_.clear();
-    std::fill(std::begin(Input::held_), std::end(Input::held_), false);
-    std::fill(std::begin(Input::down_), std::end(Input::down_), false);
-    std::fill(std::begin(Input::up_), std::end(Input::up_), false);
-    Input::mouse_ = Input::prevMouse_ = {};
-    Input::mouseHeld_ = false;
-    Input::acceleration_ = {0, 0, -1};
+    Input::state.reset();
 }
 
 } // namespace engine

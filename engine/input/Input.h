@@ -7,6 +7,7 @@
 // runner, through InputFeed. A key down or up event lasts exactly one frame.
 #pragma once
 
+#include "engine/core/ClassState.h"
 #include "engine/core/Math.h"
 
 #include <string>
@@ -65,14 +66,27 @@ public:
 private:
     friend class InputFeed;
     friend class TouchInput;
-    static inline std::vector<Touch> touches_;
-    static inline bool held_[static_cast<int>(Key::Count)] = {};
-    static inline bool down_[static_cast<int>(Key::Count)] = {};
-    static inline bool up_[static_cast<int>(Key::Count)] = {};
-    static inline Vec2 mouse_{};
-    static inline Vec2 prevMouse_{}; ///< at the start of this frame, for "Mouse X"
-    static inline bool mouseHeld_ = false;
-    static inline Vec3 acceleration_{0, 0, -1};
+    static constexpr int kKeys = static_cast<int>(Key::Count);
+    /// The raw input with its defaults; a new game starts from fresh ones.
+    struct State {
+        std::vector<Touch> touches_;
+        bool held_[kKeys] = {};
+        bool down_[kKeys] = {};
+        bool up_[kKeys] = {};
+        Vec2 mouse_{};
+        Vec2 prevMouse_{};
+        bool mouseHeld_ = false;
+        Vec3 acceleration_{0, 0, -1};
+    };
+    static inline ClassState<State> state;
+    static inline std::vector<Touch>& touches_ = state.touches_;
+    static inline bool (&held_)[kKeys] = state.held_;
+    static inline bool (&down_)[kKeys] = state.down_;
+    static inline bool (&up_)[kKeys] = state.up_;
+    static inline Vec2& mouse_ = state.mouse_;
+    static inline Vec2& prevMouse_ = state.prevMouse_; ///< at the start of this frame, for "Mouse X"
+    static inline bool& mouseHeld_ = state.mouseHeld_;
+    static inline Vec3& acceleration_ = state.acceleration_;
 };
 
 class TouchInput {
