@@ -459,6 +459,13 @@ private:
     std::string why_;
 };
 
+/// The GL driver stays loaded once a window has used it, so that its own allocations keep
+/// their names in a leak report.
+void keepGlDriverLoaded() {
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+}
+
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };
@@ -467,8 +474,7 @@ class WindowFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-        for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+        keepGlDriverLoaded();
         Time::reset();
         Log::clear();
         window = Window::create(
@@ -1816,53 +1822,85 @@ GameObject* shownNamed(World& w, const char* name) {
     return nullptr;
 }
 
-TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesBack) {
-    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    // As WindowFrame does: the driver stays loaded, so its own allocations keep their names.
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("vantorel_window_play_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+/// A click of the mouse at a point of the canvas in pixels (from the bottom left), as the
+/// window is given it.
+void clickAt(Window& win, Vec2 at) {
+    const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
+    win.postPointer(-1, topLeft, TouchPhase::Began);
+    win.postPointer(-1, topLeft, TouchPhase::Ended);
+}
+
+/// The options of a live game in the window, on a store in `dir`, with no ads in the way.
+app::Options playOptions(const std::filesystem::path& dir, int width, int height) {
     app::Options o;
     o.prefs = (dir / "progress.db").string();
     o.ads = "fill=0";
-    o.width = 640;
-    o.height = 360;
+    o.width = width;
+    o.height = height;
     o.sizeSet = true;
+    return o;
+}
+
+// What a player in the window does, one action after another, each when its moment comes.
+using Ready = std::function<bool(app::LiveSession&)>;
+using Act = std::function<void(Window&, app::LiveSession&)>;
+
+/// Once `then` steps have been spent in the scene.
+Ready inScene(const char* scene, int then) {
+    auto count = std::make_shared<int>(0);
+    return [scene, then, count](app::LiveSession&) {
+        if (SceneManager::activeSceneName() == scene) ++*count;
+        return *count >= then;
+    };
+}
+/// A click on the shown button of that name.
+Act click(const char* name) {
+    return [name](Window& win, app::LiveSession& live) {
+        GameObject* b = shownNamed(live.game().world(), name);
+        ASSERT_TRUE(b) << name << " is not shown";
+        clickAt(win, Screen::toPixels(b->get<RectTransform>()->canvasRect().center()));
+    };
+}
+Act key(Key k, bool down) {
+    return [k, down](Window& win, app::LiveSession&) { win.postKey(k, down); };
+}
+void nothing(Window&, app::LiveSession&) {}
+
+struct PlayerScript {
+    struct Action {
+        Ready ready; ///< its moment has come
+        Act act;
+    };
+    std::vector<Action> actions;
+    size_t next = 0; ///< the action whose moment is awaited
+    int waited = 0;  ///< steps since the last action
+
+    /// After `steps` steps since the last action.
+    Ready after(int steps) {
+        return [this, steps](app::LiveSession&) { return ++waited >= steps; };
+    }
+    /// For the driver, after each step of live play: the next action, when its moment has come.
+    void step(Window& win, app::LiveSession& live) {
+        if (next >= actions.size() || !actions[next].ready(live)) return;
+        waited = 0;
+        actions[next++].act(win, live);
+    }
+};
+
+TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesBack) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    keepGlDriverLoaded();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel_window_play_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    app::Options o = playOptions(dir, 640, 360);
     Log::clear();
 
-    // What the player does, one action after another, each when its moment comes.
-    struct Action {
-        std::function<bool(app::LiveSession&)> ready; ///< its moment has come
-        std::function<void(Window&, app::LiveSession&)> act;
-    };
-    int waited = 0;
-    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
-    auto inScene = [](const char* scene, int then) {
-        auto count = std::make_shared<int>(0);
-        return [scene, then, count](app::LiveSession&) {
-            if (SceneManager::activeSceneName() == scene) ++*count;
-            return *count >= then;
-        };
-    };
-    auto click = [](const char* name) {
-        return [name](Window& win, app::LiveSession& live) {
-            GameObject* b = shownNamed(live.game().world(), name);
-            ASSERT_TRUE(b) << name << " is not shown";
-            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
-            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
-            win.postPointer(-1, topLeft, TouchPhase::Began);
-            win.postPointer(-1, topLeft, TouchPhase::Ended);
-        };
-    };
-    auto key = [](Key k, bool down) {
-        return [k, down](Window& win, app::LiveSession&) { win.postKey(k, down); };
-    };
-    auto nothing = [](Window&, app::LiveSession&) {};
+    PlayerScript player;
+    auto after = [&](int steps) { return player.after(steps); };
     int replays = 0;
     bool flew = false, backInMenu = false;
-    std::vector<Action> actions = {
+    player.actions = {
         {inScene("Menu", 90),
          [&](Window& win, app::LiveSession& live) {
              if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
@@ -1898,7 +1936,6 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
              win.postWindowEvent(false);
          }},
     };
-    size_t next = 0;
     long long replayFrames[3] = {};
     std::string replayScene;
     app::WindowDriver driver;
@@ -1908,9 +1945,7 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
         // A player who gets stuck gives up after a minute and a half of play.
         if (++liveSteps == 5400) win.postWindowEvent(false);
         inReplay = false;
-        if (next >= actions.size() || !actions[next].ready(live)) return;
-        waited = 0;
-        actions[next++].act(win, live);
+        player.step(win, live);
     };
     driver.afterReplayFrame = [&](Window& win, app::Game&) {
         if (!inReplay) replays = std::min(replays + 1, 2);
@@ -1922,7 +1957,7 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
     };
     const int rc = app::runWindowLoop(o, &driver);
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_EQ(player.next, player.actions.size()) << "the player got as far as action " << player.next;
     EXPECT_TRUE(flew);
     EXPECT_TRUE(backInMenu);
     EXPECT_EQ(replays, 2);
@@ -1939,50 +1974,19 @@ TEST(WindowPlay, AFlightFromTheMenuIsKeptAndTheMenuReplaysItInTheViewerAndComesB
 // file for a picture of that moment.
 TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    keepGlDriverLoaded();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel_window_ghost_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    app::Options o;
-    o.prefs = (dir / "progress.db").string();
-    o.ads = "fill=0";
-    o.width = 1280;
-    o.height = 720;
-    o.sizeSet = true;
+    app::Options o = playOptions(dir, 1280, 720);
     const char* shot = std::getenv("VANTOREL_GHOST_SHOT");
 
-    struct Action {
-        std::function<bool(app::LiveSession&)> ready;
-        std::function<void(Window&, app::LiveSession&)> act;
-    };
-    int waited = 0;
-    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
-    auto inScene = [](const char* scene, int then) {
-        auto count = std::make_shared<int>(0);
-        return [scene, then, count](app::LiveSession&) {
-            if (SceneManager::activeSceneName() == scene) ++*count;
-            return *count >= then;
-        };
-    };
-    auto click = [](const char* name) {
-        return [name](Window& win, app::LiveSession& live) {
-            GameObject* b = shownNamed(live.game().world(), name);
-            ASSERT_TRUE(b) << name << " is not shown";
-            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
-            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
-            win.postPointer(-1, topLeft, TouchPhase::Began);
-            win.postPointer(-1, topLeft, TouchPhase::Ended);
-        };
-    };
-    auto key = [](Key k, bool down) {
-        return [k, down](Window& win, app::LiveSession&) { win.postKey(k, down); };
-    };
-    auto nothing = [](Window&, app::LiveSession&) {};
+    PlayerScript player;
+    auto after = [&](int steps) { return player.after(steps); };
     auto flying = [](app::LiveSession& live) { return live.flying(); };
     auto landed = [](app::LiveSession& live) { return !live.flying() && live.flightKept(); };
     bool sawGhost = false;
-    std::vector<Action> actions = {
+    player.actions = {
         {inScene("Menu", 90),
          [&](Window& win, app::LiveSession& live) {
              if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
@@ -2027,18 +2031,15 @@ TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
          }},
         {after(2), [](Window& win, app::LiveSession&) { win.postWindowEvent(false); }},
     };
-    if (shot) actions.pop_back(); // the picture ends it
-    size_t next = 0;
+    if (shot) player.actions.pop_back(); // the picture ends it
     app::WindowDriver driver;
     long long liveSteps = 0;
     driver.afterStep = [&](Window& win, app::LiveSession& live) {
         if (++liveSteps == 5400) win.postWindowEvent(false);
-        if (next >= actions.size() || !actions[next].ready(live)) return;
-        waited = 0;
-        actions[next++].act(win, live);
+        player.step(win, live);
     };
     EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
-    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_EQ(player.next, player.actions.size()) << "the player got as far as action " << player.next;
     EXPECT_TRUE(sawGhost);
     EXPECT_TRUE(std::filesystem::exists(dir / "best-time-1.vrec"));
     std::filesystem::remove_all(dir);
@@ -2046,28 +2047,17 @@ TEST(WindowPlay, TheSecondFlightOfAMissionFliesBesideTheFirstOnesGhost) {
 
 TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSaveAndCopiesItsPath) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    keepGlDriverLoaded();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel_window_share_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    app::Options o;
-    o.prefs = (dir / "progress.db").string();
-    o.ads = "fill=0";
-    o.width = 640;
-    o.height = 360;
-    o.sizeSet = true;
+    app::Options o = playOptions(dir, 640, 360);
     Log::clear();
 
     std::vector<std::string> copied;
     int steps = 0, phase = 0, replayFrames = 0, menuSteps = 0;
     std::string noticeInGame = "unread";
-    auto clickAt = [](Window& win, Vec2 at) {
-        const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
-        win.postPointer(-1, topLeft, TouchPhase::Began);
-        win.postPointer(-1, topLeft, TouchPhase::Ended);
-    };
     auto click = [&](Window& win, app::LiveSession& live, const char* name) {
         GameObject* b = shownNamed(live.game().world(), name);
         if (!b) return false;
@@ -2181,8 +2171,7 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
 
 TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    keepGlDriverLoaded();
     const std::filesystem::path rec = std::filesystem::temp_directory_path() /
                                       ("vantorel_window_whole_" + std::to_string(getpid()) + ".rec");
     app::Options o;
@@ -2230,8 +2219,7 @@ TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
 
 TEST(WindowPlay, AScreenshotAtAMomentOfLivePlayIsWrittenAndThenTheGameExits) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    keepGlDriverLoaded();
     const std::filesystem::path shot =
         std::filesystem::temp_directory_path() / ("vantorel_live_shot_" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(shot);
