@@ -136,6 +136,51 @@ TEST(WindowMeshes, EveryShapeFitsTheUnitBoxFacesOutAndIsClosed) {
     }
 }
 
+// A ball's coarser levels say how far their rings' faces can lie inside the ball, and the
+// renderer trusts that figure to keep outlines still: it must hold, and for a flattened ball (a
+// cloud puff) it must not be so loose that the puff is drawn in full where a coarser one looks
+// the same. Measured along the faces' edges from ring to ring (the faces round are a figure of
+// their own), scaled to the ball's size.
+TEST(WindowMeshes, BallLevelsBoundHowFarTheirRingsLieAndNoLooser) {
+    const struct {
+        const char* name;
+        Vec3 extent;
+    } cases[] = {{"round", {10, 10, 10}}, {"cloud puff", {120, 19.2f, 72}}, {"flat and round", {60, 6, 60}}};
+    const std::vector<MeshLevel> levels = buildLevels(MeshKind::Sphere);
+    ASSERT_GT(levels.size(), 1u);
+    for (const auto& c : cases) {
+        for (size_t li = 1; li < levels.size(); ++li) {
+            SCOPED_TRACE(std::string(c.name) + ", level " + std::to_string(li));
+            const std::vector<MeshVertex>& v = levels[li].vertices;
+            const Vec3 half = c.extent * 0.5f;
+            float deepest = 0;
+            for (size_t i = 0; i < v.size(); i += 3)
+                for (int e = 0; e < 3; ++e) {
+                    const MeshVertex& p = v[i + static_cast<size_t>(e)];
+                    const MeshVertex& q = v[i + static_cast<size_t>((e + 1) % 3)];
+                    const bool pole = std::hypot(p.px, p.pz) < 1e-4f || std::hypot(q.px, q.pz) < 1e-4f;
+                    if (!pole && std::fabs(std::atan2(p.pz, p.px) - std::atan2(q.pz, q.px)) > 1e-4f) continue;
+                    for (int t = 1; t < 16; ++t) {
+                        const float f = static_cast<float>(t) / 16;
+                        const Vec3 x{(p.px + (q.px - p.px) * f) * c.extent.x,
+                                     (p.py + (q.py - p.py) * f) * c.extent.y,
+                                     (p.pz + (q.pz - p.pz) * f) * c.extent.z};
+                        // How far inside the ellipsoid, to first order: (1 - s) / |grad s|, with s
+                        // the point's own scale of the ellipsoid.
+                        const Vec3 g{x.x / (half.x * half.x), x.y / (half.y * half.y),
+                                     x.z / (half.z * half.z)};
+                        const float s = std::sqrt(g.x * x.x + g.y * x.y + g.z * x.z);
+                        if (s > 1e-4f) deepest = std::max(deepest, (1 - s) / (g * (1 / s)).length());
+                    }
+                }
+            const float rings =
+                levels[li].error(c.extent) - std::max(c.extent.x, c.extent.z) * 0.5f * levels[li].around;
+            EXPECT_GE(rings, deepest * 0.98f) << "a face lies deeper than its level says";
+            EXPECT_LE(rings, deepest * 1.3f) << "the bound " << rings << " is far looser than " << deepest;
+        }
+    }
+}
+
 // ---- the view in engine (left-handed) coordinates ------------------------------------------
 
 TEST(WindowMatrices, ViewProjectionKeepsRightUpAndFrontOfTheEngine) {

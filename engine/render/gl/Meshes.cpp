@@ -219,14 +219,19 @@ float MeshLevel::error(Vec3 e) const {
         return r * around;
     }
     case Kind::Ball: {
-        // Round about y, as wide as its wider side; each band of rings sags by its own
-        // width along the surface, scaled by how far out the ellipsoid reaches there.
+        // Round about y, as wide as its wider side. In each meridian a band of rings is a
+        // chord of the ellipse parallel to its tangent at the band's middle, inside that
+        // tangent by the unit circle's sag over the band over the length of the ellipse's
+        // normal there, (cos / a, sin / c): the most the band can lie inside the ball. A
+        // flattened ball (a cloud puff) bends little away from its rim, so its bands there
+        // count for little.
         const float a = std::max(e.x, e.z) * 0.5f, c = e.y * 0.5f;
         float worst = 0;
         for (size_t j = 0; j + 1 < latitudes.size(); ++j) {
             const float mid = (latitudes[j] + latitudes[j + 1]) * 0.5f;
-            const float reach = std::hypot(a * std::cos(mid), c * std::sin(mid));
-            worst = std::max(worst, reach * sag(latitudes[j + 1] - latitudes[j]));
+            const float inward =
+                std::hypot(std::cos(mid) / std::max(a, 1e-6f), std::sin(mid) / std::max(c, 1e-6f));
+            worst = std::max(worst, sag(latitudes[j + 1] - latitudes[j]) / inward);
         }
         return a * around + worst;
     }
