@@ -572,8 +572,14 @@ protected:
         knob.add<Image>(Color{1, 1, 1, 0.9f}, "circle");
     }
 
+    /// A frame of the world, then its picture.
     Pixels shoot(World& w, const char* name) {
         w.frame(1.0f / 60);
+        return picture(w, name);
+    }
+    /// The world drawn as it stands, saved as `name` in the test's folder (and copied to
+    /// VANTOREL_KEEP_SHOTS when that names a folder) and read back.
+    Pixels picture(World& w, const char* name) {
         window->draw(w);
         const std::string path = (dir / name).string();
         EXPECT_TRUE(window->saveScreenshot(path));
@@ -1631,19 +1637,7 @@ TEST_F(WindowFrame, ScriptedLevel1ShowsSkyGroundAircraftThrottleAndStick) {
         GTEST_SKIP() << "Level1 has no flight screen or main camera yet (Throttle, joyStick, MainCamera)";
     EXPECT_FALSE(Log::contains("could not be loaded by the sound device")) << "every clip loads into OpenAL";
 
-    auto shot = [&](const char* name) {
-        window->draw(w);
-        const std::string path = (dir / name).string();
-        EXPECT_TRUE(window->saveScreenshot(path));
-        window->swap();
-        if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS"))
-            std::filesystem::copy_file(path, std::string(keep) + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        Pixels px;
-        std::string error;
-        EXPECT_TRUE(readImage(path, px, error)) << error;
-        return px;
-    };
+    auto shot = [&](const char* name) { return picture(w, name); };
     const Pixels with = shot("level1.png");
     ASSERT_EQ(with.width, window->width());
 
@@ -1698,20 +1692,7 @@ TEST_F(WindowFrame, MissionFivesFadeCoversTheSpeedDialAndShowsTheCountdown) {
     ASSERT_TRUE(fade && three && fade->get<Image>());
     fade->get<Image>()->color.a = 1;
     fade->setActive(true);
-    auto shot = [&](const char* name) {
-        w.frame(1.0f / 60);
-        window->draw(w);
-        const std::string path = (dir / name).string();
-        EXPECT_TRUE(window->saveScreenshot(path));
-        window->swap();
-        if (const char* keep = std::getenv("VANTOREL_KEEP_SHOTS"))
-            std::filesystem::copy_file(path, std::string(keep) + "/" + name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        Pixels px;
-        std::string error;
-        EXPECT_TRUE(readImage(path, px, error)) << error;
-        return px;
-    };
+    auto shot = [&](const char* name) { return shoot(w, name); };
     const Pixels black = shot("level5_black.png");
     ASSERT_FALSE(engine::Gui::commands().empty()) << "the speed dial is drawn in the GUI pass";
     // The dial's face: a quarter of the height square, its corner at (0.111, 0.125) heights.
