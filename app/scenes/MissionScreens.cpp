@@ -38,6 +38,31 @@ namespace {
 /// screen's width: at 4:3 they are narrower and their text takes two lines.
 constexpr Vec2 kPromptSize{-540, 64};
 
+/// A prompt's box on the flight screen, `down` canvas units below its top, hidden until its
+/// prompt has something to say.
+GameObject& addPromptBox(World& w, const Screens& sc, const char* name, float down) {
+    return kit::addUi(w, {.name = name,
+                          .parent = sc.gamePlay,
+                          .anchor = {0.5f, 1},
+                          .position = {0, -down},
+                          .size = kPromptSize,
+                          .stretch = {1, 0},
+                          .color = Color::rgb(20, 60, 110, 0.85f),
+                          .sprite = "rounded",
+                          .active = false});
+}
+
+/// The prompt's line, filling its box.
+engine::Text& addPromptText(World& w, GameObject& box, const char* name) {
+    return kit::addText(w, {.name = name,
+                            .parent = &box,
+                            .size = {-24, -8},
+                            .stretch = {1, 1},
+                            .text = "",
+                            .fontSize = 26,
+                            .bold = true});
+}
+
 } // namespace
 
 GameObject& addRecentreButton(World& w, GameObject& gamePlay, ControlSettings& settings) {
@@ -500,51 +525,23 @@ void addBoostPanel(World& w, Screens& sc) {
 
 void addFirstFlightCoach(World& w, const Screens& sc, GameObject& scenery, GameObject& aircraft,
                          HeliController* heli) {
-    GameObject& box = kit::addUi(w, {.name = "coachPrompt",
-                                     .parent = sc.gamePlay,
-                                     .anchor = {0.5f, 1},
-                                     .position = {0, -165},
-                                     .size = kPromptSize,
-                                     .stretch = {1, 0},
-                                     .color = Color::rgb(20, 60, 110, 0.85f),
-                                     .sprite = "rounded",
-                                     .active = false});
+    GameObject& box = addPromptBox(w, sc, "coachPrompt", 165);
     auto& coach = w.create("FirstFlightCoach").add<FirstFlightCoach>();
     coach.heli = heli;
     coach.readouts = aircraft.get<FlightReadouts>();
     coach.lights = scenery.get<ApproachLights>();
     coach.prompt = &box;
-    coach.promptText = &kit::addText(w, {.name = "coachText",
-                                         .parent = &box,
-                                         .size = {-24, -8},
-                                         .stretch = {1, 1},
-                                         .text = "",
-                                         .fontSize = 26,
-                                         .bold = true});
+    coach.promptText = &addPromptText(w, box, "coachText");
 }
 
 void addTaxiPrompt(World& w, const Screens& sc, const Layout& l, HeliController* heli) {
-    GameObject& box = kit::addUi(w, {.name = "taxiPrompt",
-                                     .parent = sc.gamePlay,
-                                     .anchor = {0.5f, 1},
-                                     .position = {0, -238},
-                                     .size = kPromptSize,
-                                     .stretch = {1, 0},
-                                     .color = Color::rgb(20, 60, 110, 0.85f),
-                                     .sprite = "rounded",
-                                     .active = false});
+    GameObject& box = addPromptBox(w, sc, "taxiPrompt", 238);
     auto& taxi = w.create("TaxiPrompt").add<TaxiPrompt>();
     taxi.heli = heli;
     taxi.zoneCentre = l.zoneCentre;
     taxi.zoneSize = l.zoneSize;
     taxi.prompt = &box;
-    taxi.promptText = &kit::addText(w, {.name = "taxiText",
-                                        .parent = &box,
-                                        .size = {-24, -8},
-                                        .stretch = {1, 1},
-                                        .text = "",
-                                        .fontSize = 26,
-                                        .bold = true});
+    taxi.promptText = &addPromptText(w, box, "taxiText");
 }
 
 } // namespace app::mission
