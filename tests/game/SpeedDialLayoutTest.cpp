@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace gametest;
 
@@ -70,6 +71,36 @@ Box pixels(const engine::RectTransform& rt) {
     return {c.x * k, H - (c.y + c.h) * k, (c.x + c.w) * k, H - c.y * k};
 }
 
+/// A control of the flight screen and where it is.
+struct Placed {
+    const engine::GameObject* object;
+    Box box;
+};
+
+/// Every shown control of the flight screen, the ones that come and go (the gear and the
+/// brake) shown first; with `andSpeedDial`, the speed dial's read-out too.
+std::vector<Placed> flightScreenControls(engine::World& w, bool andSpeedDial) {
+    for (const char* name : {"landingGear", "brakeObj"})
+        if (engine::GameObject* o = w.findAny(name)) o->setActive(true);
+    std::vector<Placed> out;
+    engine::GameObject* screen = w.find("gamePlay");
+    if (!screen) return out;
+    for (const auto& op : w.objects()) {
+        engine::GameObject& o = *op;
+        if (!o.activeInHierarchy() || &o == screen) continue;
+        bool underScreen = false;
+        for (const engine::Transform* t = o.transform().parent(); t && !underScreen; t = t->parent())
+            underScreen = &t->gameObject() == screen;
+        const bool dial = andSpeedDial && o.name == "speedDial";
+        const bool control = o.get<engine::Button>() || o.get<engine::Slider>() ||
+                             o.get<engine::EventTrigger>() || o.get<engine::Joystick>() || dial;
+        const auto* rt = o.get<engine::RectTransform>();
+        if (!control || !rt || (!underScreen && !dial)) continue;
+        out.push_back({&o, pixels(*rt)});
+    }
+    return out;
+}
+
 TEST_P(SpeedDialLayout, StaysOnScreenAndClearOfTheControls) {
     const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
     load();
@@ -104,26 +135,9 @@ TEST_P(SpeedDialLayout, StaysOnScreenAndClearOfTheControls) {
     EXPECT_FALSE(all.overlaps({W * 0.45f, H * 0.4f, W * 0.55f, H})) << "over the route line";
 
     // Every control of the flight screen, the ones that come and go included.
-    for (const char* name : {"landingGear", "brakeObj"})
-        if (engine::GameObject* o = world().findAny(name)) o->setActive(true);
-    engine::GameObject* screen = world().find("gamePlay");
-    ASSERT_TRUE(screen);
-    int checked = 0;
-    for (const auto& op : world().objects()) {
-        engine::GameObject& o = *op;
-        if (!o.activeInHierarchy() || &o == screen) continue;
-        bool underScreen = false;
-        for (const engine::Transform* t = o.transform().parent(); t && !underScreen; t = t->parent())
-            underScreen = &t->gameObject() == screen;
-        if (!underScreen) continue;
-        const bool control = o.get<engine::Button>() || o.get<engine::Slider>() ||
-                             o.get<engine::EventTrigger>() || o.get<engine::Joystick>();
-        const auto* rt = o.get<engine::RectTransform>();
-        if (!control || !rt) continue;
-        ++checked;
-        EXPECT_FALSE(all.overlaps(pixels(*rt))) << "over " << o.name;
-    }
-    EXPECT_GE(checked, 8) << "the stick, the throttle and the buttons were all looked at";
+    const std::vector<Placed> controls = flightScreenControls(world(), false);
+    for (const Placed& c : controls) EXPECT_FALSE(all.overlaps(c.box)) << "over " << c.object->name;
+    EXPECT_GE(controls.size(), 8u) << "the stick, the throttle and the buttons were all looked at";
 }
 
 // The replay viewer's buttons (with BACK, as watched from the menu) sit over a recorded
@@ -133,12 +147,9 @@ TEST_P(SpeedDialLayout, ReplayViewerButtonsStayClearOfTheFlightScreen) {
     const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
     load();
     seconds(3);
-    for (const char* name : {"landingGear", "brakeObj"})
-        if (engine::GameObject* o = world().findAny(name)) o->setActive(true);
+    const std::vector<Placed> controls = flightScreenControls(world(), true);
     const auto row = app::ReplayViewer::buttonRow(GetParam().width, GetParam().height, 6);
     ASSERT_EQ(row.size(), 6u);
-    engine::GameObject* screen = world().find("gamePlay");
-    ASSERT_TRUE(screen);
     for (size_t i = 0; i < row.size(); ++i) {
         SCOPED_TRACE("button " + std::to_string(i));
         const Box b{row[i].x, row[i].y, row[i].x + row[i].w, row[i].y + row[i].h};
@@ -152,22 +163,8 @@ TEST_P(SpeedDialLayout, ReplayViewerButtonsStayClearOfTheFlightScreen) {
         if (i > 0) {
             EXPECT_GT(b.x0, row[i - 1].x + row[i - 1].w) << "apart from the one before";
         }
-        int checked = 0;
-        for (const auto& op : world().objects()) {
-            engine::GameObject& o = *op;
-            if (!o.activeInHierarchy() || &o == screen) continue;
-            bool underScreen = false;
-            for (const engine::Transform* t = o.transform().parent(); t && !underScreen; t = t->parent())
-                underScreen = &t->gameObject() == screen;
-            const bool control = o.get<engine::Button>() || o.get<engine::Slider>() ||
-                                 o.get<engine::EventTrigger>() || o.get<engine::Joystick>() ||
-                                 o.name == "speedDial";
-            const auto* rt = o.get<engine::RectTransform>();
-            if (!control || !rt || (!underScreen && o.name != "speedDial")) continue;
-            ++checked;
-            EXPECT_FALSE(b.overlaps(pixels(*rt))) << "over " << o.name;
-        }
-        EXPECT_GE(checked, 9);
+        for (const Placed& c : controls) EXPECT_FALSE(b.overlaps(c.box)) << "over " << c.object->name;
+        EXPECT_GE(controls.size(), 9u);
     }
 }
 
