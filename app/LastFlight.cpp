@@ -9,6 +9,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/Tilt.h"
 #include "engine/platform/Ads.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -140,12 +141,16 @@ LiveSession::LiveSession(const Options& options, AudioMaker audio, std::string k
     mission::bestTimeFlight = [this](int mission) -> std::string {
         return store_.read(bestFlightName("time", mission)).value_or(std::string());
     };
+    engine::Platform::bestFlightHook = [this](int mission) {
+        return keep_ && !flying() && store_.offered(bestFlightName("time", mission));
+    };
     FlightStore::setCurrent(&store_);
 }
 
 LiveSession::~LiveSession() {
     engine::Platform::lastFlightHook = nullptr;
     mission::bestTimeFlight = nullptr;
+    engine::Platform::bestFlightHook = nullptr;
     if (FlightStore::current() == &store_) FlightStore::setCurrent(nullptr);
     flight_.reset();
     whole_.reset();
@@ -153,6 +158,7 @@ LiveSession::~LiveSession() {
 }
 
 void LiveSession::makeGame() {
+    tilted_ = engine::TiltInput::lastReading(tilt_[0], tilt_[1], tilt_[2]);
     game_.reset();
     game_ = std::make_unique<Game>(options_, audio_ ? audio_() : nullptr);
     screenW_ = engine::Screen::width;
@@ -256,6 +262,7 @@ void LiveSession::beginFlight(int index) {
     flight_ = std::make_unique<Recorder>(kMaxFlightBytes);
     flight_->beginWith(header);
     poses_.reset();
+    tiltAgain();
     flightMission_ = name.size() > 5 ? std::atoi(name.c_str() + 5) : 0;
     bestTimeBefore_ = engine::Prefs::getInt(keys::bestTime(flightMission_));
     bestLandingBefore_ = engine::Prefs::getInt(keys::bestLanding(flightMission_), -1);
@@ -291,8 +298,15 @@ std::string LiveSession::shareableFlight() {
 
 bool LiveSession::takeReplayRequest() {
     if (!engine::Platform::replayRequested()) return false;
+    requestedMission_ = engine::Platform::replayMission();
+    requested_ = requestedMission_ > 0 ? bestFlightName("time", requestedMission_) : std::string(kLastFlight);
     engine::Platform::clearReplayRequest();
-    return flightKept() && !flying();
+    return !flying() && !flightText(requested_).empty();
+}
+
+std::string LiveSession::flightText(const std::string& name) const {
+    if (name == kLastFlight) return kept_;
+    return store_.read(name).value_or(std::string());
 }
 
 void LiveSession::leave() {
@@ -302,20 +316,40 @@ void LiveSession::leave() {
     game_.reset();
 }
 
-void LiveSession::comeBack() {
+void LiveSession::comeBack(int mission) {
     engine::Clock::freezeAtMachineTime();
     makeGame();
     std::string messages;
     // Back where the replay was asked for: the main menu, not the level selection a
-    // finished mission opens the menu on.
+    // finished mission opens the menu on; or the level selection, on the mission whose
+    // best flight was watched (as after flying it).
+    const std::string where = mission > 0 ? "set Game_Manager.isLevel_Continue true\n"
+                                            "set Game_Manager.current_Level_unlocked " +
+                                                std::to_string(mission) + "\n"
+                                          : "set Game_Manager.isLevel_Continue false\n";
     if (!runHeader(*game_,
-                   "seed " + std::to_string(freshSeed() >> 1) + "\n" + comeBackLines_ +
-                       "set Game_Manager.isLevel_Continue false\nflight \"Menu\"\n",
+                   "seed " + std::to_string(freshSeed() >> 1) + "\n" + comeBackLines_ + where +
+                       "flight \"Menu\"\n",
                    &messages)) {
         engine::Log::warning("Back to the menu: " + messages);
         if (engine::SceneManager::activeSceneName() != "Menu")
             enterFlightScene(*game_, engine::SceneManager::indexOf("Menu"), false);
     }
+    tiltAgain();
+}
+
+void LiveSession::tiltAgain() {
+    // The device holds still as the game changes: it sends no new reading, so the one it
+    // sent last is given to the fresh game (and written into the flight, which replays it).
+    if (tilted_) engine::DeviceInput::tilt(tilt_[0], tilt_[1], tilt_[2]);
+    tilted_ = false;
+}
+
+void LiveSession::restart() {
+    endFlight();
+    engine::Platform::clearQuit();
+    over_ = false;
+    game_->loadFirstScene(0);
 }
 
 int LiveSession::finish() {

@@ -89,12 +89,22 @@ public:
     /// replay, on the state it is in), else the kept one; "" for none.
     std::string shareableFlight();
 
-    /// The player asked to watch the kept flight (once; the request is then cleared).
+    /// The player asked to watch a kept flight, the last one or a mission's best (once;
+    /// the request is then cleared). requestedFlight() then names it, and flightText() has it.
     bool takeReplayRequest();
+    const std::string& requestedFlight() const { return requested_; }
+    /// The mission of the best flight asked for (0: the last flight).
+    int requestedMission() const { return requestedMission_; }
+    /// The text of a kept flight that can be offered ("" when it cannot).
+    std::string flightText(const std::string& name) const;
     /// Ends this game for a replay (its saved values are written); comeBack() starts it
-    /// again at the menu with the class-level fields it had.
+    /// again at the menu with the class-level fields it had, or with `mission` from 1 at
+    /// the level selection, that mission selected.
     void leave();
-    void comeBack();
+    void comeBack(int mission = 0);
+    /// Quitting where a program cannot end itself (a browser tab): the session goes on at
+    /// the first scene, as a fresh start would.
+    void restart();
 
     /// Ends the session: a flight under way is kept, the --record recording written.
     /// Returns the exit code.
@@ -105,6 +115,7 @@ private:
     void beginFlight(int index);
     void endFlight();
     void noteScreen();
+    void tiltAgain();
 
     Options options_;
     AudioMaker audio_;
@@ -118,6 +129,8 @@ private:
     ghost::PoseSampler poses_;
     std::string kept_, keptDigest_;
     std::string comeBackLines_;
+    std::string requested_;
+    int requestedMission_ = 0;
     int pendingFlight_ = -1;
     /// The mission under way (from 1; 0 none) and its bests as the flight began: a flight
     /// that changes one is kept as that best's flight too.
@@ -126,6 +139,8 @@ private:
     long long flightFrames_ = 0;
     bool endAfterStep_ = false;
     int screenW_ = 0, screenH_ = 0;
+    bool tilted_ = false; ///< the device's last tilt reading, taken from the game just left
+    float tilt_[3] = {};
     bool over_ = false;
 };
 

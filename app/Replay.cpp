@@ -270,6 +270,24 @@ std::vector<ReplayViewer::Box> ReplayViewer::buttonRow(int width, int height, si
     return row;
 }
 
+std::vector<ReplayViewer::Box> ReplayViewer::touchButtonRow(int width, int height, size_t count) {
+    (void)width; // anchored at the left, as the stick is, at every screen shape
+    // Canvas units: rows of three over the flight screen's stick (which a replay does not
+    // take), clear of the speed read-out beside it; the first row on top.
+    constexpr float kW = 96, kH = 88, kGap = 8, kLeft = 16, kBottom = 12;
+    constexpr size_t kPerRow = 3;
+    const float scale = static_cast<float>(height) / 720.0f;
+    const size_t rows = (count + kPerRow - 1) / kPerRow;
+    std::vector<Box> row(count);
+    for (size_t i = 0; i < count; ++i) {
+        const float column = static_cast<float>(i % kPerRow), up = static_cast<float>(rows - 1 - i / kPerRow);
+        row[i] = {(kLeft + column * (kW + kGap)) * scale,
+                  static_cast<float>(height) - (kBottom + kH + up * (kH + kGap)) * scale, kW * scale,
+                  kH * scale};
+    }
+    return row;
+}
+
 void ReplayViewer::command(char key) {
     switch (key) {
     case '1':

@@ -68,6 +68,10 @@ public:
     /// bottom left, under the flight screen's stick and left of its speed read-out, sized
     /// with the screen as the flight screen is (it measures 720 canvas units high).
     static std::vector<Box> buttonRow(int width, int height, size_t count);
+    /// The same buttons for fingers (the browser), in rows of three over the stick: each
+    /// at least 44 CSS pixels each way on a phone held in landscape (88 canvas units of a
+    /// screen 720 units high).
+    static std::vector<Box> touchButtonRow(int width, int height, size_t count);
 
 private:
     bool back_ = false;

@@ -30,6 +30,7 @@
 #include <ostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 #include <variant>
 
 namespace app {
@@ -938,7 +939,8 @@ const std::vector<ScenarioRunner::Verbs::Verb>& ScenarioRunner::Verbs::table() {
              return x.bounded(0, 0, static_cast<double>(INT_MAX) / 60.0, "the time");
          },
          [](R r, C c) {
-             r.runFrames(static_cast<int>(std::llround(std::strtod(c.args[0].c_str(), nullptr) * 60.0)));
+             r.runPausableFrames(
+                 static_cast<int>(std::llround(std::strtod(c.args[0].c_str(), nullptr) * 60.0)));
              return true;
          }},
         {"frames", Kept::No, "frames N\trun N frames\n",
@@ -950,7 +952,7 @@ const std::vector<ScenarioRunner::Verbs::Verb>& ScenarioRunner::Verbs::table() {
              return std::nullopt;
          },
          [](R r, C c) {
-             r.runFrames(static_cast<int>(std::strtol(c.args[0].c_str(), nullptr, 10)));
+             r.runPausableFrames(static_cast<int>(std::strtol(c.args[0].c_str(), nullptr, 10)));
              return true;
          }},
         {"tap", Kept::Yes, "tap NAME\tuse the control on object NAME (a button runs its operation)\n",
@@ -1483,7 +1485,19 @@ void ScenarioRunner::runFrames(int n) {
         engine::Clock::tick(kFrameTime);
         if (recorder) recorder->frameDone();
         if (afterFrame) afterFrame();
+        if (pausable_ && pauseRequested) {
+            pauseRequested = false;
+            paused_ = true;
+            framesLeft_ = n - k - 1;
+            return;
+        }
     }
+}
+
+void ScenarioRunner::runPausableFrames(int n) {
+    pausable_ = true;
+    runFrames(n);
+    pausable_ = false;
 }
 
 void ScenarioRunner::applyQueued(bool touchesOnly) {
@@ -1504,29 +1518,45 @@ void ScenarioRunner::fail(const Command& c, const std::string& message) {
 
 int ScenarioRunner::run() {
     checks_ = failures_ = 0;
-    for (size_t at = 0; at < commands_.size(); ++at) {
-        const Command& c = commands_[at];
-        // What moves the game goes into a recording as it is written; a command that runs
-        // frames of its own plays them again, so they are not counted twice.
-        const Verbs::Kept kept = Verbs::find(c.verb)->kept;
-        if (recorder && kept != Verbs::Kept::No) {
-            recorder->command(commandText(c));
-            recorder->suppressed = kept == Verbs::Kept::OwnFrames;
+    at_ = 0;
+    framesLeft_ = 0;
+    paused_ = false;
+    return resume();
+}
+
+int ScenarioRunner::resume() {
+    bool resumed = std::exchange(paused_, false);
+    for (; at_ < commands_.size(); ++at_) {
+        const Command& c = commands_[at_];
+        if (resumed) {
+            // The rest of the frames of the command that paused.
+            resumed = false;
+            runPausableFrames(std::exchange(framesLeft_, 0));
+        } else {
+            // What moves the game goes into a recording as it is written; a command that runs
+            // frames of its own plays them again, so they are not counted twice.
+            const Verbs::Kept kept = Verbs::find(c.verb)->kept;
+            if (recorder && kept != Verbs::Kept::No) {
+                recorder->command(commandText(c));
+                recorder->suppressed = kept == Verbs::Kept::OwnFrames;
+            }
+            const bool carriedOut = execute(c);
+            if (recorder) recorder->suppressed = false;
+            if (!carriedOut) {
+                // A command that could not be carried out stops the script: what follows
+                // would test a different situation.
+                break;
+            }
         }
-        const bool carriedOut = execute(c);
-        if (recorder) recorder->suppressed = false;
-        if (!carriedOut) {
-            // A command that could not be carried out stops the script: what follows
-            // would test a different situation.
-            break;
-        }
+        if (paused_) return kPaused;
         if (engine::Platform::stopSignal()) break;
         if (engine::Platform::quitRequested() || stopRequested) {
             // The recording ended where the game quit: its digest is that moment's.
-            if (replay_ && !stopRequested && at + 1 < commands_.size()) execute(commands_.back());
+            if (replay_ && !stopRequested && at_ + 1 < commands_.size()) execute(commands_.back());
             break;
         }
     }
+    at_ = commands_.size();
     out_ << name_ << ": " << (checks_ - failures_) << " passed, " << failures_ << " failed\n";
     return failures_ ? 1 : 0;
 }

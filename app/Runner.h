@@ -25,6 +25,12 @@ public:
     Recorder* recorder = nullptr;
     /// Set (from afterFrame) to leave the script where it is: no more frames or commands.
     bool stopRequested = false;
+    /// Set (from afterFrame) to hand control back after this frame: run() or resume() then
+    /// returns kPaused, and resume() goes on with the next frame. Honoured in the frames of
+    /// `frames` and `wait`, where a replay spends its time: the browser plays a replay one
+    /// drawn frame per animation frame this way, never holding up the page.
+    bool pauseRequested = false;
+    static constexpr int kPaused = -1;
 
     /// Parse the whole script; false (with messages printed) on a malformed line.
     bool load(std::istream& script, const std::string& name);
@@ -36,8 +42,10 @@ public:
     /// Reads a whole script as load() would, without running anything: is it a recording
     /// (a `replay` line anywhere), and the screen its header names.
     static ReplayHeader peek(std::istream& script);
-    /// Run the loaded script; returns the exit code.
+    /// Run the loaded script; returns the exit code (kPaused: paused, see pauseRequested).
     int run();
+    /// Goes on with a paused run, as run() would have; the exit code, or kPaused again.
+    int resume();
 
     static constexpr float kFrameTime = 1.0f / 60.0f;
 
@@ -73,6 +81,10 @@ private:
     bool pendingBackDown_ = false, pendingBackUp_ = false;
     bool replay_ = false;                ///< the script is a recording: its input goes through DeviceInput
     std::vector<const Command*> queued_; ///< device input for the next frame (in commands_)
+    size_t at_ = 0;                      ///< the command running (a paused run goes on there)
+    int framesLeft_ = 0;                 ///< frames of that command still to run after a pause
+    bool pausable_ = false, paused_ = false;
+    void runPausableFrames(int n); ///< `frames` and `wait`: a pause may come between their frames
 };
 
 } // namespace app

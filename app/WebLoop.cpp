@@ -7,9 +7,13 @@
 // rectangle of a UI object, and frame figures.
 #include "app/WindowLoop.h"
 
+#include "app/FlightStore.h"
+#include "app/LastFlight.h"
 #include "app/LinkHooks.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
+#include "app/SteppedReplay.h"
+#include "app/WebLoop.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Joystick.h"
@@ -38,11 +42,32 @@ namespace app {
 
 namespace {
 
+constexpr double kStep = ScenarioRunner::kFrameTime;
+
+/// A kept or shared flight watched in the viewer, a drawn frame per animation frame.
+struct Watching {
+    std::string name; ///< the kept flight's name, or "shared flight"
+    int backTo = 0;   ///< the mission whose level selection the viewer goes back to (0: the menu)
+    bool live = true; ///< the player's game was left for it and comes back after
+    SteppedReplay replay;
+    std::vector<engine::gl::OverlayButton> overlay;
+};
+
+/// How the last watched flight ended, for the page's test hook.
+struct Watched {
+    std::string name, digest, expected;
+    int result = -1; ///< 0 replayed to its digest, 1 it did not, -1 left part way
+};
+
 /// Everything the page keeps between animation frames (the loop returns to the browser).
 struct WebSession {
     Options options;
     std::unique_ptr<engine::gl::Window> window;
-    std::unique_ptr<Game> game;
+    std::unique_ptr<LiveSession> live;  ///< live play, as the window's: kept flights, replays
+    std::unique_ptr<Game> scripted;     ///< ?script=: the script's game, played on after it
+    std::unique_ptr<Watching> watching; ///< a flight in the viewer
+    Watched watched;
+    double owed = 0;          ///< seconds of 1/60 s steps due
     double startedMs = 0;     ///< when main() ran
     double firstFrameMs = -1; ///< main() to the end of the first drawn frame
     double last = 0;
@@ -58,6 +83,14 @@ struct WebSession {
 
 WebSession* session = nullptr;
 
+/// The game on the screen: the flight being watched, else the player's.
+Game* shownGame() {
+    if (!session) return nullptr;
+    if (session->watching) return &session->watching->replay.game();
+    if (session->live) return &session->live->game();
+    return session->scripted.get();
+}
+
 // What the page found out about tilting before the game loaded (index.html's tilt
 // section): 0 no sensor, 1 readable, 2 the browser asks first.
 // clang-format off
@@ -66,10 +99,13 @@ EM_JS(int, vantorelPageTiltAccess, (), {
 });
 // clang-format on
 
-void frame(void*) {
-    WebSession& s = *session;
-    const double begin = emscripten_get_now();
-    engine::InputFeed::beginFrame();
+std::unique_ptr<engine::AudioDevice> makeAudio() {
+    return engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio");
+}
+
+/// The device's events for the next step; what the page and the window tell between
+/// animation frames reaches the game here, as the window's events do on the desktop.
+bool stepEvents(WebSession& s, Game& game) {
     s.window->processEvents();
     if (s.releaseBack) {
         s.releaseBack = false;
@@ -78,16 +114,172 @@ void frame(void*) {
     // The page hidden (another tab, the phone locked, the app switcher) is the phone's
     // background: a mission pauses, as it does when a desktop window loses focus.
     if (s.window->focusLost()) {
-        pauseOnFocusLoss(s.game->world());
+        if (s.live) s.live->input("input focus lost");
+        pauseOnFocusLoss(game.world());
         engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Background);
         engine::Prefs::flush();
     }
-    if (s.window->focusGained())
+    if (s.window->focusGained()) {
+        if (s.live) s.live->input("input focus gained");
         engine::ads::AppStateEventNotifier::notify(engine::ads::AppState::Foreground);
-    const float dt = s.last > 0 ? static_cast<float>((begin - s.last) / 1000.0) : 1.0f / 60.0f;
+    }
+    return true;
+}
+
+/// Steps due after `dt` seconds: the game steps at 60 a second whatever the display's
+/// rate, at most four in a frame (a page that falls far behind drops the time it lost).
+int stepsDue(WebSession& s, double dt) {
+    s.owed += dt;
+    // A frame a little early still takes its step: a 60 Hz display's frames come at
+    // 1/60 s give or take, and must not alternate between none and two.
+    const int due = std::min(4, static_cast<int>((s.owed + 0.3 * kStep) / kStep));
+    s.owed -= due * kStep;
+    if (s.owed > 0.25 || s.owed < -kStep) s.owed = 0;
+    return due;
+}
+
+void endWatching(WebSession& s);
+
+/// Leaves the player's game (when `live`) and plays `text` in the viewer.
+bool startWatching(WebSession& s, const std::string& text, const std::string& name, int backTo) {
+    if (const std::string why = FlightStore::unusable(text); !why.empty()) {
+        engine::Log::warning("The " + name + " cannot be played: " + why);
+        engine::Platform::showNotice("This flight cannot be played: " + why);
+        return false;
+    }
+    s.window->setIgnoreInput(true);
+    if (s.live) s.live->leave();
+    s.watching = std::make_unique<Watching>();
+    Watching& w = *s.watching;
+    w.name = name;
+    w.backTo = backTo;
+    w.live = s.live != nullptr;
+    std::string why;
+    if (!w.replay.start(s.options, text, name, makeAudio(), &why)) {
+        engine::Log::warning("The " + name + " cannot be replayed: " + why);
+        engine::Platform::showNotice("This flight cannot be replayed");
+        endWatching(s);
+        return false;
+    }
+    s.watched = Watched{name, {}, w.replay.expectedDigest(), -1};
+    engine::Log::info("Watching the " + name);
+    return true;
+}
+
+/// Back from the viewer: the player's game at the menu (or the level selection).
+void endWatching(WebSession& s) {
+    if (!s.watching) return;
+    Watching& w = *s.watching;
+    s.window->setOverlay({});
+    const int result = w.replay.result();
+    if (result >= 0) {
+        s.watched.digest = stateDigest(w.replay.game());
+        engine::Log::info(result == 0 ? "The " + w.name + " replayed to the state it ended in"
+                                      : "The " + w.name + " did not replay alike: " + w.replay.output());
+    }
+    s.watched.result = result;
+    const int backTo = w.backTo;
+    const bool live = w.live;
+    s.watching.reset();
+    s.window->setIgnoreInput(false);
+    if (live && s.live) s.live->comeBack(backTo);
+    // The replay set the screen it was recorded on; the page's own size holds again.
+    engine::Screen::width = s.window->width();
+    engine::Screen::height = s.window->height();
+    s.owed = 0;
+}
+
+/// One animation frame of the viewer: its keys and buttons, then one drawn frame of the
+/// flight (two or four game frames at 2x and 4x, none while paused).
+void watchFrame(WebSession& s) {
+    Watching& w = *s.watching;
+    s.window->processEvents();
+    if (s.releaseBack) {
+        s.releaseBack = false;
+        s.window->postKey(engine::Key::Escape, false);
+    }
+    s.window->focusLost();
+    s.window->focusGained();
+    ReplayViewer& viewer = w.replay.viewer();
+    // The buttons, left to right, and the key each one stands for.
+    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', '\x1b'};
+    for (char k : s.window->takeViewerKeys()) viewer.command(k);
+    engine::Vec2 p;
+    while (s.window->takeViewerClick(p))
+        for (size_t i = 0; i < w.overlay.size(); ++i) {
+            const auto& b = w.overlay[i];
+            if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
+                viewer.command(kButtonKeys[i]);
+        }
+    if (!w.replay.advance()) {
+        endWatching(s);
+        return;
+    }
+    const char* labels[] = {"1x", "2x", "4x", viewer.paused() ? "play" : "pause", "step", "back"};
+    const bool lit[] = {
+        viewer.speed() == 1, viewer.speed() == 2, viewer.speed() == 4, viewer.paused(), false, false};
+    const auto row = ReplayViewer::touchButtonRow(s.window->width(), s.window->height(), 6);
+    w.overlay.resize(row.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        w.overlay[i].x = row[i].x;
+        w.overlay[i].y = row[i].y;
+        w.overlay[i].w = row[i].w;
+        w.overlay[i].h = row[i].h;
+        w.overlay[i].label = labels[i];
+        w.overlay[i].lit = lit[i];
+    }
+    s.window->setOverlay(w.overlay);
+    s.window->draw(w.replay.game().world());
+}
+
+/// One animation frame of live play: the steps due, each with its events, as the window's
+/// loop runs them; a replay asked for from the menu starts after its step.
+void liveFrame(WebSession& s, double dt) {
+    LiveSession& live = *s.live;
+    for (int i = stepsDue(s, dt); i > 0; --i) {
+        if (!live.step([&] { return stepEvents(s, live.game()); })) {
+            // A browser tab cannot close itself: quitting goes back to the first scene.
+            live.restart();
+            break;
+        }
+        if (live.takeReplayRequest()) {
+            const std::string name = live.requestedFlight();
+            startWatching(s, live.flightText(name),
+                          name == kLastFlight ? std::string("last flight") : "flight " + name,
+                          live.requestedMission());
+            return;
+        }
+    }
+    s.window->draw(live.game().world());
+}
+
+/// One animation frame after a --script run: the game goes on live from where it was left.
+void scriptedFrame(WebSession& s, double dt) {
+    Game& game = *s.scripted;
+    for (int i = stepsDue(s, dt); i > 0; --i) {
+        engine::InputFeed::beginFrame();
+        stepEvents(s, game);
+        game.frame(static_cast<float>(kStep));
+        // A browser tab cannot close itself: quitting goes back to the first scene.
+        if (engine::Platform::quitRequested()) {
+            engine::Platform::clearQuit();
+            game.loadFirstScene(0);
+        }
+    }
+    s.window->draw(game.world());
+}
+
+void frame(void*) {
+    WebSession& s = *session;
+    const double begin = emscripten_get_now();
+    const double dt = s.last > 0 ? (begin - s.last) / 1000.0 : kStep;
     s.last = begin;
-    s.game->frame(std::clamp(dt, 0.0f, 0.25f));
-    s.window->draw(s.game->world());
+    if (s.watching)
+        watchFrame(s);
+    else if (s.live)
+        liveFrame(s, dt);
+    else
+        scriptedFrame(s, dt);
     engine::web::persistSave();
     // IndexedDB refusing the folder (its quota used up) is a full disk to the player; one
     // holding records that could not be read, a save file that can't be opened.
@@ -102,11 +294,6 @@ void frame(void*) {
         s.firstFrameMs = end - s.startedMs;
         engine::web::firstFrameDrawn();
     }
-    // A browser tab cannot close itself: quitting goes back to the first scene.
-    if (engine::Platform::quitRequested()) {
-        engine::Platform::clearQuit();
-        s.game->loadFirstScene(0);
-    }
 }
 
 /// `--script FILE` in the page: the runner plays it at once (the page waits), then the
@@ -114,10 +301,10 @@ void frame(void*) {
 int runPageScript(WebSession& s) {
     engine::Clock::freezeAtMachineTime();
     std::ostringstream out;
-    ScenarioRunner runner(*s.game, out);
+    ScenarioRunner runner(*s.scripted, out);
     int rc = 2;
     if (runner.loadScript(s.options)) rc = runner.run();
-    if (s.options.digest) out << "digest " << stateDigest(*s.game) << "\n";
+    if (s.options.digest) out << "digest " << stateDigest(*s.scripted) << "\n";
     s.scriptOutput = out.str();
     s.scriptExit = rc;
     std::cout << s.scriptOutput << "script exit " << rc << std::endl;
@@ -125,6 +312,11 @@ int runPageScript(WebSession& s) {
 }
 
 } // namespace
+
+bool watchFlight(const std::string& text, const std::string& name) {
+    if (!session || !session->window || session->watching) return false;
+    return startWatching(*session, text, name, 0);
+}
 
 // The browser's loop drives no test hooks of the desktop window: the page has its own.
 int runWindowLoop(const Options& in, const WindowDriver*) {
@@ -135,22 +327,35 @@ int runWindowLoop(const Options& in, const WindowDriver*) {
     if (s.options.prefs.empty()) s.options.prefs = std::string(engine::web::kSaveDir) + "/progress.db";
     engine::gl::WindowOptions wo;
     wo.assetDir = engine::assetDir();
+    // Live play runs at a fixed step of 1/60 s, as its recordings replay.
+    wo.inputStep = ScenarioRunner::kFrameTime;
     s.window = engine::gl::Window::create(wo);
     if (!s.window) {
         std::cerr << "vantorel: this browser cannot draw the game (no WebGL 2)\n";
         return 1;
     }
-    s.game = std::make_unique<Game>(s.options, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
     const int tilt = vantorelPageTiltAccess();
     engine::TiltInput::setAccess(tilt == 1   ? engine::TiltAccess::Open
                                  : tilt == 2 ? engine::TiltAccess::Ask
                                              : engine::TiltAccess::None);
     if (engine::web::canVibrate()) engine::Haptics::hook = [](int ms) { engine::web::vibrate(ms); };
     installLinkHooks(*s.window);
-    if (!s.options.script.empty())
+    if (!s.options.script.empty()) {
+        s.scripted = std::make_unique<Game>(s.options, makeAudio());
         runPageScript(s);
-    else
-        s.game->loadFirstScene(0);
+    } else {
+        // The flights are kept in the page's flights folder, or in memory with a store
+        // kept in memory.
+        const std::string keep = s.options.prefs == ":memory:"
+                                     ? std::string()
+                                     : FlightStore::fileIn(engine::web::kFlightDir, kLastFlight);
+        s.live = std::make_unique<LiveSession>(s.options, makeAudio, keep, true);
+        if (!keep.empty())
+            s.live->store().onChange = [](const std::string& name) {
+                engine::web::flightChanged(FlightStore::fileIn("", name));
+            };
+        if (!s.live->start()) return 2;
+    }
     // The browser calls frame() before each repaint; main() returns to it here for good.
     emscripten_set_main_loop_arg(frame, nullptr, 0, 1);
     return 0;
@@ -192,10 +397,11 @@ extern "C" {
 /// what the runner wrote. For the page's test hook and its console.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_run(const char* lines) {
     reply().clear();
-    if (!app::session || !app::session->game || !lines) return reply().c_str();
+    app::Game* game = app::shownGame();
+    if (!game || !lines) return reply().c_str();
     std::ostringstream out;
     std::istringstream in{std::string(lines)};
-    app::ScenarioRunner runner(*app::session->game, out);
+    app::ScenarioRunner runner(*game, out);
     if (runner.load(in, "page")) runner.run();
     reply() = out.str();
     return reply().c_str();
@@ -205,8 +411,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_run(const char* lines) {
 /// JSON {"x","y","w","h","shown"}; "null" when there is no such object with a rectangle.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
     reply() = "null";
-    if (!app::session || !app::session->game || !name) return reply().c_str();
-    engine::GameObject* o = app::session->game->world().find(name);
+    app::Game* game = app::shownGame();
+    if (!game || !name) return reply().c_str();
+    engine::GameObject* o = game->world().find(name);
     const engine::RectTransform* r = o ? o->get<engine::RectTransform>() : nullptr;
     if (!r) return reply().c_str();
     const engine::Rect c = r->canvasRect();
@@ -229,9 +436,10 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_rect(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* vantorel_controls() {
     std::string& r = reply();
     r = "[";
-    if (!app::session || !app::session->game) return (r += "]").c_str();
+    app::Game* game = app::shownGame();
+    if (!game) return (r += "]").c_str();
     const float toCss = static_cast<float>(emscripten_get_device_pixel_ratio());
-    for (const auto& o : app::session->game->world().objects()) {
+    for (const auto& o : game->world().objects()) {
         if (o->destroyed() || !o->activeInHierarchy()) continue;
         const engine::RectTransform* rt = o->get<engine::RectTransform>();
         if (!rt) continue;
@@ -276,8 +484,9 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_controls() {
 /// 1 while a finger (or the mouse) that went down on the UI object `name` is still down
 /// on it, else 0.
 EMSCRIPTEN_KEEPALIVE int vantorel_holds(const char* name) {
-    if (!app::session || !app::session->game || !name) return 0;
-    engine::GameObject* o = app::session->game->world().find(name);
+    app::Game* game = app::shownGame();
+    if (!game || !name) return 0;
+    engine::GameObject* o = game->world().find(name);
     return o && engine::UiInput::holds(*o) ? 1 : 0;
 }
 
@@ -302,10 +511,10 @@ EMSCRIPTEN_KEEPALIVE void vantorel_tilt_access(int access) {
 /// player for motion access (the browser allows the question only inside a tap): the
 /// player steers by tilt, or the tap is on the steering button that is about to pick it.
 EMSCRIPTEN_KEEPALIVE int vantorel_tilt_wanted(double x, double y) {
-    if (!app::session || !app::session->game || engine::TiltInput::access() != engine::TiltAccess::Ask)
-        return 0;
+    app::Game* game = app::shownGame();
+    if (!game || engine::TiltInput::access() != engine::TiltAccess::Ask) return 0;
     if (engine::Prefs::getInt(keys::steering) == 1) return 1;
-    engine::GameObject* o = app::session->game->world().find("toggleSteering");
+    engine::GameObject* o = game->world().find("toggleSteering");
     const engine::RectTransform* r = o ? o->get<engine::RectTransform>() : nullptr;
     if (!r || !o->activeInHierarchy()) return 0;
     const float dpr = static_cast<float>(emscripten_get_device_pixel_ratio());
@@ -366,13 +575,64 @@ EMSCRIPTEN_KEEPALIVE void vantorel_back() {
     app::session->releaseBack = true;
 }
 
+/// Plays a flight's text in the replay viewer without touching the player's store or kept
+/// flights (see app/WebLoop.h, watchFlight): the page's entry for a shared flight. 1 when
+/// the viewer started, 0 when the text was refused (the reason logged and shown).
+EMSCRIPTEN_KEEPALIVE int vantorel_watch_flight(const char* text) {
+    return text && app::watchFlight(text, "shared flight") ? 1 : 0;
+}
+
+/// The replay viewer as JSON: whether a flight is being watched ("watching", its "name",
+/// the "frames" played, "speed", "paused", and its "buttons" with their labels, in CSS
+/// pixels from the canvas's top left), the digest of the kept last flight ("kept"), and how
+/// the last flight watched ended ("watched": its "name", "result" 0 replayed to its digest,
+/// 1 not, -1 left part way; the "digest" it ended on and the one "expected").
+EMSCRIPTEN_KEEPALIVE const char* vantorel_viewer() {
+    std::string& r = reply();
+    r = "{}";
+    if (!app::session) return r.c_str();
+    const app::WebSession& s = *app::session;
+    r = "{\"watching\":";
+    r += s.watching ? "true" : "false";
+    if (s.watching) {
+        const app::ReplayViewer& v = s.watching->replay.viewer();
+        r += ",\"name\":";
+        jsonText(r, s.watching->name);
+        r += ",\"frames\":" + std::to_string(v.frames()) + ",\"speed\":" + std::to_string(v.speed()) +
+             ",\"paused\":" + (v.paused() ? "true" : "false") + ",\"buttons\":[";
+        const float toCss = static_cast<float>(emscripten_get_device_pixel_ratio());
+        for (size_t i = 0; i < s.watching->overlay.size(); ++i) {
+            const auto& b = s.watching->overlay[i];
+            char buf[120];
+            std::snprintf(buf, sizeof buf,
+                          "%s{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"label\":", i ? "," : "",
+                          b.x / toCss, b.y / toCss, b.w / toCss, b.h / toCss);
+            r += buf;
+            jsonText(r, b.label);
+            r += "}";
+        }
+        r += "]";
+    }
+    r += ",\"kept\":";
+    jsonText(r, s.live ? s.live->keptDigest() : std::string());
+    r += ",\"watched\":{\"name\":";
+    jsonText(r, s.watched.name);
+    r += ",\"result\":" + std::to_string(s.watched.result) + ",\"digest\":";
+    jsonText(r, s.watched.digest);
+    r += ",\"expected\":";
+    jsonText(r, s.watched.expected);
+    r += "}}";
+    return r.c_str();
+}
+
 /// The page is going away or out of sight (pagehide, or turned to portrait): pause and
 /// write the save folder back now. `hidden` false: it is back.
 EMSCRIPTEN_KEEPALIVE void vantorel_page_hidden(int hidden) {
     if (!app::session || !app::session->window) return;
     app::session->window->postWindowEvent(hidden != 0);
-    if (hidden && app::session->game) {
-        app::pauseOnFocusLoss(app::session->game->world());
+    // A flight being watched is not the player's game: it plays on as recorded.
+    if (hidden && !app::session->watching && app::shownGame()) {
+        app::pauseOnFocusLoss(app::shownGame()->world());
         engine::Prefs::flush();
         engine::web::persistSave();
     }

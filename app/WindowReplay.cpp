@@ -2,6 +2,7 @@
 
 #include "app/LastFlight.h"
 #include "app/SharedFlight.h"
+#include "app/SteppedReplay.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Ui.h"
@@ -46,21 +47,19 @@ std::string shareFlightFile(const std::string& flight, const Options& o, engine:
                   : "Saved as " + name + " beside the saved progress";
 }
 
-/// The kept flight, from the menu, in a game of its own; the player's game is left before
-/// and started again at the menu after. False: the window was closed meanwhile.
+/// The kept flight asked for (the last, or a mission's best), from the menu, in a game of
+/// its own; the player's game is left before and started again at the menu (the level
+/// selection from a best) after. False: the window was closed meanwhile.
 bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Options& o,
                      const WindowDriver* driver) {
-    const std::string text = live.keptFlight();
+    const std::string text = live.flightText(live.requestedFlight());
+    const int mission = live.requestedMission();
     window.setIgnoreInput(true);
     live.leave();
     bool closed = false;
     {
-        Options ro = o;
-        ro.prefs = ":memory:";
-        ro.script = "last flight";
-        ro.record.clear();
-        ro.seedSet = false;
-        Game game(ro, engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
+        Game game(watchOptions(o, "last flight"),
+                  engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
         std::ostringstream out;
         ScenarioRunner runner(game, out);
         std::istringstream in(text);
@@ -89,7 +88,7 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
     }
     // Stopped by a signal: the player's game was saved as it was left.
     if (engine::Platform::stopSignal()) return false;
-    live.comeBack();
+    live.comeBack(mission);
     // The replay set the screen it was recorded on; the window's own size holds again.
     engine::Screen::width = window.width();
     engine::Screen::height = window.height();

@@ -24,13 +24,14 @@ target_link_libraries(vantorel PRIVATE vantorel_game vantorel_window)
 set_target_properties(vantorel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_PAGE_DIR})
 file(GLOB_RECURSE WEB_ASSETS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/audio/*
      ${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts/*.ttf)
-set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_SOURCE}/save.js ${WEB_ASSETS})
+set_property(TARGET vantorel APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE_SOURCE}/save.js ${WEB_PAGE_SOURCE}/flights.js
+             ${WEB_ASSETS})
 target_link_options(vantorel PRIVATE ${WEB_OPT}
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=2MB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
-  --pre-js ${WEB_PAGE_SOURCE}/save.js
+  "SHELL:--pre-js ${WEB_PAGE_SOURCE}/save.js" "SHELL:--pre-js ${WEB_PAGE_SOURCE}/flights.js"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets/audio@/assets/audio"
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/assets/fonts@/assets/fonts"
   "SHELL:--exclude-file *LICENSE*")

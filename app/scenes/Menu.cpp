@@ -313,6 +313,7 @@ void buildMain(Scene& s) {
                                                 .active = false});
     replay.bind(lastFlight, &LastFlightControl::replayLastFlight);
     lastFlight.replayButton = &replay.gameObject();
+    lastFlight.menuManager = &s.menu.gameObject();
     addTopBar(s, menu, 0, s.store.health_bars_menu);
 }
 
@@ -867,6 +868,20 @@ void buildLevels(Scene& s) {
                      .color = Color{1, 1, 1, 0.5f},
                      .bold = true});
     s.menu.start_disable = &startOff;
+    // Over START, shown while the selected mission's best-time flight is kept.
+    if (auto* lastFlight = s.canvas->get<LastFlightControl>()) {
+        engine::Button& watch = kit::addButton(w, {.name = "WatchBest",
+                                                   .parent = &levels,
+                                                   .anchor = {1, 0},
+                                                   .position = {-180, 168},
+                                                   .size = {260, 64},
+                                                   .color = kit::kPanel,
+                                                   .label = "WATCH BEST",
+                                                   .labelSize = 26,
+                                                   .active = false});
+        watch.bind(*lastFlight, &LastFlightControl::watchBestFlight);
+        lastFlight->watchBestButton = &watch.gameObject();
+    }
 
     addTopBar(s, levels, 2, s.store.health_bars_Levels);
 }

@@ -58,6 +58,9 @@ void TiltInput::setEnabled(bool on) {
 void TiltInput::reading(float beta, float gamma, float screenAngle) {
     if (!std::isfinite(beta) || !std::isfinite(gamma) || !std::isfinite(screenAngle)) return;
     current_ = tiltAngles(beta, gamma, screenAngle);
+    raw_[0] = beta;
+    raw_[1] = gamma;
+    raw_[2] = screenAngle;
     hasReading_ = true;
     if (levelPending_) {
         level_ = current_;

@@ -61,6 +61,14 @@ public:
     /// True once the device has sent a reading.
     static bool hasReading() { return hasReading_; }
     static TiltAngles current() { return current_; }
+    /// The last reading as the device gave it (false before the first): a fresh game on the
+    /// same device is given it again, since the device does not repeat a reading until it moves.
+    static bool lastReading(float& beta, float& gamma, float& screenAngle) {
+        beta = raw_[0];
+        gamma = raw_[1];
+        screenAngle = raw_[2];
+        return hasReading_;
+    }
     static TiltAngles level() { return level_; }
     /// The way the device is held now is level; with no reading yet, the first one is.
     static void recentre();
@@ -79,6 +87,7 @@ private:
     struct State {
         bool enabled_ = false;
         bool hasReading_ = false;
+        float raw_[3] = {}; ///< the last reading as given
         bool levelPending_ = true;
         bool writing_ = false;
         TiltAngles current_{};
@@ -89,6 +98,7 @@ private:
     static inline ClassState<State> state;
     static inline bool& enabled_ = state.enabled_;
     static inline bool& hasReading_ = state.hasReading_;
+    static inline float (&raw_)[3] = state.raw_;
     static inline bool& levelPending_ = state.levelPending_;
     static inline bool& writing_ = state.writing_;
     static inline TiltAngles& current_ = state.current_;

@@ -97,19 +97,34 @@ public:
     /// A new game: no quit or replay asked for, no notice showing, no link or share kept.
     static void resetSession() {
         quitRequested_ = replayRequested_ = shareRequested_ = false;
+        replayMission_ = 0;
         notice_.clear();
         lastUrl.clear();
         lastShare.clear();
     }
 
-    /// The window build keeps the player's last mission flight as a replay: whether one is
-    /// kept (its hook; none headless), and the wish to watch it, which the app carries out
-    /// between frames.
+    /// The window and browser builds keep the player's last mission flight as a replay, and
+    /// the flight that set each mission's best time: whether one is kept (their hooks; none
+    /// headless), and the wish to watch one, which the app carries out between frames.
     static inline std::function<bool()> lastFlightHook;
+    static inline std::function<bool(int mission)> bestFlightHook;
     static bool lastFlightKept() { return lastFlightHook && lastFlightHook(); }
-    static void replayLastFlight() { replayRequested_ = lastFlightKept(); }
+    static bool bestFlightKept(int mission) { return bestFlightHook && bestFlightHook(mission); }
+    static void replayLastFlight() {
+        replayRequested_ = lastFlightKept();
+        replayMission_ = 0;
+    }
+    static void watchBestFlight(int mission) {
+        replayRequested_ = bestFlightKept(mission);
+        replayMission_ = mission;
+    }
     static bool replayRequested() { return replayRequested_; }
-    static void clearReplayRequest() { replayRequested_ = false; }
+    /// The mission whose best flight is asked for; 0 for the last flight.
+    static int replayMission() { return replayMission_; }
+    static void clearReplayRequest() {
+        replayRequested_ = false;
+        replayMission_ = 0;
+    }
     /// SHARE: the wish to share the flight just flown, or the one watched, which the app
     /// carries out between frames (the window writes a file, the browser offers a
     /// download and a link). Headless nobody takes it: a log line says so.
@@ -140,6 +155,7 @@ private:
     static inline bool quitRequested_ = false;
     static inline bool replayRequested_ = false;
     static inline bool shareRequested_ = false;
+    static inline int replayMission_ = 0;
     static inline std::string notice_;
     static inline uint64_t noticeSerial_ = 0;
 };

@@ -30,6 +30,10 @@ EM_JS(void, vantorelPersist, (), {
     if (Module.vantorelSave) Module.vantorelSave.persist();
 });
 
+EM_JS(void, vantorelFlightChanged, (const char* file), {
+    if (Module.vantorelFlights) Module.vantorelFlights.changed(UTF8ToString(file));
+});
+
 EM_JS(int, vantorelSettled, (), {
     return Module.vantorelSave && Module.vantorelSave.settled() ? 1 : 0;
 });
@@ -86,6 +90,10 @@ bool copyText(const std::string& text) {
 
 void persistSave() {
     vantorelPersist();
+}
+
+void flightChanged(const std::string& file) {
+    vantorelFlightChanged(file.c_str());
 }
 
 bool saveSettled() {

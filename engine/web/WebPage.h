@@ -10,6 +10,13 @@ namespace engine::web {
 /// The folder the page mounts on IndexedDB before the game starts; the save file lives here.
 inline constexpr const char* kSaveDir = "/save";
 
+/// The folder the page keeps the game's flights in (engine/web/page/flights.js): read back
+/// from IndexedDB before the game starts, in a database apart from the save's.
+inline constexpr const char* kFlightDir = "/flights";
+/// The game changed the flight file `file` in kFlightDir (written or removed): the page
+/// stores it in IndexedDB (or drops it, with a log line, when the browser will not).
+void flightChanged(const std::string& file);
+
 /// `?NAME=N` in the page's address as a number; `missing` when it is not there.
 int pageFlag(const char* name, int missing);
 /// `?NAME=TEXT` in the page's address; "" when it is not there.

@@ -122,6 +122,9 @@ struct Window::Impl {
     bool drawMeshes = true;
     std::vector<OverlayButton> overlay;
     bool contextLost = false;
+    // While the game's input is ignored (a replay plays): the viewer's keys and taps.
+    std::string viewerKeys;
+    std::vector<Vec2> viewerClicks; ///< drawable pixels from the top left
 
     ~Impl() {
         if (context) {
@@ -158,6 +161,11 @@ struct Window::Impl {
         const float sx = cssW > 0 ? static_cast<float>(width / cssW) : 1.0f;
         const float sy = cssH > 0 ? static_cast<float>(height / cssH) : 1.0f;
         return {css.x * sx, static_cast<float>(height) - css.y * sy};
+    }
+
+    Vec2 topLeftPixels(Vec2 css) const {
+        const Vec2 p = toPixels(css);
+        return {p.x, static_cast<float>(height) - p.y};
     }
 
     void pointer(int id, TouchPhase phase, Vec2 pixels) {
@@ -245,6 +253,11 @@ struct Window::Impl {
             focusGained = true;
             return;
         case Event::KeyEv: {
+            if (ignoreInput) {
+                // The page's back gesture comes as a posted Escape.
+                if (e.down && e.key == Key::Escape) viewerKeys += '\x1b';
+                return;
+            }
             bool& h = held[static_cast<int>(e.key)];
             if (h == e.down) return;
             h = e.down;
@@ -252,6 +265,10 @@ struct Window::Impl {
             return;
         }
         case Event::Mouse: {
+            if (ignoreInput) {
+                if (e.phase == TouchPhase::Began) viewerClicks.push_back(topLeftPixels(e.css));
+                return;
+            }
             const Vec2 p = toPixels(e.css);
             if (e.phase == TouchPhase::Moved) {
                 DeviceInput::mouse(p, mouseHeld);
@@ -266,6 +283,10 @@ struct Window::Impl {
             return;
         }
         case Event::Pointer: {
+            if (ignoreInput) {
+                if (e.phase == TouchPhase::Began) viewerClicks.push_back(topLeftPixels(e.css));
+                return;
+            }
             const int slot = fingers.slot(e.id, e.phase == TouchPhase::Began);
             if (slot < 0) return;
             const Vec2 p = toPixels(e.css);
@@ -285,14 +306,28 @@ Window::Impl* live = nullptr; ///< the page has one canvas, so one window
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (!live || e->repeat) return EM_FALSE;
     Key k;
+    if (live->ignoreInput) {
+        // The replay viewer's keys: 1 2 4 (speed), P or Space (pause), . or N (a step), Escape.
+        if (type != EMSCRIPTEN_EVENT_KEYDOWN) return EM_FALSE;
+        static constexpr struct {
+            const char* code;
+            char key;
+        } kViewer[] = {{"Digit1", '1'}, {"Digit2", '2'}, {"Digit4", '4'}, {"KeyP", 'p'},      {"Space", ' '},
+                       {"Period", '.'}, {"KeyN", 'n'},   {"Escape", 27},  {"BrowserBack", 27}};
+        for (const auto& v : kViewer)
+            if (std::strcmp(v.code, e->code) == 0) {
+                live->viewerKeys += v.key;
+                return EM_TRUE;
+            }
+        return EM_FALSE;
+    }
     if (!mapKey(e->code, k)) return EM_FALSE;
-    if (live->ignoreInput) return EM_FALSE;
     live->events.push_back({.kind = Event::KeyEv, .key = k, .down = type == EMSCRIPTEN_EVENT_KEYDOWN});
     return EM_TRUE; // the page does not scroll on the arrows nor leave on Escape
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    if (!live || live->ignoreInput || e->button != 0) return EM_FALSE;
+    if (!live || e->button != 0) return EM_FALSE;
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? TouchPhase::Began
                              : type == EMSCRIPTEN_EVENT_MOUSEUP ? TouchPhase::Ended
                                                                 : TouchPhase::Moved;
@@ -304,7 +339,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    if (!live || live->ignoreInput) return EM_TRUE;
+    if (!live) return EM_TRUE;
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART    ? TouchPhase::Began
                              : type == EMSCRIPTEN_EVENT_TOUCHEND    ? TouchPhase::Ended
                              : type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Canceled
@@ -491,10 +526,24 @@ bool Window::copyToClipboard(const std::string& text) {
 }
 
 std::string Window::takeViewerKeys() {
-    return {};
+    std::string keys;
+    keys.swap(impl_->viewerKeys);
+    return keys;
 }
-bool Window::takeViewerClick(Vec2&) {
-    return false;
+bool Window::takeViewerClick(Vec2& topLeftPixels) {
+    Impl& m = *impl_;
+    if (m.viewerClicks.empty()) return false;
+    topLeftPixels = m.viewerClicks.front();
+    m.viewerClicks.erase(m.viewerClicks.begin());
+    return true;
+}
+void Window::setIgnoreInput(bool ignore) {
+    Impl& m = *impl_;
+    if (m.ignoreInput == ignore) return;
+    m.releaseEverything();
+    m.ignoreInput = ignore;
+    m.viewerKeys.clear();
+    m.viewerClicks.clear();
 }
 void Window::setOverlay(const std::vector<OverlayButton>& buttons) {
     impl_->overlay = buttons;

@@ -6,6 +6,7 @@
 #include "app/LastFlight.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
+#include "app/SteppedReplay.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Ads.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -170,9 +172,11 @@ TEST_F(LastFlight, TheFlightThatSetABestIsKeptWithIt) {
     steps(live, 200);
     std::string out;
     const auto fly = [&](bool complete) {
-        // The first time from the main menu; after a flight the menu opens on the missions.
+        // The first time from the main menu; the second from the level selection, where
+        // watching the best flight of mission 1 came back to, mission 1 selected.
         const char* toMission = complete ? "tap play\nwait 0.2\ntap select_to_level\ntap start\n"
-                                         : "expect shown levelsDialogue true\ntap level1_Button\ntap start\n";
+                                         : "expect shown levelsDialogue true\n"
+                                           "expect Menu_Manager.level_number 1\ntap start\n";
         ASSERT_EQ(script(live.game(), toMission, &out), 0) << out;
         for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
         ASSERT_TRUE(live.flying());
@@ -198,6 +202,29 @@ TEST_F(LastFlight, TheFlightThatSetABestIsKeptWithIt) {
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(readAll(bestTime), first) << "the flight that set the time";
     EXPECT_FALSE(fs::exists(app::bestFlightPath(keep, "landing", 1))) << "no touchdown, no landing best";
+
+    // The level selection offers it for mission 1 only; watched, it comes back there.
+    ASSERT_EQ(
+        script(live.game(),
+               "expect shown levelsDialogue true\nexpect Menu_Manager.level_number 2\n"
+               "expect shown WatchBest false\ntap level1_Button\nframes 1\nexpect shown WatchBest true\n"
+               "tap WatchBest\n",
+               &out),
+        0)
+        << out;
+    ASSERT_TRUE(live.takeReplayRequest());
+    EXPECT_EQ(live.requestedFlight(), "best-time-1");
+    EXPECT_EQ(live.requestedMission(), 1);
+    EXPECT_EQ(live.flightText(live.requestedFlight()), first);
+    live.leave();
+    live.comeBack(live.requestedMission());
+    steps(live, 5);
+    ASSERT_EQ(script(live.game(),
+                     "expect shown levelsDialogue true\nexpect Menu_Manager.level_number 1\n"
+                     "expect shown WatchBest true\nexpect shown menu false\n",
+                     &out),
+              0)
+        << out;
 
     ASSERT_NO_FATAL_FAILURE(fly(false));
     ASSERT_NE(readAll(keep).find("\nflight \"Level1\"\n"), std::string::npos) << "mission 1 again";
@@ -292,6 +319,106 @@ TEST_F(LastFlight, TheInterstitialBeforeAMissionStaysUntilItIsClosedAndTheFlight
     EXPECT_TRUE(live.flying());
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level1");
     EXPECT_EQ(live.finish(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The browser's viewer plays a kept flight a drawn frame at a time, returning between them:
+// at every speed, paused and stepped, it ends on the flight's own digest; back leaves it
+// part way; a text that is no recording is refused.
+TEST_F(LastFlight, AKeptFlightPlaysBackAFrameAtATimeToItsDigest) {
+    app::LiveSession live(o, nullptr, app::lastFlightPath(o.prefs), true);
+    ASSERT_TRUE(live.start());
+    steps(live, 200);
+    std::string out;
+    ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
+    for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
+    ASSERT_TRUE(live.flying());
+    steps(live, 240, [](int i) {
+        if (i == 0) engine::DeviceInput::key(engine::Key::Shift, true);
+        if (i == 60) engine::DeviceInput::key(engine::Key::Shift, false);
+        if (i == 90) engine::DeviceInput::key(engine::Key::Left, true);
+        if (i == 150) engine::DeviceInput::key(engine::Key::Left, false);
+        if (i == 238) engine::DeviceInput::key(engine::Key::Escape, true);
+        if (i == 239) engine::DeviceInput::key(engine::Key::Escape, false);
+    });
+    ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
+    for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
+    ASSERT_TRUE(live.flightKept());
+    const std::string flight = live.keptFlight(), digest = live.keptDigest();
+    live.leave();
+
+    {
+        app::SteppedReplay replay;
+        ASSERT_TRUE(replay.start(o, flight, "last flight", nullptr));
+        EXPECT_EQ(replay.expectedDigest(), digest);
+        long long drawn = 0, frames = 0;
+        while (replay.advance()) {
+            ++drawn;
+            // 1x, then 2x, a pause with three single steps, then 4x to the end.
+            if (drawn == 60) replay.viewer().command('2');
+            if (drawn == 100) replay.viewer().command('p');
+            if (drawn >= 101 && drawn <= 103) replay.viewer().command('.');
+            if (drawn == 110) replay.viewer().command('p');
+            if (drawn == 111) replay.viewer().command('4');
+            ASSERT_GE(replay.viewer().frames(), frames) << "never backwards";
+            ASSERT_LE(replay.viewer().frames() - frames, 4) << "at most 4 frames per drawn frame";
+            frames = replay.viewer().frames();
+            ASSERT_LT(drawn, 100000);
+        }
+        EXPECT_EQ(replay.result(), 0) << replay.output();
+        EXPECT_EQ(app::stateDigest(replay.game()), digest);
+        EXPECT_LT(drawn, replay.viewer().frames()) << "2x and 4x drew fewer frames than ran";
+    }
+    {
+        app::SteppedReplay replay;
+        ASSERT_TRUE(replay.start(o, flight, "last flight", nullptr));
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(replay.advance());
+        replay.viewer().command('\x1b');
+        EXPECT_FALSE(replay.advance());
+        EXPECT_TRUE(replay.over());
+        EXPECT_EQ(replay.result(), -1);
+        EXPECT_EQ(replay.viewer().frames(), 30) << "back stops at once";
+    }
+    {
+        app::SteppedReplay replay;
+        std::string why;
+        EXPECT_FALSE(replay.start(o, "replay 2 \"0.0\"\nframes nine\n", "shared flight", nullptr, &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(replay.advance());
+    }
+    live.comeBack();
+    EXPECT_EQ(live.finish(), 0);
+}
+
+// A store kept in memory (--prefs :memory:) keeps the flight that set a best too, for as
+// long as the session runs, and writes no file.
+TEST_F(LastFlight, AStoreInMemoryKeepsTheBestFlightsInMemory) {
+    o.prefs = ":memory:";
+    auto session = std::make_unique<app::LiveSession>(o, nullptr, app::lastFlightPath(o.prefs), true);
+    app::LiveSession& live = *session;
+    EXPECT_TRUE(live.store().inMemory());
+    EXPECT_EQ(app::FlightStore::current(), &live.store());
+    ASSERT_TRUE(live.start());
+    steps(live, 200);
+    std::string out;
+    ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
+    for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
+    ASSERT_TRUE(live.flying());
+    steps(live, 60);
+    ASSERT_EQ(script(live.game(), "set Game_Manager.isComplete true\n", &out), 0) << out;
+    steps(live, 2);
+    ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
+    for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
+    ASSERT_FALSE(live.flying());
+    EXPECT_EQ(live.store().read(app::bestFlightName("time", 1)).value_or(""), live.keptFlight());
+    EXPECT_EQ(live.store().list(), (std::vector<std::string>{"best-time-1", "last"}));
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(live.finish(), 0);
+    session.reset();
+    EXPECT_EQ(app::FlightStore::current(), nullptr) << "only while the session lives";
 }
 
 } // namespace

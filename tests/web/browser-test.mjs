@@ -680,6 +680,110 @@ async function main() {
   figures.menuFrame = { workMs: st.workMs, worstWorkMs: st.worstWorkMs, frameGapMs: st.frameGapMs, glReadsPerFrame: menuReads.perFrame };
 
 
+  // ---- the last flight kept, and watched from the menu ----------------------------------------
+  // A short flight of mission 1 by touch, left by the back gesture and MENU: the menu offers
+  // REPLAY LAST FLIGHT; the viewer plays it a drawn frame per animation frame (the page goes
+  // on drawing) to the very state the flight ended in; the back gesture leaves it part way
+  // for the menu, the player's store as it was; after a reload the flight is still offered.
+  step = 'the last flight: flown';
+  await startMission1();
+  const stickAt = await centre('joyStick');
+  const thrAt = await centre('Throttle', 0.5, 0.9);
+  await page.touch('touchStart', [{ ...stickAt, id: 21 }, { ...thrAt, id: 22 }]);
+  for (let i = 1; i <= 5; i++) {
+    await page.touch('touchMove', [{ x: stickAt.x + 8 * i, y: stickAt.y - 6 * i, id: 21 }, { x: thrAt.x, y: thrAt.y - 12 * i, id: 22 }]);
+    await waitFrames(2);
+  }
+  await waitFrames(40, 'frames of the flight to keep');
+  await page.touch('touchEnd', []);
+  await waitFrames(20, 'frames of the flight to keep');
+  await page.eval('history.back()');
+  await waitValue('shown pauseDialogue', 'true', 10000);
+  await tap('onMenuClick');
+  await untilScene('Menu');
+  await clearAds();
+  // Back from a mission the menu opens on the level selection; the control is on the main panel.
+  await tap('levelToMenu');
+  await tap('storeToMenu');
+  await centre('ReplayLastFlight');
+  const keptDigest = (await hook('viewer()')).kept;
+  check(/^[0-9a-f]{16}$/.test(keptDigest), `the flight is kept, with its digest (${keptDigest})`);
+  await shot('menu-replay-last-flight.png');
+  const storeBefore = await run('print pref p_Cash\nprint pref health_Index\nprint pref level_Unlocked\n');
+
+  step = 'the last flight: watched to its end';
+  const viewerTap = async (label) => {
+    const b = (await hook('viewer()')).buttons.find((k) => k.label === label);
+    if (!b) throw new Error(`no ${label} button in the viewer`);
+    const c = await hook('canvasRect()');
+    const p = { x: c.x + b.x + b.w / 2, y: c.y + b.y + b.h / 2 };
+    await page.touch('touchStart', [{ ...p, id: 31 }]);
+    await waitFrames(2);
+    await page.touch('touchEnd', []);
+    await waitFrames(2);
+  };
+  await tap('ReplayLastFlight');
+  await page.waitFor('vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the viewer' });
+  await waitFrames(30, 'frames of the replay');
+  const seen = await hook('viewer()');
+  check(seen.frames > 0 && seen.speed === 1 && seen.buttons.length === 6, `the viewer plays the flight (${JSON.stringify(seen)})`);
+  check(seen.buttons.every((b) => b.w >= 44 && b.h >= 44), 'the viewer\'s buttons are finger-sized');
+  await shot('viewer.png');
+  await viewerTap('4x');
+  check((await hook('viewer()')).speed === 4, 'its 4x button plays faster');
+  await page.waitFor('!vantorelTest.viewer().watching', { timeoutMs: 120000, what: 'the replay to end' });
+  let watched = (await hook('viewer()')).watched;
+  check(watched.result === 0 && watched.digest === keptDigest && watched.expected === keptDigest,
+    `the replay ends in the state the flight ended in (${JSON.stringify(watched)}, kept ${keptDigest})`);
+  await waitFrames(5, 'frames of the menu after the replay');
+  check((await value('scene')) === '"Menu"' && (await value('shown menu')) === 'true', 'back at the main menu after it');
+  check((await run('print pref p_Cash\nprint pref health_Index\nprint pref level_Unlocked\n')) === storeBefore,
+    'the player\'s store is as it was');
+
+  step = 'the last flight: the back gesture leaves the viewer';
+  await tap('ReplayLastFlight');
+  await page.waitFor('vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the viewer' });
+  await waitFrames(20, 'frames of the replay');
+  await page.eval('history.back()');
+  await page.waitFor('!vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the back gesture to leave the viewer' });
+  watched = (await hook('viewer()')).watched;
+  check(watched.result === -1, `left part way (${JSON.stringify(watched)})`);
+  await centre('ReplayLastFlight');
+  check((await value('shown menu')) === 'true', 'back at the main menu, the flight still offered');
+
+  step = 'the last flight: kept across a reload';
+  await page.waitFor('Module.vantorelFlights.pending === 0 && vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the flight to reach IndexedDB' });
+  await open(srv.url, 'the first frame after a reload');
+  await untilScene('Menu');
+  await clearAds();
+  await centre('ReplayLastFlight');
+  check((await hook('viewer()')).kept === keptDigest, 'after a reload the same flight is offered');
+  check((await page.eval("localStorage.getItem('vantorel-save-mirror') || ''")).indexOf('last-flight') === -1,
+    'no flight in the save\'s quick copy');
+
+  // The flight that sets a mission's best is kept too, and the level selection offers it
+  // (the completion raised by the test hook: the flight is kept, not replayed here).
+  step = 'the best flight: WATCH BEST';
+  await startMission1();
+  await waitFrames(30, 'frames of the flight');
+  await run('set Game_Manager.isComplete true\n');
+  await waitValue('shown completeDialogue', 'true', 10000);
+  await run('tap onMenuClick\n');
+  await untilScene('Menu');
+  await clearAds();
+  await tap('level1_Button');
+  await centre('WatchBest');
+  await shot('levels-watch-best.png');
+  await tap('WatchBest');
+  await page.waitFor('vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the viewer' });
+  check((await hook('viewer()')).name === 'flight best-time-1', 'WATCH BEST plays mission 1\'s best flight');
+  await waitFrames(20, 'frames of the best flight');
+  await page.eval('history.back()');
+  await page.waitFor('!vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the back gesture to leave the viewer' });
+  await centre('WatchBest');
+  check((await value('shown levelsDialogue')) === 'true' && (await number('Menu_Manager.level_number')) === 1,
+    'back at the level selection, mission 1 selected');
+
   // ---- a notched phone: the game keeps to the safe area ------------------------------------
   step = 'the safe area';
   const inset = { left: 44, right: 30, top: 0, bottom: 20 };
