@@ -2195,6 +2195,140 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
     std::filesystem::remove_all(dir);
 }
 
+// A mission's best flight from the level selection: WATCH BEST shows for the selected mission
+// whose best-time flight is kept, plays it in the viewer, and the back key comes back to the
+// level selection with that mission selected. VANTOREL_WATCH_BEST_SHOTS names a folder for
+// pictures of the level selection, the viewer and the way back.
+TEST(WindowPlay, WatchBestPlaysAMissionsBestFlightAndComesBackToTheLevelSelection) {
+    if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
+    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantorel_window_best_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    app::Options o;
+    o.prefs = (dir / "progress.db").string();
+    o.ads = "fill=0";
+    o.width = 1280;
+    o.height = 720;
+    o.sizeSet = true;
+    const char* shots = std::getenv("VANTOREL_WATCH_BEST_SHOTS");
+    auto picture = [&](Window& win, World& world, const char* name) {
+        if (!shots) return;
+        win.draw(world);
+        EXPECT_TRUE(win.saveScreenshot((std::filesystem::path(shots) / name).string()));
+        win.swap();
+    };
+
+    struct Action {
+        std::function<bool(app::LiveSession&)> ready;
+        std::function<void(Window&, app::LiveSession&)> act;
+    };
+    int waited = 0;
+    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
+    auto inScene = [](const char* scene, int then) {
+        auto count = std::make_shared<int>(0);
+        return [scene, then, count](app::LiveSession&) {
+            if (SceneManager::activeSceneName() == scene) ++*count;
+            return *count >= then;
+        };
+    };
+    auto click = [](const char* name) {
+        return [name](Window& win, app::LiveSession& live) {
+            GameObject* b = shownNamed(live.game().world(), name);
+            ASSERT_TRUE(b) << name << " is not shown";
+            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
+            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
+            win.postPointer(-1, topLeft, TouchPhase::Began);
+            win.postPointer(-1, topLeft, TouchPhase::Ended);
+        };
+    };
+    auto nothing = [](Window&, app::LiveSession&) {};
+    int replays = 0;
+    long long replayFrames = 0;
+    bool offered = false, back = false;
+    std::vector<Action> actions = {
+        {inScene("Menu", 90),
+         [&](Window& win, app::LiveSession& live) {
+             if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
+         }},
+        {after(20), click("play")},
+        {after(40), click("select_to_level")},
+        {after(40),
+         [&](Window& win, app::LiveSession& live) {
+             EXPECT_FALSE(shownNamed(live.game().world(), "WatchBest")) << "no best flown yet";
+             click("start")(win, live);
+         }},
+        {[](app::LiveSession& live) { return live.flying(); },
+         [](Window& win, app::LiveSession&) { win.postKey(Key::Shift, true); }},
+        {after(60), [](Window& win, app::LiveSession&) { win.postKey(Key::Shift, false); }},
+        {after(120),
+         [](Window&, app::LiveSession& live) {
+             // The flight counts as done: its time is the best, and it is kept as that best's.
+             std::ostringstream out;
+             app::ScenarioRunner r(live.game(), out);
+             std::istringstream in("set Game_Manager.isComplete true\n");
+             ASSERT_TRUE(r.load(in, "complete"));
+             EXPECT_EQ(r.run(), 0) << out.str();
+         }},
+        {after(90), click("onMenuClick")},
+        {[](app::LiveSession& live) { return !live.flying() && live.flightKept(); }, nothing},
+        {inScene("Menu", 60),
+         [&](Window& win, app::LiveSession& live) {
+             EXPECT_FALSE(shownNamed(live.game().world(), "WatchBest"))
+                 << "mission 2 is selected: none of its own";
+             click("level1_Button")(win, live);
+         }},
+        {after(30),
+         [&](Window& win, app::LiveSession& live) {
+             offered = shownNamed(live.game().world(), "WatchBest") != nullptr;
+             picture(win, live.game().world(), "window-levels-watch-best.png");
+             click("WatchBest")(win, live);
+         }},
+        {[&](app::LiveSession&) { return replays == 1 && SceneManager::activeSceneName() == "Menu"; },
+         [&](Window&, app::LiveSession& live) {
+             World& w = live.game().world();
+             back = shownNamed(w, "levelsDialogue") && shownNamed(w, "WatchBest") && !shownNamed(w, "menu");
+             std::ostringstream out;
+             app::ScenarioRunner r(live.game(), out);
+             std::istringstream in("expect Menu_Manager.level_number 1\n");
+             ASSERT_TRUE(r.load(in, "selected"));
+             EXPECT_EQ(r.run(), 0) << out.str();
+         }},
+        {after(60),
+         [&](Window& win, app::LiveSession& live) {
+             picture(win, live.game().world(), "window-levels-after-best.png");
+             win.postWindowEvent(false);
+         }},
+    };
+    size_t next = 0;
+    app::WindowDriver driver;
+    long long liveSteps = 0;
+    bool inReplay = false;
+    driver.afterStep = [&](Window& win, app::LiveSession& live) {
+        if (++liveSteps == 5400) win.postWindowEvent(false);
+        inReplay = false;
+        if (next >= actions.size() || !actions[next].ready(live)) return;
+        waited = 0;
+        actions[next++].act(win, live);
+    };
+    driver.afterReplayFrame = [&](Window& win, app::Game& game) {
+        if (!inReplay) ++replays;
+        inReplay = true;
+        if (++replayFrames == 120) {
+            picture(win, game.world(), "window-viewer-best.png");
+            win.postKey(Key::Escape, true);
+        }
+    };
+    EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
+    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_TRUE(offered) << "WATCH BEST for mission 1";
+    EXPECT_EQ(replays, 1);
+    EXPECT_GE(replayFrames, 120);
+    EXPECT_TRUE(back) << "back at the level selection";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WindowPlay, ASessionRecordedWholeInTheWindowReplaysHeadlessToItsDigest) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
     keepGlDriverLoaded();
