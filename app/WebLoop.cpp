@@ -314,7 +314,8 @@ int runPageScript(WebSession& s) {
 } // namespace
 
 bool watchFlight(const std::string& text, const std::string& name) {
-    if (!session || !session->window || session->watching) return false;
+    // A page playing a --script has no player's game to leave for it.
+    if (!session || !session->window || !session->live || session->watching) return false;
     return startWatching(*session, text, name, 0);
 }
 

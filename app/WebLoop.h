@@ -11,8 +11,8 @@ namespace app {
 /// one drawn frame per animation frame, with its speeds, pause, step and BACK; at its end,
 /// or on BACK or the back key, the player's game comes back at the main menu. `name` says
 /// what it is in log lines ("shared flight"). False, with a notice and a log line saying
-/// why, when the text cannot be played (not a whole recording of this version), or while a
-/// flight is already being watched.
+/// why, when the text cannot be played (not a whole recording of this version); false too
+/// while a flight is already being watched, and in a page that plays a --script.
 bool watchFlight(const std::string& text, const std::string& name);
 
 } // namespace app

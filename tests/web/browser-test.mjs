@@ -784,6 +784,30 @@ async function main() {
   check((await value('shown levelsDialogue')) === 'true' && (await number('Menu_Manager.level_number')) === 1,
     'back at the level selection, mission 1 selected');
 
+  // A flight the browser will not store (its quota used up) is dropped with a log line, an
+  // older one of that name with it; the save goes on being written.
+  step = 'a flight the browser will not store';
+  await page.eval(`(() => {
+    window.__flightPut = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function () {
+      if (this.name === 'flights') throw new DOMException('the quota is used up', 'QuotaExceededError');
+      return window.__flightPut.apply(this, arguments);
+    };
+  })()`);
+  await page.eval("Module.vantorelFlights.changed('last-flight.vrec')");
+  await run('pref set p_Cash 6000\n');
+  await page.waitFor("Module.vantorelFlights.dropped.includes('last-flight.vrec') && Module.vantorelFlights.pending === 0",
+    { timeoutMs: 10000, what: 'the flight to be dropped' });
+  check((await page.eval("vantorelTest.log.join('|')")).includes('last-flight.vrec could not be stored'), 'the drop is logged');
+  await page.waitFor('vantorelTest.stats().saved', { timeoutMs: 10000, what: 'the save to be written all the same' });
+  await page.eval('IDBObjectStore.prototype.put = window.__flightPut');
+  await open(srv.url, 'the first frame after a flight was dropped');
+  await untilScene('Menu');
+  await clearAds();
+  await waitFrames(20, 'the menu to settle');
+  check((await number('pref p_Cash')) === 6000, 'the save was written beside the refused flight');
+  check((await value('shown ReplayLastFlight')) === 'false', 'the dropped flight is not offered after a reload');
+
   // ---- a notched phone: the game keeps to the safe area ------------------------------------
   step = 'the safe area';
   const inset = { left: 44, right: 30, top: 0, bottom: 20 };

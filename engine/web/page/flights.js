@@ -34,11 +34,17 @@ Module.preRun.push(function () {
     }
   };
 
+  // The page's own log (the console, and the test hook's lines).
+  function warn(text) {
+    if (typeof Module.printErr === 'function') Module.printErr(text);
+    else console.warn(text);
+  }
+
   function owner() { return !Module.vantorelSave || Module.vantorelSave.owner(); }
   function finished() { flights.pending = Math.max(0, flights.pending - 1); }
   function dropped(file, err) {
     flights.dropped.push(file);
-    console.warn('Kept flights: ' + file + ' could not be stored (' + err + '); it is dropped');
+    warn('Kept flights: ' + file + ' could not be stored (' + err + '); it is dropped');
     // An older flight under that name would be offered at the next start as if it were this one.
     try {
       db.transaction(storeName, 'readwrite').objectStore(storeName).delete(file);
@@ -69,14 +75,14 @@ Module.preRun.push(function () {
       said = true;
       finished();
       if (bytes) dropped(file, tx.error || 'refused');
-      else console.warn('Kept flights: ' + file + ' could not be removed (' + (tx.error || 'refused') + ')');
+      else warn('Kept flights: ' + file + ' could not be removed (' + (tx.error || 'refused') + ')');
     };
     tx.onabort = failed;
     tx.onerror = function (e) { e.preventDefault(); failed(); };
   }
 
   if (typeof indexedDB === 'undefined') {
-    console.warn('Kept flights: this browser has no IndexedDB; flights are kept until the page closes');
+    warn('Kept flights: this browser has no IndexedDB; flights are kept until the page closes');
     return;
   }
   addRunDependency('vantorel-flights');
@@ -90,14 +96,14 @@ Module.preRun.push(function () {
   try {
     request = indexedDB.open(dbName, 1);
   } catch (e) {
-    console.warn('Kept flights: IndexedDB could not be opened (' + e + '); none are kept');
+    warn('Kept flights: IndexedDB could not be opened (' + e + '); none are kept');
     started();
     return;
   }
   request.onupgradeneeded = function () { request.result.createObjectStore(storeName); };
   request.onerror = function (e) {
     e.preventDefault();
-    console.warn('Kept flights: IndexedDB could not be opened (' + request.error + '); none are kept');
+    warn('Kept flights: IndexedDB could not be opened (' + request.error + '); none are kept');
     started();
   };
   request.onsuccess = function () {
@@ -114,7 +120,7 @@ Module.preRun.push(function () {
     };
     read.onerror = function (e) {
       e.preventDefault();
-      console.warn('Kept flights: IndexedDB could not be read (' + read.error + '); starting with none');
+      warn('Kept flights: IndexedDB could not be read (' + read.error + '); starting with none');
       started();
     };
   };
