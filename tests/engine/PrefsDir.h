@@ -1,5 +1,5 @@
-// The prefs tests' fixture: a private folder per test with the store's file in it, the
-// store closed on both ends and the log kept quiet between them.
+// The prefs tests' whole-file reads and writes, and their fixture: a private folder per test with the store's
+// file in it, the store closed on both ends and the log kept quiet between them.
 #pragma once
 
 #include "engine/core/Log.h"
@@ -20,6 +20,17 @@ namespace enginetest {
 namespace fs = std::filesystem;
 using engine::Log;
 using engine::Prefs;
+
+/// The whole file, byte for byte ("" when there is none).
+inline std::string readBytes(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+/// Writes the file anew with exactly these bytes.
+inline void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
 
 /// A private directory per test, removed afterwards; the store is closed on both ends.
 class PrefsDir : public ::testing::Test {
@@ -45,14 +56,6 @@ protected:
         for (auto& e : fs::directory_iterator(dir))
             if (e.path().filename().string().rfind("progress.db.damaged-", 0) == 0) out.push_back(e.path());
         return out;
-    }
-    static void writeFile(const std::string& p, const std::string& bytes) {
-        std::ofstream f(p, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string readFile(const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     }
 
     fs::path dir;

@@ -502,14 +502,8 @@ TEST_F(PrefsFaults, SecondCopyOfTheGameOpensReadOnlyAndSaysSo) {
 
 // ---- damage, and the last good copy -----------------------------------------------
 
-std::string readBytes(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-void writeBytes(const std::string& p, const std::string& b) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(b.data(), static_cast<std::streamsize>(b.size()));
-}
+using enginetest::readBytes;
+using enginetest::writeBytes;
 
 /// Cash 2510 saved, a backup copy taken at a scene load, then cash 2600 saved on top.
 void playedWithBackup(const std::string& path) {

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using enginetest::PrefsDir;
+using enginetest::readBytes;
+using enginetest::writeBytes;
 
 void runSql(const std::string& p, const char* sql);
 
@@ -118,7 +120,7 @@ TEST_F(PrefsDir, KeepsEverythingAcrossCloseAndOpen) {
     EXPECT_FALSE(Prefs::hasKey("p_Cash"));
 
     // The file is in write-ahead-log mode (header bytes 18 and 19 are 2).
-    std::string header = readFile(nested).substr(0, 20);
+    std::string header = readBytes(nested).substr(0, 20);
     ASSERT_EQ(header.size(), 20u);
     EXPECT_EQ(header[18], 2);
     EXPECT_EQ(header[19], 2);
@@ -292,14 +294,14 @@ class PrefsDamaged : public PrefsDir, public ::testing::WithParamInterface<Damag
 
 TEST_P(PrefsDamaged, IsKeptAsideAndAFreshStoreOpens) {
     GetParam().make(path);
-    const std::string before = readFile(path);
+    const std::string before = readBytes(path);
     Log::clear();
 
     ASSERT_TRUE(Prefs::open(path));
     EXPECT_EQ(Prefs::path(), path);
     auto copies = damagedCopies();
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_TRUE(readFile(copies[0]) == before) << "the damaged file was changed before it was kept";
+    EXPECT_TRUE(readBytes(copies[0]) == before) << "the damaged file was changed before it was kept";
     size_t lines = 0;
     for (auto& l : Log::lines())
         if (l.find("damaged") != std::string::npos) ++lines;
@@ -326,14 +328,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrefsDamaged,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsDir, NoUsableFileFallsBackToMemory) {
-    writeFile((dir / "plainfile").string(), "x");
+    writeBytes((dir / "plainfile").string(), "x");
     const std::string impossible = (dir / "plainfile" / "progress.db").string();
     EXPECT_FALSE(Prefs::open(impossible));
     EXPECT_TRUE(Log::contains("could not be opened"));
     EXPECT_EQ(Prefs::path(), ":memory:");
     Prefs::setInt("p_Cash", 9);
     EXPECT_EQ(Prefs::getInt("p_Cash"), 9);
-    EXPECT_EQ(readFile(dir / "plainfile"), "x"); // nothing moved or overwritten
+    EXPECT_EQ(readBytes(dir / "plainfile"), "x"); // nothing moved or overwritten
 }
 
 TEST_F(PrefsDir, AHeaderThatOnlyLetsTheFileBeReadIsDamageAndItsValuesAreKept) {
@@ -349,7 +351,7 @@ TEST_F(PrefsDir, AHeaderThatOnlyLetsTheFileBeReadIsDamageAndItsValuesAreKept) {
         f.seekp(18);
         f.put(3);
     }
-    const std::string before = readFile(path);
+    const std::string before = readBytes(path);
     Log::clear();
 
     // Such a file would never be written again: it is damage. Without a last good copy,
@@ -361,7 +363,7 @@ TEST_F(PrefsDir, AHeaderThatOnlyLetsTheFileBeReadIsDamageAndItsValuesAreKept) {
     Prefs::setInt("p_Cash", 5);
     Prefs::close();
     ASSERT_EQ(damagedCopies().size(), 1u);
-    EXPECT_TRUE(readFile(damagedCopies()[0]) == before) << "kept aside as it was";
+    EXPECT_TRUE(readBytes(damagedCopies()[0]) == before) << "kept aside as it was";
     ASSERT_TRUE(Prefs::open(path));
     EXPECT_EQ(Prefs::getInt("p_Cash"), 5);
     EXPECT_EQ(Prefs::getString("2xBoost"), "purchased");

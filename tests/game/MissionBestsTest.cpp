@@ -4,6 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 
+#include "tests/engine/PrefsDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,15 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& p, const std::string& b) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(b.data(), static_cast<std::streamsize>(b.size()));
-}
+using enginetest::readBytes;
+using enginetest::writeBytes;
 
 TEST(MissionBests, EachBestIsKeptOnItsOwn) {
     struct Case {
