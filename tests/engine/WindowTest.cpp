@@ -2201,17 +2201,11 @@ TEST(WindowPlay, ShareOnTheCompleteDialogueAndInTheViewerWritesAFileBesideTheSav
 // pictures of the level selection, the viewer and the way back.
 TEST(WindowPlay, WatchBestPlaysAMissionsBestFlightAndComesBackToTheLevelSelection) {
     if (!VirtualDisplay::get().available()) GTEST_SKIP() << VirtualDisplay::get().why();
-    for (const char* lib : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_LAZY | RTLD_NODELETE);
+    keepGlDriverLoaded();
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantorel_window_best_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    app::Options o;
-    o.prefs = (dir / "progress.db").string();
-    o.ads = "fill=0";
-    o.width = 1280;
-    o.height = 720;
-    o.sizeSet = true;
+    app::Options o = playOptions(dir, 1280, 720);
     const char* shots = std::getenv("VANTOREL_WATCH_BEST_SHOTS");
     auto picture = [&](Window& win, World& world, const char* name) {
         if (!shots) return;
@@ -2220,34 +2214,12 @@ TEST(WindowPlay, WatchBestPlaysAMissionsBestFlightAndComesBackToTheLevelSelectio
         win.swap();
     };
 
-    struct Action {
-        std::function<bool(app::LiveSession&)> ready;
-        std::function<void(Window&, app::LiveSession&)> act;
-    };
-    int waited = 0;
-    auto after = [&](int steps) { return [&waited, steps](app::LiveSession&) { return ++waited >= steps; }; };
-    auto inScene = [](const char* scene, int then) {
-        auto count = std::make_shared<int>(0);
-        return [scene, then, count](app::LiveSession&) {
-            if (SceneManager::activeSceneName() == scene) ++*count;
-            return *count >= then;
-        };
-    };
-    auto click = [](const char* name) {
-        return [name](Window& win, app::LiveSession& live) {
-            GameObject* b = shownNamed(live.game().world(), name);
-            ASSERT_TRUE(b) << name << " is not shown";
-            const Vec2 at = Screen::toPixels(b->get<RectTransform>()->canvasRect().center());
-            const Vec2 topLeft{at.x, static_cast<float>(win.height()) - at.y};
-            win.postPointer(-1, topLeft, TouchPhase::Began);
-            win.postPointer(-1, topLeft, TouchPhase::Ended);
-        };
-    };
-    auto nothing = [](Window&, app::LiveSession&) {};
+    PlayerScript player;
+    auto after = [&](int steps) { return player.after(steps); };
     int replays = 0;
     long long replayFrames = 0;
     bool offered = false, back = false;
-    std::vector<Action> actions = {
+    player.actions = {
         {inScene("Menu", 90),
          [&](Window& win, app::LiveSession& live) {
              if (shownNamed(live.game().world(), "AdConsentYes")) click("AdConsentYes")(win, live);
@@ -2301,16 +2273,13 @@ TEST(WindowPlay, WatchBestPlaysAMissionsBestFlightAndComesBackToTheLevelSelectio
              win.postWindowEvent(false);
          }},
     };
-    size_t next = 0;
     app::WindowDriver driver;
     long long liveSteps = 0;
     bool inReplay = false;
     driver.afterStep = [&](Window& win, app::LiveSession& live) {
         if (++liveSteps == 5400) win.postWindowEvent(false);
         inReplay = false;
-        if (next >= actions.size() || !actions[next].ready(live)) return;
-        waited = 0;
-        actions[next++].act(win, live);
+        player.step(win, live);
     };
     driver.afterReplayFrame = [&](Window& win, app::Game& game) {
         if (!inReplay) ++replays;
@@ -2321,7 +2290,7 @@ TEST(WindowPlay, WatchBestPlaysAMissionsBestFlightAndComesBackToTheLevelSelectio
         }
     };
     EXPECT_EQ(app::runWindowLoop(o, &driver), 0);
-    EXPECT_EQ(next, actions.size()) << "the player got as far as action " << next;
+    EXPECT_EQ(player.next, player.actions.size()) << "the player got as far as action " << player.next;
     EXPECT_TRUE(offered) << "WATCH BEST for mission 1";
     EXPECT_EQ(replays, 1);
     EXPECT_GE(replayFrames, 120);
