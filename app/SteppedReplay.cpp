@@ -1,6 +1,7 @@
 #include "app/SteppedReplay.h"
 
 #include "app/FlightStore.h"
+#include "app/scenes/GhostKit.h"
 #include "engine/audio/Audio.h"
 
 namespace app {
@@ -45,6 +46,7 @@ bool SteppedReplay::advance() {
         return false;
     }
     if (started_ && viewer_.holding()) return true;
+    const mission::NoGhostWhileWatching watching;
     const int rc = started_ ? runner_->resume() : runner_->run();
     started_ = true;
     if (rc == ScenarioRunner::kPaused) return true;

@@ -3,6 +3,7 @@
 #include "app/LastFlight.h"
 #include "app/SharedFlight.h"
 #include "app/SteppedReplay.h"
+#include "app/scenes/GhostKit.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Ui.h"
@@ -58,6 +59,7 @@ bool watchLastFlight(engine::gl::Window& window, LiveSession& live, const Option
     live.leave();
     bool closed = false;
     {
+        const mission::NoGhostWhileWatching watching;
         Game game(watchOptions(o, "last flight"),
                   engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio"));
         std::ostringstream out;

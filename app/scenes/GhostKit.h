@@ -7,12 +7,24 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace app::mission {
 
 /// The kept flight of mission N's best time, as its recording's text ("" none). The game
 /// played live sets it; a replay or a script has none, and so no ghost.
 inline std::function<std::string(int mission)> bestTimeFlight;
+
+/// While one lives, missions are built with no ghost: a flight watched in the viewer is shown
+/// as it was flown, not raced against the best (which would be itself, when the best is
+/// what is watched). The live game's source of best flights comes back as it ends.
+struct NoGhostWhileWatching {
+    NoGhostWhileWatching() : kept(std::exchange(bestTimeFlight, nullptr)) {}
+    ~NoGhostWhileWatching() { bestTimeFlight = std::move(kept); }
+    NoGhostWhileWatching(const NoGhostWhileWatching&) = delete;
+    NoGhostWhileWatching& operator=(const NoGhostWhileWatching&) = delete;
+    std::function<std::string(int mission)> kept;
+};
 
 /// The ghost of mission `mission` (from 1, scene "LevelN"), beside `built`'s player: its
 /// root object "Ghost" with the Ghost behaviour, and the read-out "ghostGap" on the flight

@@ -6,6 +6,7 @@
 #include "app/LastFlight.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
+#include "app/SteppedReplay.h"
 #include "app/scenes/GhostKit.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -350,6 +351,28 @@ TEST_F(GhostFlight, AKeptFlightWithoutPosesOrOfAnotherMissionGivesNoGhostAndADam
         }
         app::mission::bestTimeFlight = nullptr;
     }
+}
+
+TEST(GhostWatched, AFlightWatchedInTheViewerFliesNoGhostAndTheLiveGameKeepsItsOwn) {
+    const std::string best = "replay 2 \"0\"\nflight \"Level1\"\n"
+                             "#pose 0.000 0.00 20.00 0.00 0.0000 0.0000 0.0000 1.0000\n"
+                             "#pose 0.100 0.00 20.00 5.00 0.0000 0.0000 0.0000 1.0000\n"
+                             "digest \"0123456789abcdef\"\n";
+    app::mission::bestTimeFlight = [&](int mission) { return mission == 1 ? best : std::string(); };
+    app::Options o;
+    o.prefs = ":memory:";
+    app::SteppedReplay watched;
+    ASSERT_TRUE(watched.start(o, "scene Level1\nframes 20\n", "watched flight", nullptr));
+    bool ghost = false;
+    for (int i = 0; i < 200 && watched.advance(); ++i)
+        ghost = ghost || watched.game().world().findAny("Ghost") != nullptr;
+    EXPECT_TRUE(watched.over());
+    EXPECT_EQ(engine::SceneManager::activeSceneName(), "Level1");
+    EXPECT_FALSE(ghost || watched.game().world().findAny("Ghost") != nullptr);
+    // Between the viewer's frames and after it, the live game still finds its best flights.
+    ASSERT_TRUE(app::mission::bestTimeFlight);
+    EXPECT_EQ(app::mission::bestTimeFlight(1), best);
+    app::mission::bestTimeFlight = nullptr;
 }
 
 } // namespace
