@@ -128,9 +128,14 @@ export class Browser {
     return () => (this.listeners = this.listeners.filter((l) => l !== fn));
   }
 
-  /// A new page (tab) with its own session.
-  async newPage() {
-    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+  /// A new page (tab) with its own session; `fresh`: in a browser context of its own, as a
+  /// new profile has it (no storage, no service worker, nothing cached).
+  async newPage({ fresh = false } = {}) {
+    const context = fresh ? await this.send('Target.createBrowserContext', {}) : null;
+    const { targetId } = await this.send('Target.createTarget', {
+      url: 'about:blank',
+      ...(context ? { browserContextId: context.browserContextId } : {}),
+    });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     return new Page(this, sessionId, targetId);
   }
