@@ -12,6 +12,7 @@
 #include "app/LinkHooks.h"
 #include "app/Replay.h"
 #include "app/Runner.h"
+#include "app/SharedFlight.h"
 #include "app/SteppedReplay.h"
 #include "app/WebLoop.h"
 #include "engine/core/Log.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -51,6 +53,7 @@ struct Watching {
     bool live = true; ///< the player's game was left for it and comes back after
     SteppedReplay replay;
     std::vector<engine::gl::OverlayButton> overlay;
+    std::string text; ///< the flight's replay, for SHARE
 };
 
 /// How the last watched flight ended, for the page's test hook.
@@ -98,6 +101,29 @@ EM_JS(int, vantorelPageTiltAccess, (), {
     return Module.tiltAccess | 0;
 });
 // clang-format on
+
+// SHARE: the page's panel offers the file (`data`, the packed flight in base64url) as a
+// download named `name`, and copies the link (`link`, "" when the flight is too long for one).
+// clang-format off
+EM_JS(void, vantorelPageShareFlight, (const char* name, const char* data, const char* link), {
+    if (Module.vantorelShareFlight) Module.vantorelShareFlight(UTF8ToString(name), UTF8ToString(data), UTF8ToString(link));
+});
+// clang-format on
+
+/// Hands a flight to the page's SHARE panel, as a file and (when it fits) a link.
+void shareInPage(const std::string& flight) {
+    const std::string packed = flight.empty() ? std::string() : packFlight(flight);
+    if (packed.empty()) {
+        engine::Platform::showNotice("This flight was too long to keep, so it cannot be shared");
+        return;
+    }
+    const std::string link = flightLink(packed);
+    const std::string data = link.empty() ? toBase64Url(packed) : link;
+    engine::Log::info("Shared the flight: " + std::to_string(packed.size()) + " bytes, " +
+                      (link.empty() ? std::string("too long for a link")
+                                    : std::to_string(link.size()) + " characters of link"));
+    vantorelPageShareFlight(flightFileName(std::time(nullptr)).c_str(), data.c_str(), link.c_str());
+}
 
 std::unique_ptr<engine::AudioDevice> makeAudio() {
     return engine::gl::makeOpenAlDevice(engine::assetDir() + "/audio");
@@ -152,6 +178,7 @@ bool startWatching(WebSession& s, const std::string& text, const std::string& na
     s.watching = std::make_unique<Watching>();
     Watching& w = *s.watching;
     w.name = name;
+    w.text = text;
     w.backTo = backTo;
     w.live = s.live != nullptr;
     std::string why;
@@ -202,23 +229,34 @@ void watchFrame(WebSession& s) {
     s.window->focusGained();
     ReplayViewer& viewer = w.replay.viewer();
     // The buttons, left to right, and the key each one stands for.
-    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', '\x1b'};
-    for (char k : s.window->takeViewerKeys()) viewer.command(k);
+    static constexpr char kButtonKeys[] = {'1', '2', '4', 'p', '.', 's', '\x1b'};
+    bool share = false;
+    const auto command = [&](char k) {
+        if (k == 's')
+            share = true;
+        else
+            viewer.command(k);
+    };
+    for (char k : s.window->takeViewerKeys()) command(k);
     engine::Vec2 p;
     while (s.window->takeViewerClick(p))
         for (size_t i = 0; i < w.overlay.size(); ++i) {
             const auto& b = w.overlay[i];
-            if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
-                viewer.command(kButtonKeys[i]);
+            if (p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h) command(kButtonKeys[i]);
         }
+    // SHARE pauses the flight under the page's panel.
+    if (share) {
+        if (!viewer.paused()) viewer.command('p');
+        shareInPage(w.text);
+    }
     if (!w.replay.advance()) {
         endWatching(s);
         return;
     }
-    const char* labels[] = {"1x", "2x", "4x", viewer.paused() ? "play" : "pause", "step", "back"};
+    const char* labels[] = {"1x", "2x", "4x", viewer.paused() ? "play" : "pause", "step", "share", "back"};
     const bool lit[] = {
-        viewer.speed() == 1, viewer.speed() == 2, viewer.speed() == 4, viewer.paused(), false, false};
-    const auto row = ReplayViewer::touchButtonRow(s.window->width(), s.window->height(), 6);
+        viewer.speed() == 1, viewer.speed() == 2, viewer.speed() == 4, viewer.paused(), false, false, false};
+    const auto row = ReplayViewer::touchButtonRow(s.window->width(), s.window->height(), 7);
     w.overlay.resize(row.size());
     for (size_t i = 0; i < row.size(); ++i) {
         w.overlay[i].x = row[i].x;
@@ -242,6 +280,8 @@ void liveFrame(WebSession& s, double dt) {
             live.restart();
             break;
         }
+        // SHARE on the complete dialogue: this flight as it stands.
+        if (engine::Platform::takeShareRequest()) shareInPage(live.shareableFlight());
         if (live.takeReplayRequest()) {
             const std::string name = live.requestedFlight();
             startWatching(s, live.flightText(name),
@@ -581,6 +621,21 @@ EMSCRIPTEN_KEEPALIVE void vantorel_back() {
 /// the viewer started, 0 when the text was refused (the reason logged and shown).
 EMSCRIPTEN_KEEPALIVE int vantorel_watch_flight(const char* text) {
     return text && app::watchFlight(text, "shared flight") ? 1 : 0;
+}
+
+/// A shared flight's link (what follows "#flight=", or the whole fragment): checked as the
+/// desktop checks a file, and when sound played in the viewer without touching the player's
+/// store. "" when it plays; else why it was refused, in the player's words.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_open_flight_link(const char* link) {
+    reply().clear();
+    const app::OpenedFlight f = app::openFlightLink(link ? link : "");
+    if (!f.ok()) {
+        engine::Log::warning("A shared flight was refused: " + f.message);
+        reply() = f.message;
+    } else if (!app::watchFlight(f.text, "shared flight")) {
+        reply() = "This flight cannot be played here";
+    }
+    return reply().c_str();
 }
 
 /// The replay viewer as JSON: whether a flight is being watched ("watching", its "name",

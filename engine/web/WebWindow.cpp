@@ -312,8 +312,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
         static constexpr struct {
             const char* code;
             char key;
-        } kViewer[] = {{"Digit1", '1'}, {"Digit2", '2'}, {"Digit4", '4'}, {"KeyP", 'p'},      {"Space", ' '},
-                       {"Period", '.'}, {"KeyN", 'n'},   {"Escape", 27},  {"BrowserBack", 27}};
+        } kViewer[] = {{"Digit1", '1'}, {"Digit2", '2'},    {"Digit4", '4'}, {"KeyP", 'p'},
+                       {"Space", ' '},  {"Period", '.'},    {"KeyN", 'n'},   {"KeyS", 's'},
+                       {"Escape", 27},  {"BrowserBack", 27}};
         for (const auto& v : kViewer)
             if (std::strcmp(v.code, e->code) == 0) {
                 live->viewerKeys += v.key;

@@ -55,8 +55,8 @@ async function main() {
   const srv = await serve({ dir: pageDir, mounts: { '/scenarios': join(root, 'tests/scenarios') }, quiet: true });
   server = srv.server;
   browser = await Browser.launch({ log: (s) => chromiumLog.push(s) });
-  const phonePage = async () => {
-    const p = await browser.newPage();
+  const phonePage = async (options) => {
+    const p = await browser.newPage(options);
     await p.send('Runtime.enable');
     await p.send('Page.enable');
     await p.send('Emulation.setDeviceMetricsOverride', {
@@ -726,7 +726,7 @@ async function main() {
   await page.waitFor('vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the viewer' });
   await waitFrames(30, 'frames of the replay');
   const seen = await hook('viewer()');
-  check(seen.frames > 0 && seen.speed === 1 && seen.buttons.length === 6, `the viewer plays the flight (${JSON.stringify(seen)})`);
+  check(seen.frames > 0 && seen.speed === 1 && seen.buttons.length === 7, `the viewer plays the flight (${JSON.stringify(seen)})`);
   check(seen.buttons.every((b) => b.w >= 44 && b.h >= 44), 'the viewer\'s buttons are finger-sized');
   await shot('viewer.png');
   await viewerTap('4x');
@@ -761,6 +761,72 @@ async function main() {
   check((await page.eval("localStorage.getItem('vantorel-save-mirror') || ''")).indexOf('last-flight') === -1,
     'no flight in the save\'s quick copy');
 
+  // ---- the last flight shared, and its link opened in a fresh profile --------------------------
+  // SHARE in the viewer: the page's panel offers the file and copies the link. Opened in a
+  // browser context of its own (a new profile: no store, no kept flights), the link plays
+  // the flight in the viewer to the very state it ended in, and keeps nothing of it; a link
+  // cut short or changed is refused on a card that leads on into the game, the store as it was.
+  step = 'share: SHARE in the viewer';
+  await tap('ReplayLastFlight');
+  await page.waitFor('vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the viewer' });
+  await waitFrames(10, 'frames of the replay');
+  await viewerTap('share');
+  await page.waitFor('!!vantorelTest.shared', { timeoutMs: 10000, what: 'the SHARE panel' });
+  const shared = await page.eval('vantorelTest.shared');
+  check(shared.link.startsWith(srv.url) && shared.link.indexOf('#flight=') > 0, `SHARE gives the flight's link (${shared.link.slice(0, 60)}...)`);
+  check(/^flight-\d{8}-\d{6}\.vflight$/.test(shared.name) && shared.data.length > 100, `and its file (${shared.name})`);
+  check(await page.eval("document.getElementById('sharePanel').classList.contains('shown')"), 'the SHARE panel shows');
+  await shot('share-panel.png');
+  await page.eval("document.getElementById('shareCopy').click()");
+  await page.waitFor("vantorelTest.shared.copied || document.getElementById('shareLink').style.display === ''", { timeoutMs: 5000, what: 'the link copied' });
+  check((await page.eval('vantorelTest.shared.copied')) || (await page.eval("document.getElementById('shareLink').value")) === shared.link,
+    'COPY LINK copies the link, or shows it to copy by hand');
+  await page.eval("document.getElementById('shareFile').click()");
+  check((await page.eval('vantorelTest.shared.downloads')) === 1, 'DOWNLOAD offers the file');
+  await page.eval("document.getElementById('shareClose').click()");
+  await page.eval('history.back()');
+  await page.waitFor('!vantorelTest.viewer().watching', { timeoutMs: 10000, what: 'the back gesture to leave the viewer' });
+
+  step = 'share: the link in a fresh profile';
+  const cashHere = await value('pref p_Cash');
+  const fresh = await phonePage({ fresh: true });
+  await fresh.send('Page.navigate', { url: shared.link });
+  await fresh.waitFor('window.vantorelTest && (vantorelTest.ready || vantorelTest.errors.length)', { timeoutMs: 90000, what: 'the shared flight\'s page' });
+  await fresh.waitFor('vantorelTest.viewer().watching', { timeoutMs: 20000, what: 'the shared flight in the viewer' });
+  check((await fresh.eval('location.hash')) === '', 'the link is taken off the address: a reload opens the game');
+  if (opts.shots) writeFileSync(join(opts.shots, 'shared-flight.png'), await fresh.screenshot());
+  await fresh.waitFor('!vantorelTest.viewer().watching', { timeoutMs: 120000, what: 'the shared flight to end' });
+  const sharedWatched = await fresh.eval('vantorelTest.viewer()');
+  check(sharedWatched.watched.name === 'shared flight' && sharedWatched.watched.result === 0 && sharedWatched.watched.digest === keptDigest,
+    `the link plays the flight to the state it ended in (${JSON.stringify(sharedWatched.watched)}, kept ${keptDigest})`);
+  check(sharedWatched.kept === '', 'the fresh profile keeps no flight of it');
+  const freshCash = (await fresh.eval("vantorelTest.run('print pref p_Cash\\n')")).trim();
+  check(freshCash !== cashHere.trim(), `its store did not take the flight's saved values (${freshCash}, the sharer's ${cashHere})`);
+  await browser.send('Target.closeTarget', { targetId: fresh.targetId });
+
+  step = 'share: bad links refused';
+  const storeBeforeLinks = await run('print pref p_Cash\nprint pref health_Index\nprint pref level_Unlocked\n');
+  const at = shared.link.indexOf('#flight=') + 8 + 200;
+  const badLinks = [
+    ['cut short', shared.link.slice(0, shared.link.length - 40)],
+    ['damaged', shared.link.slice(0, at) + (shared.link[at] === 'A' ? 'B' : 'A') + shared.link.slice(at + 1)],
+  ];
+  for (const [says, link] of badLinks) {
+    await page.send('Page.navigate', { url: 'about:blank' });
+    await open(link, 'the page with a bad link');
+    await page.waitFor("document.getElementById('flightCard').classList.contains('shown')", { timeoutMs: 10000, what: 'the refusal card' });
+    const why = await page.eval("document.getElementById('flightWhy').textContent");
+    check(why.indexOf(says) >= 0, `a link ${says} is refused with its reason ("${why}")`);
+    check(!(await hook('viewer()')).watching, 'and not played');
+    if (says === 'cut short') await shot('share-refused.png');
+    await page.eval("document.getElementById('flightOn').click()");
+    check(!(await page.eval("document.getElementById('flightCard').classList.contains('shown')")), 'PLAY VANTOREL leads on into the game');
+    await untilScene('Menu');
+    await clearAds();
+    check((await run('print pref p_Cash\nprint pref health_Index\nprint pref level_Unlocked\n')) === storeBeforeLinks,
+      'the player\'s store is as it was');
+  }
+
   // The flight that sets a mission's best is kept too, and the level selection offers it
   // (the completion raised by the test hook: the flight is kept, not replayed here).
   step = 'the best flight: WATCH BEST';
@@ -768,6 +834,12 @@ async function main() {
   await waitFrames(30, 'frames of the flight');
   await run('set Game_Manager.isComplete true\n');
   await waitValue('shown completeDialogue', 'true', 10000);
+  // SHARE on the complete dialogue offers this flight, as it stands.
+  await page.eval('vantorelTest.shared = null');
+  await run('tap onShareClick\n');
+  await page.waitFor('!!vantorelTest.shared', { timeoutMs: 10000, what: 'the SHARE panel' });
+  check((await page.eval('vantorelTest.shared.link')).indexOf('#flight=') > 0, 'SHARE on the complete dialogue offers the flight');
+  await page.eval("document.getElementById('shareClose').click()");
   await run('tap onMenuClick\n');
   await untilScene('Menu');
   await clearAds();
