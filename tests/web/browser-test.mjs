@@ -856,6 +856,21 @@ async function main() {
   check((await value('shown levelsDialogue')) === 'true' && (await number('Menu_Manager.level_number')) === 1,
     'back at the level selection, mission 1 selected');
 
+  // Mission 1 flown again races the ghost of its best flight, read from the browser's kept flights.
+  step = 'the best flight: its ghost';
+  await tap('start');
+  await untilScene('Level1');
+  await clearAds();
+  await waitValue('shown gamePlay', 'true', 30000);
+  check((await value('shown Ghost')) === 'true', 'the next flight of mission 1 flies beside its best flight\'s ghost');
+  await waitFrames(20, 'frames beside the ghost');
+  await shot('ghost.png');
+  await run('set Game_Manager.isComplete true\n');
+  await waitValue('shown completeDialogue', 'true', 10000);
+  await run('tap onMenuClick\n');
+  await untilScene('Menu');
+  await clearAds();
+
   // A flight the browser will not store (its quota used up) is dropped with a log line, an
   // older one of that name with it; the save goes on being written.
   step = 'a flight the browser will not store';
