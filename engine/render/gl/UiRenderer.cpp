@@ -27,8 +27,8 @@ constexpr float kFontSizes[] = {18, 34, 60};
 
 // Basic Latin and Latin-1, dashes, bullets and ellipsis, the euro and rupee signs,
 // arrows, the minus sign, stars and the check mark: what the game's texts can hold.
-constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20B9, 0x20B9,
-                                    0x2190, 0x2193, 0x2212, 0x2212, 0x2605, 0x2606, 0x2713, 0x2714, 0};
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0x20AC, 0x20AC, 0x20B9, 0x20B9, 0x2190,
+                                    0x2193, 0x2212, 0x2212, 0x2605, 0x2606, 0x2713, 0x2714, 0};
 
 float clampf(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
