@@ -150,22 +150,13 @@ protected:
         const Game_Manager* gm = live.game().world().findObjectOfType<Game_Manager>();
         return gm ? gm->missionTime() : -1;
     }
+    using LivePlay::leaveMission;
+    using LivePlay::startMission;
     /// Mission 1 from the menu (the first time from the main panel, then from the level
     /// selection a flight comes back to).
     void startMission(app::LiveSession& live, bool first) {
-        std::string out;
-        const char* toMission = first ? "tap play\nwait 0.2\ntap select_to_level\ntap start\n"
-                                      : "expect shown levelsDialogue true\ntap level1_Button\ntap start\n";
-        ASSERT_EQ(script(live.game(), toMission, &out), 0) << out;
-        for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
-        ASSERT_TRUE(live.flying());
-    }
-    /// Back to the menu from the complete dialogue (or the pause), the flight kept.
-    void leaveMission(app::LiveSession& live) {
-        ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
-        for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
-        ASSERT_FALSE(live.flying());
-        steps(live, 30);
+        startMission(live, first ? kPlayMission1
+                                 : "expect shown levelsDialogue true\ntap level1_Button\ntap start\n");
     }
 };
 
@@ -196,6 +187,7 @@ TEST_F(GhostFlight, TheNextFlightOfAMissionFliesTheBestFlightsPosesAndKeepsItsDi
     ASSERT_EQ(script(live.game(), "set Game_Manager.isComplete true\n", &out), 0) << out;
     steps(live, 2);
     ASSERT_NO_FATAL_FAILURE(leaveMission(live));
+    steps(live, 30);
     const std::string best = readAll(bestTime);
     ASSERT_FALSE(best.empty());
 
@@ -306,6 +298,7 @@ TEST_F(GhostFlight, SwitchedOffInTheSettingsTheNextFlightHasNone) {
         if (i == 1) engine::DeviceInput::key(engine::Key::Escape, false);
     }));
     ASSERT_NO_FATAL_FAILURE(leaveMission(live));
+    steps(live, 30);
     std::string out;
     ASSERT_EQ(script(live.game(),
                      "tap levelToMenu\nwait 1.1\ntap storeToMenu\nwait 2\ntap setting\nwait 0.5\n"

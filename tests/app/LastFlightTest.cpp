@@ -77,9 +77,7 @@ TEST_F(LastFlight, AMissionFlownLiveReplaysToItsEndAndThePlayerComesBackToTheMen
         if (i == 149) engine::DeviceInput::key(engine::Key::Escape, false);
     });
     ASSERT_EQ(script(live.game(), "expect Game_Manager.isPause true\n", &out), 0) << out;
-    ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
-    for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
-    ASSERT_FALSE(live.flying());
+    ASSERT_NO_FATAL_FAILURE(leaveMission(live));
     steps(live, 30);
     EXPECT_EQ(engine::SceneManager::activeSceneName(), "Menu");
     ASSERT_TRUE(live.flightKept());
@@ -333,9 +331,7 @@ TEST_F(LastFlight, AKeptFlightPlaysBackAFrameAtATimeToItsDigest) {
     ASSERT_TRUE(live.start());
     steps(live, 200);
     std::string out;
-    ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
-    for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
-    ASSERT_TRUE(live.flying());
+    ASSERT_NO_FATAL_FAILURE(startMission(live));
     steps(live, 240, [](int i) {
         if (i == 0) engine::DeviceInput::key(engine::Key::Shift, true);
         if (i == 60) engine::DeviceInput::key(engine::Key::Shift, false);
@@ -404,15 +400,11 @@ TEST_F(LastFlight, AStoreInMemoryKeepsTheBestFlightsInMemory) {
     ASSERT_TRUE(live.start());
     steps(live, 200);
     std::string out;
-    ASSERT_EQ(script(live.game(), "tap play\nwait 0.2\ntap select_to_level\ntap start\n", &out), 0) << out;
-    for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
-    ASSERT_TRUE(live.flying());
+    ASSERT_NO_FATAL_FAILURE(startMission(live));
     steps(live, 60);
     ASSERT_EQ(script(live.game(), "set Game_Manager.isComplete true\n", &out), 0) << out;
     steps(live, 2);
-    ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
-    for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
-    ASSERT_FALSE(live.flying());
+    ASSERT_NO_FATAL_FAILURE(leaveMission(live));
     EXPECT_EQ(live.store().read(app::bestFlightName("time", 1)).value_or(""), live.keptFlight());
     EXPECT_EQ(live.store().list(), (std::vector<std::string>{"best-time-1", "last"}));
     EXPECT_TRUE(fs::is_empty(dir));

@@ -76,6 +76,23 @@ protected:
         });
     }
 
+    /// From the main menu into mission 1 as a player taps it (`taps`: another way there),
+    /// stepped until the flight is under way.
+    static constexpr const char* kPlayMission1 = "tap play\nwait 0.2\ntap select_to_level\ntap start\n";
+    void startMission(app::LiveSession& live, const char* taps = kPlayMission1) {
+        std::string out;
+        ASSERT_EQ(script(live.game(), taps, &out), 0) << out;
+        for (int i = 0; i < 600 && !live.flying(); ++i) steps(live, 1);
+        ASSERT_TRUE(live.flying());
+    }
+    /// MENU on the dialogue shown (the pause, or the mission's end), stepped until the flight
+    /// is over and kept.
+    void leaveMission(app::LiveSession& live) {
+        ASSERT_NO_FATAL_FAILURE(click(live, "onMenuClick"));
+        for (int i = 0; i < 600 && live.flying(); ++i) steps(live, 1);
+        ASSERT_FALSE(live.flying());
+    }
+
     app::Options o;
 };
 
